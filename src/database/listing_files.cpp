@@ -1,0 +1,254 @@
+// The listing files: layouts of the home, header and index records, and reading them from the
+// open database's two record files.
+#include "database/listing_files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <span>
+
+#include "platform/files.h"
+
+namespace database {
+
+namespace files = platform::files;
+
+// In HomeField order; the bytes between these fields are not shown anywhere.
+constexpr std::array<FieldLayout, HomeFieldCount> HomeFieldLayouts{{
+    {"mapPage", 9, 3},
+    {"mapColumn", 12, 1},
+    {"mapRow", 13, 1},
+    {"price", 14, 7},
+    {"streetNumber", 21, 6},
+    {"streetPrefix", 27, 2},
+    {"streetName", 29, 20},
+    {"city", 49, 20},
+    {"gradeSchool", 69, 15},
+    {"juniorHigh", 84, 15},
+    {"highSchool", 99, 15},
+    {"yearBuilt", 114, 4},
+    {"styleOfHome", 125, 7},
+    {"bedrooms", 132, 2},
+    {"garageSize", 134, 1},
+    {"garageDescription", 135, 7},
+    {"roofDescription", 142, 7},
+    {"squareFeet", 150, 5},
+    {"lotDescriptionA", 155, 7},
+    {"lotDescriptionB", 162, 7},
+    {"exteriorDescriptionA", 178, 7},
+    {"exteriorDescriptionB", 185, 7},
+    {"basementDescriptionA", 197, 7},
+    {"basementDescriptionB", 204, 7},
+    {"numberOfAcres", 211, 7},
+    {"livingRoomDescription", 231, 7},
+    {"masterBedDescription", 238, 7},
+    {"kitchenDescription", 245, 7},
+    {"diningRoomDescription", 259, 7},
+    {"familyRoomDescription", 273, 7},
+    {"baths", 315, 3},
+    {"notes1", 387, 72},
+    {"notes2", 459, 72},
+    {"notes3", 531, 72},
+    {"notes4", 603, 72},
+    {"kitchenFeatures1", 675, 7},
+    {"kitchenFeatures2", 689, 7},
+    {"interiorFeatures1", 738, 7},
+    {"interiorFeatures2", 745, 7},
+    {"interiorFeatures3", 752, 7},
+    {"exteriorFeatures1", 801, 7},
+    {"exteriorFeatures2", 815, 7},
+    {"heatingSystem", 864, 7},
+    {"heatingSystemFuel", 871, 7},
+    {"propertyTaxes", 899, 8},
+    {"propertyZoning", 935, 8},
+    {"lotSize", 943, 20},
+}};
+
+namespace {
+
+// Fields follow one another in the record without overlapping and end inside it.
+constexpr bool LayoutsInOrder() {
+    int end = 0;
+    for (int i = 0; i < HomeFieldCount; ++i) {
+        const FieldLayout& field = HomeFieldLayouts[i];
+        if (field.offset < end || field.width <= 0)
+            return false;
+        end = field.offset + field.width;
+    }
+    return end <= HomeRecordLength;
+}
+static_assert(LayoutsInOrder());
+
+// Index record field offsets.
+constexpr int PriceOffset = 0;
+constexpr int AreaOffset = 4;
+constexpr int BedroomsOffset = 6;
+constexpr int BathsOffset = 8;
+constexpr int SquareFeetOffset = 12;
+constexpr int GarageSizeOffset = 14;
+constexpr int LotSizeOffset = 16;
+constexpr int LotDescriptionAOffset = 18;
+constexpr int LotDescriptionBOffset = 20;
+constexpr int HeatTypeOffset = 22;
+constexpr int FinancingOffset = 24;  // four 16-bit codes
+
+// The open database: home file and index file, 0 when closed.
+files::FileNumber homeFile = 0;
+files::FileNumber indexFile = 0;
+
+std::uint32_t LoadLittleEndian(const char* bytes, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return value;
+}
+
+void StoreLittleEndian(std::uint32_t value, char* bytes, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+std::int16_t LoadInt16(const char* bytes, int offset) {
+    return static_cast<std::int16_t>(LoadLittleEndian(bytes + offset, 2));
+}
+
+void StoreInt16(std::int16_t value, char* bytes, int offset) {
+    StoreLittleEndian(static_cast<std::uint16_t>(value), bytes + offset, 2);
+}
+
+std::string_view TakeField(const char* bytes, const FieldLayout& layout) {
+    return std::string_view(bytes + layout.offset, layout.width);
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+    const auto end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+files::FileNumber OpenResolved(std::string_view name, int recordLength) {
+    return files::OpenRecordFile(files::ResolveName(name), recordLength);
+}
+
+}  // namespace
+
+std::string_view HomeRecord::Field(HomeField field) const {
+    return TakeField(bytes.data(), HomeFieldLayouts[static_cast<int>(field)]);
+}
+
+IndexRecord UnpackIndexRecord(const char* bytes) {
+    IndexRecord record;
+    record.price = static_cast<std::int32_t>(LoadLittleEndian(bytes + PriceOffset, 4));
+    record.area = LoadInt16(bytes, AreaOffset);
+    record.bedrooms = LoadInt16(bytes, BedroomsOffset);
+    record.baths = std::bit_cast<float>(LoadLittleEndian(bytes + BathsOffset, 4));
+    record.squareFeet = LoadInt16(bytes, SquareFeetOffset);
+    record.garageSize = LoadInt16(bytes, GarageSizeOffset);
+    record.lotSize = LoadInt16(bytes, LotSizeOffset);
+    record.lotDescriptionA = LoadInt16(bytes, LotDescriptionAOffset);
+    record.lotDescriptionB = LoadInt16(bytes, LotDescriptionBOffset);
+    record.heatType = LoadInt16(bytes, HeatTypeOffset);
+    record.financing1 = LoadInt16(bytes, FinancingOffset);
+    record.financing2 = LoadInt16(bytes, FinancingOffset + 2);
+    record.financing3 = LoadInt16(bytes, FinancingOffset + 4);
+    record.financing4 = LoadInt16(bytes, FinancingOffset + 6);
+    return record;
+}
+
+void PackIndexRecord(const IndexRecord& record, char* bytes) {
+    StoreLittleEndian(static_cast<std::uint32_t>(record.price), bytes + PriceOffset, 4);
+    StoreInt16(record.area, bytes, AreaOffset);
+    StoreInt16(record.bedrooms, bytes, BedroomsOffset);
+    StoreLittleEndian(std::bit_cast<std::uint32_t>(record.baths), bytes + BathsOffset, 4);
+    StoreInt16(record.squareFeet, bytes, SquareFeetOffset);
+    StoreInt16(record.garageSize, bytes, GarageSizeOffset);
+    StoreInt16(record.lotSize, bytes, LotSizeOffset);
+    StoreInt16(record.lotDescriptionA, bytes, LotDescriptionAOffset);
+    StoreInt16(record.lotDescriptionB, bytes, LotDescriptionBOffset);
+    StoreInt16(record.heatType, bytes, HeatTypeOffset);
+    StoreInt16(record.financing1, bytes, FinancingOffset);
+    StoreInt16(record.financing2, bytes, FinancingOffset + 2);
+    StoreInt16(record.financing3, bytes, FinancingOffset + 4);
+    StoreInt16(record.financing4, bytes, FinancingOffset + 6);
+}
+
+HeaderRecord UnpackHeaderRecord(const char* bytes, bool withRequester) {
+    HeaderRecord header;
+    if (withRequester)
+        header.requesterName = TakeField(bytes, RequesterNameLayout);
+    header.homesCount = TakeField(bytes, HomesCountLayout);
+    header.databaseDescription = TakeField(bytes, DatabaseDescriptionLayout);
+    return header;
+}
+
+std::string IndexFileName(std::string_view homeFileName) {
+    std::string_view name = TrimTrailingBlanks(homeFileName);
+    name.remove_suffix(std::min<std::size_t>(3, name.size()));
+    return std::string(name) + "DAT";
+}
+
+bool OpenListingFiles(std::string_view homeFileName) {
+    CloseListingFiles();
+    homeFile = OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
+    if (homeFile == 0)
+        return false;
+    indexFile = OpenResolved(IndexFileName(homeFileName), IndexRecordLength);
+    if (indexFile == 0) {
+        CloseListingFiles();
+        return false;
+    }
+    return true;
+}
+
+void CloseListingFiles() {
+    if (indexFile != 0)
+        files::CloseFile(indexFile);
+    if (homeFile != 0)
+        files::CloseFile(homeFile);
+    indexFile = 0;
+    homeFile = 0;
+}
+
+bool ListingFilesOpen() {
+    return homeFile != 0 && indexFile != 0;
+}
+
+HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester) {
+    std::array<char, HomeRecordLength> bytes;
+    bytes.fill(' ');
+    const files::FileNumber file = OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
+    if (file != 0) {
+        files::ReadRecord(file, 1, bytes);
+        files::CloseFile(file);
+    }
+    return UnpackHeaderRecord(bytes.data(), withRequester);
+}
+
+bool ReadIndexRecord(std::int32_t recordNumber, IndexRecord& record) {
+    record = IndexRecord{};
+    if (indexFile == 0 || recordNumber < 1)
+        return false;
+    std::array<char, IndexRecordLength> bytes;
+    if (files::ReadRecord(indexFile, recordNumber, bytes) != IndexRecordLength)
+        return false;
+    record = UnpackIndexRecord(bytes.data());
+    return true;
+}
+
+bool ReadHomeRecord(std::int32_t recordNumber, HomeRecord& record) {
+    record.bytes.fill(' ');
+    if (homeFile == 0 || recordNumber < 1)
+        return false;
+    if (files::ReadRecord(homeFile, recordNumber, record.bytes) == HomeRecordLength)
+        return true;
+    record.bytes.fill(' ');
+    return false;
+}
+
+std::int64_t IndexRecordCount() {
+    return indexFile == 0 ? 0 : files::RecordCount(indexFile);
+}
+
+}  // namespace database

@@ -1,0 +1,139 @@
+// The listing files: the home file (.HMS, 1019-byte records, record 1 the header) and the index
+// file (.DAT, 32-byte records, record 1 unused); their layouts, and the operations reading them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace database {
+
+inline constexpr int HomeRecordLength = 1019;
+inline constexpr int IndexRecordLength = 32;
+// Record numbers are signed 16-bit throughout the program.
+inline constexpr std::int32_t HighestRecordNumber = 32767;
+
+// Every field of the home record that some screen, file or printer shows.
+enum class HomeField {
+    mapPage,
+    mapColumn,
+    mapRow,
+    price,
+    streetNumber,
+    streetPrefix,
+    streetName,
+    city,
+    gradeSchool,
+    juniorHigh,
+    highSchool,
+    yearBuilt,
+    styleOfHome,
+    bedrooms,
+    garageSize,
+    garageDescription,
+    roofDescription,
+    squareFeet,
+    lotDescriptionA,
+    lotDescriptionB,
+    exteriorDescriptionA,
+    exteriorDescriptionB,
+    basementDescriptionA,
+    basementDescriptionB,
+    numberOfAcres,
+    livingRoomDescription,
+    masterBedDescription,
+    kitchenDescription,
+    diningRoomDescription,
+    familyRoomDescription,
+    baths,
+    notes1,
+    notes2,
+    notes3,
+    notes4,
+    kitchenFeatures1,
+    kitchenFeatures2,
+    interiorFeatures1,
+    interiorFeatures2,
+    interiorFeatures3,
+    exteriorFeatures1,
+    exteriorFeatures2,
+    heatingSystem,
+    heatingSystemFuel,
+    propertyTaxes,
+    propertyZoning,
+    lotSize,
+    Count
+};
+inline constexpr int HomeFieldCount = static_cast<int>(HomeField::Count);
+
+struct FieldLayout {
+    std::string_view name;  // lowerCamel, as the field is named
+    int offset;
+    int width;
+};
+
+// Offset and width of each shown field, indexed by HomeField.
+extern const std::array<FieldLayout, HomeFieldCount> HomeFieldLayouts;
+
+// The header record's three fields (same positions as city, squareFeet and notes1).
+inline constexpr FieldLayout RequesterNameLayout{"requesterName", 49, 20};
+inline constexpr FieldLayout HomesCountLayout{"homesCount", 150, 5};
+inline constexpr FieldLayout DatabaseDescriptionLayout{"databaseDescription", 387, 72};
+
+// A home record as read: the whole 1019 bytes; fields are taken out by offset and width.
+struct HomeRecord {
+    std::array<char, HomeRecordLength> bytes{};
+    std::string_view Field(HomeField field) const;
+};
+
+struct HeaderRecord {
+    std::string requesterName;        // empty unless read on-line
+    std::string homesCount;           // 5 characters
+    std::string databaseDescription;  // 72 characters
+};
+
+struct IndexRecord {
+    std::int32_t price = 0;
+    std::int16_t area = 0;
+    std::int16_t bedrooms = 0;
+    float baths = 0;
+    std::int16_t squareFeet = 0;
+    std::int16_t garageSize = 0;
+    std::int16_t lotSize = 0;
+    std::int16_t lotDescriptionA = 0;
+    std::int16_t lotDescriptionB = 0;
+    std::int16_t heatType = 0;
+    std::int16_t financing1 = 0;
+    std::int16_t financing2 = 0;
+    std::int16_t financing3 = 0;
+    std::int16_t financing4 = 0;
+};
+
+// Unpacking and packing of the fixed layouts (little-endian numbers, text fields as stored).
+IndexRecord UnpackIndexRecord(const char* bytes /* IndexRecordLength */);
+void PackIndexRecord(const IndexRecord& record, char* bytes /* IndexRecordLength */);
+HeaderRecord UnpackHeaderRecord(const char* bytes /* HomeRecordLength */, bool withRequester);
+
+// NAME.HMS (blank-padded to 12) gives NAME.DAT.
+std::string IndexFileName(std::string_view homeFileName);
+
+// Opens the home file and the index file of a database. The index file is found by name without
+// regard to letter case. Returns false when the index file cannot be opened (the home file is
+// then closed again and nothing stays open); true when both are open.
+bool OpenListingFiles(std::string_view homeFileName);
+void CloseListingFiles();
+bool ListingFilesOpen();
+
+// Reads record 1 of the home file by itself (opened and closed here). A file shorter than a
+// record reads its missing bytes as blanks; `requesterName` is read only when asked for.
+HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester);
+
+// Record n (n >= 2) of the open files. A record beyond the end of its file, or cut short there,
+// is absent: false, and the record is left blank (home) or zero (index).
+bool ReadIndexRecord(std::int32_t recordNumber, IndexRecord& record);
+bool ReadHomeRecord(std::int32_t recordNumber, HomeRecord& record);
+// Whole index records in the open index file, record 1 included.
+std::int64_t IndexRecordCount();
+
+}  // namespace database

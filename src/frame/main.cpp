@@ -1,0 +1,26 @@
+// Program entry: the command line, then the whole run on the terminal or the caller's line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/program.h"
+#include "frame/settings.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const frame::ParsedSettings parsed = frame::ParseSettings(arguments);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "kestrova: %s\n\n%s", parsed.error.c_str(),
+                     frame::UsageText().c_str());
+        return 2;
+    }
+    if (parsed.settings.showHelp) {
+        std::fputs(frame::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.settings.showVersion) {
+        std::fputs(frame::VersionText().c_str(), stdout);
+        return 0;
+    }
+    return frame::RunKestrova(parsed.settings);
+}

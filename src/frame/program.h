@@ -1,0 +1,23 @@
+// The top of the program: start-up in its fixed order, the loop between the database menu and
+// the work on one database, and the way out.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "frame/settings.h"
+
+namespace frame {
+
+// The whole run on the real console (standard input and output). Returns the exit status.
+int RunKestrova(const Settings& settings);
+
+// The whole run on the headless backend with a script of keys; returns the exit status. The
+// screen memory keeps the last screen for the caller to inspect.
+int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys);
+
+// Start-up and the menu loop; leaves through Ending.
+[[noreturn]] void StartUp(const Settings& settings);
+void MenuLoop();
+
+}  // namespace frame

@@ -1,0 +1,37 @@
+// The command-line settings of a run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/run_mode.h"
+#include "platform/terminal.h"
+
+namespace frame {
+
+enum class DisplayChoice { Detect, Color, Mono };
+
+struct Settings {
+    RunMode runMode = RunMode::Offline;
+    DisplayChoice display = DisplayChoice::Detect;
+    std::optional<platform::terminal::Encoding> encoding;  // default: UTF-8 off-line, CP437 on-line
+    std::string doorFile;                                  // empty: the default location
+    std::string printer = "lpr";
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+struct ParsedSettings {
+    Settings settings;
+    std::string error;  // empty when the command line was understood
+};
+
+ParsedSettings ParseSettings(const std::vector<std::string>& arguments);
+
+platform::terminal::Encoding OutputEncoding(const Settings& settings);
+
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace frame

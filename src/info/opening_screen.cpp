@@ -1,0 +1,61 @@
+// The opening screen as a table of rows, columns, colour roles and texts.
+#include "info/opening_screen.h"
+
+#include <array>
+
+#include "info/site_texts.h"
+#include "screen/screen.h"
+
+namespace info {
+namespace {
+
+enum class Role { Normal, Title, Subdued };
+
+struct OpeningRow {
+    int row;
+    int column;
+    Role role;
+    const char* fixedText;  // nullptr: the site text below
+    SiteText siteText;
+};
+
+constexpr std::array<OpeningRow, 17> OpeningRows{{
+    {1, 7, Role::Title, "                       Kestrova Version 2.11", SiteText::Count},
+    {3, 7, Role::Title, nullptr, SiteText::Notice1},
+    {4, 7, Role::Title, nullptr, SiteText::Notice2},
+    {6, 1, Role::Subdued, nullptr, SiteText::SponsorHeading},
+    {8, 1, Role::Subdued, nullptr, SiteText::Office1Address},
+    {9, 1, Role::Subdued, nullptr, SiteText::Office1Phone},
+    {10, 1, Role::Title, nullptr, SiteText::Office1Agents1},
+    {11, 1, Role::Title, nullptr, SiteText::Office1Agents2},
+    {12, 1, Role::Title, " ", SiteText::Count},
+    {13, 1, Role::Subdued, nullptr, SiteText::Office2Address},
+    {14, 1, Role::Subdued, nullptr, SiteText::Office2Phone},
+    {15, 1, Role::Title, nullptr, SiteText::Office2Agents},
+    {16, 1, Role::Title, " ", SiteText::Count},
+    {17, 1, Role::Subdued, nullptr, SiteText::Office3Address},
+    {18, 1, Role::Subdued, nullptr, SiteText::Office3Phone},
+    {19, 1, Role::Title, nullptr, SiteText::Office3Agents},
+    {23, 7, Role::Normal, "                      Press Any Key To Continue", SiteText::Count},
+}};
+
+void UseRole(Role role) {
+    switch (role) {
+        case Role::Normal: screen::NormalText(); break;
+        case Role::Title: screen::TitleText(); break;
+        case Role::Subdued: screen::SubduedText(); break;
+    }
+}
+
+}  // namespace
+
+void OpeningScreen() {
+    for (const OpeningRow& row : OpeningRows) {
+        UseRole(row.role);
+        screen::WriteAt(row.row, row.column,
+                        row.fixedText ? std::string(row.fixedText) : GetSiteText(row.siteText));
+    }
+    screen::WaitAnyKey();
+}
+
+}  // namespace info

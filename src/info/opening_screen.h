@@ -1,0 +1,9 @@
+// The opening screen: the program's name and version, the sponsor directory of site texts, and
+// a key to go on; on-line the caller's access screen follows.
+#pragma once
+
+namespace info {
+
+void OpeningScreen();
+
+}  // namespace info

@@ -1,0 +1,32 @@
+// The two backends: the real console (raw mode on a terminal, signals, the descriptor pair) and
+// the headless one used by tests (screen memory only, keys from a script).
+#pragma once
+
+#include <deque>
+
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+
+namespace platform::console {
+
+struct TerminalSize {
+    bool known = false;
+    int rows = 0;
+    int columns = 0;
+};
+
+// The size of the terminal on `fd`, when it is a terminal.
+TerminalSize QueryTerminalSize(int fd);
+
+// The real backend on a descriptor pair: raw mode on the input when it is a terminal (no
+// alternate screen, line wrap off), SIGHUP/SIGTERM/SIGINT turned into a hang-up, SIGPIPE
+// ignored, the terminal restored on every way out.
+void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows);
+
+// Headless: nothing is written anywhere; keys come from the script.
+void OpenHeadlessConsole(std::deque<keyboard::Key> script);
+
+// Restores the terminal (mode, colours, cursor shown and below row 23). Idempotent.
+void CloseConsole();
+
+}  // namespace platform::console

@@ -1,0 +1,45 @@
+// DOS-style files: record files read by record number, byte files, appendable text files, one
+// registry of open files so that closing all files means what it says.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform::files {
+
+using FileNumber = int;  // 0: not open
+inline constexpr int MaxOpenFiles = 16;
+
+// The name of an existing file of the current directory matching `name` without regard to
+// letter case (an exact match first); `name` itself when there is none.
+std::string ResolveName(std::string_view name);
+
+// Opens an existing file for reading records of `recordLength` bytes; 0 when it cannot be opened.
+FileNumber OpenRecordFile(std::string_view name, int recordLength);
+// Reads record `recordNumber` (1-based) into `buffer` (at least the record length). Returns the
+// number of bytes read: the record length, fewer for a record cut short at the end of the file,
+// 0 beyond the end or on error. Bytes not read are set to blanks.
+int ReadRecord(FileNumber file, std::int64_t recordNumber, std::span<char> buffer);
+// Whole records in the file (a record cut short at the end does not count).
+std::int64_t RecordCount(FileNumber file);
+
+// Opens an existing file to be read byte by byte; 0 when it cannot be opened.
+FileNumber OpenByteFile(std::string_view name);
+// The next byte, or -1 at the end of the file or on error.
+int ReadByte(FileNumber file);
+
+// Opens a text file for appending (created when missing); 0 when it cannot be opened.
+FileNumber OpenAppendFile(std::string_view name);
+// Appends all of `text`; false when it could not be written whole (the file is then cut back
+// to the length it had before this call, so earlier contents are never damaged).
+bool AppendText(FileNumber file, std::string_view text);
+
+bool IsOpen(FileNumber file);
+// Closes one file; false when closing reported an error (for appended files: data not stored).
+bool CloseFile(FileNumber file);
+void CloseAllFiles();
+int OpenFileCount();
+
+}  // namespace platform::files

@@ -1,0 +1,415 @@
+// The keyboard: decoding of terminal input into PC keys, the input descriptor or key script, and
+// the hang-up request that signal handlers and the output use to end the session.
+#include "platform/keyboard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/terminal.h"
+
+namespace platform::keyboard {
+namespace {
+
+constexpr char Escape = '\x1b';
+constexpr std::size_t MaxSequenceLength = 16;  // a longer "sequence" is hostile or garbage
+
+struct FinalKey {
+    char final;
+    char scanCode;
+};
+
+// ESC [ <final> (with or without parameters such as 1;5) and ESC O <final>.
+constexpr FinalKey LetterKeys[] = {
+    {'A', ScanUp},  {'B', ScanDown},   {'C', ScanRight},  {'D', ScanLeft},   {'H', ScanHome},
+    {'F', ScanEnd}, {'P', ScanF1 + 0}, {'Q', ScanF1 + 1}, {'R', ScanF1 + 2}, {'S', ScanF1 + 3},
+};
+
+struct NumberKey {
+    int number;
+    char scanCode;
+};
+
+// ESC [ <number> ~
+constexpr NumberKey TildeKeys[] = {
+    {1, ScanHome},     {2, ScanInsert},  {3, ScanDelete},  {4, ScanEnd},     {5, ScanPageUp},
+    {6, ScanPageDown}, {7, ScanHome},    {8, ScanEnd},     {11, ScanF1 + 0}, {12, ScanF1 + 1},
+    {13, ScanF1 + 2},  {14, ScanF1 + 3}, {15, ScanF1 + 4}, {17, ScanF1 + 5}, {18, ScanF1 + 6},
+    {19, ScanF1 + 7},  {20, ScanF1 + 8}, {21, ScanF1 + 9},
+};
+
+// The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
+constexpr FinalKey LinuxConsoleKeys[] = {
+    {'A', ScanF1 + 0}, {'B', ScanF1 + 1}, {'C', ScanF1 + 2}, {'D', ScanF1 + 3}, {'E', ScanF1 + 4},
+};
+
+enum class MatchKind { Complete, Incomplete, Unknown };
+
+struct Match {
+    MatchKind kind;
+    std::size_t length = 0;
+    char scanCode = 0;
+};
+
+constexpr Match Incomplete{MatchKind::Incomplete};
+constexpr Match Unknown{MatchKind::Unknown};
+
+template <typename Table>
+Match FindFinal(const Table& table, char final, std::size_t length) {
+    for (const FinalKey& entry : table) {
+        if (entry.final == final) {
+            return {MatchKind::Complete, length, entry.scanCode};
+        }
+    }
+    return Unknown;
+}
+
+bool IsParameter(char c) {
+    return c >= 0x30 && c <= 0x3F;
+}
+bool IsIntermediate(char c) {
+    return c >= 0x20 && c <= 0x2F;
+}
+bool IsFinal(char c) {
+    return c >= 0x40 && c <= 0x7E;
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Plain numeric parameters ("", "5", "1;5"); private forms such as "?1" or "<0" are not keys.
+bool NumericParameters(std::string_view parameters) {
+    for (const char c : parameters) {
+        if (!IsDigit(c) && c != ';') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first parameter, or -1 when it is missing or absurdly long.
+int FirstNumber(std::string_view parameters) {
+    int number = 0;
+    std::size_t digits = 0;
+    for (; digits < parameters.size() && IsDigit(parameters[digits]); ++digits) {
+        if (digits == 3) {
+            return -1;
+        }
+        number = number * 10 + (parameters[digits] - '0');
+    }
+    return digits == 0 ? -1 : number;
+}
+
+Match FindCsiKey(std::string_view parameters, char final, std::size_t length) {
+    if (!NumericParameters(parameters)) {
+        return Unknown;
+    }
+    if (final != '~') {
+        return FindFinal(LetterKeys, final, length);
+    }
+    const int number = FirstNumber(parameters);
+    for (const NumberKey& entry : TildeKeys) {
+        if (entry.number == number) {
+            return {MatchKind::Complete, length, entry.scanCode};
+        }
+    }
+    return Unknown;
+}
+
+// `bytes` starts with ESC [.
+Match MatchCsi(std::string_view bytes) {
+    if (bytes.size() > 2 && bytes[2] == '[') {
+        return bytes.size() == 3 ? Incomplete : FindFinal(LinuxConsoleKeys, bytes[3], 4);
+    }
+    std::size_t end = 2;
+    while (end < bytes.size() && IsParameter(bytes[end])) {
+        ++end;
+    }
+    const std::size_t parametersEnd = end;
+    while (end < bytes.size() && IsIntermediate(bytes[end])) {
+        ++end;
+    }
+    if (end >= MaxSequenceLength) {
+        return Unknown;
+    }
+    if (end == bytes.size()) {
+        return Incomplete;
+    }
+    if (!IsFinal(bytes[end]) || parametersEnd != end) {
+        return Unknown;
+    }
+    return FindCsiKey(bytes.substr(2, parametersEnd - 2), bytes[end], end + 1);
+}
+
+// `bytes` starts with ESC.
+Match MatchSequence(std::string_view bytes) {
+    if (bytes.size() < 2) {
+        return Incomplete;
+    }
+    if (bytes[1] == '[') {
+        return MatchCsi(bytes);
+    }
+    if (bytes[1] == 'O') {
+        return bytes.size() == 2 ? Incomplete : FindFinal(LetterKeys, bytes[2], 3);
+    }
+    return Unknown;
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes) {
+    pending_.erase(0, start_);
+    start_ = 0;
+    pending_.append(bytes);
+}
+
+std::string_view KeyDecoder::Remaining() const {
+    return std::string_view(pending_).substr(start_);
+}
+
+Key KeyDecoder::TakeBytes(std::size_t count) {
+    Key taken(Remaining().substr(0, count));
+    start_ += count;
+    afterCarriageReturn_ = taken == "\r";
+    return taken;
+}
+
+std::optional<Key> KeyDecoder::Next(bool inputIdle) {
+    while (!Empty()) {
+        const std::string_view bytes = Remaining();
+        const char first = bytes.front();
+        if (first == '\0' || (first == '\n' && afterCarriageReturn_)) {
+            TakeBytes(1);  // padding, or the second half of a CR LF
+            continue;
+        }
+        if (first == '\n') {
+            TakeBytes(1);
+            return Key("\r");
+        }
+        if (first != Escape) {
+            return TakeBytes(1);
+        }
+        const Match match = MatchSequence(bytes);
+        if (match.kind == MatchKind::Complete) {
+            TakeBytes(match.length);
+            return ExtendedKey(match.scanCode);
+        }
+        if (match.kind == MatchKind::Incomplete && !inputIdle) {
+            return std::nullopt;
+        }
+        return TakeBytes(1);  // ESC on its own; what followed it comes out as plain keys
+    }
+    return std::nullopt;
+}
+
+bool KeyDecoder::HoldingPrefix() const {
+    const std::string_view bytes = Remaining();
+    return !bytes.empty() && bytes.front() == Escape &&
+           MatchSequence(bytes).kind == MatchKind::Incomplete;
+}
+
+// ---- Input sources ------------------------------------------------------------------------
+
+namespace {
+
+enum class Source { None, Descriptor, Script };
+
+struct Input {
+    Source source = Source::None;
+    int fd = -1;
+    KeyDecoder decoder;
+    bool endOfInput = false;
+    bool hungUp = false;
+    std::deque<Key> script;
+    std::function<void()> observer;
+};
+
+// Never destroyed: the console's exit handler runs during exit.
+Input& State() {
+    static Input* input = new Input;
+    return *input;
+}
+
+// Touched from signal handlers: lock-free atomics only.
+std::atomic<bool> hangUpRequested{false};
+std::atomic<int> wakeReadFd{-1};
+std::atomic<int> wakeWriteFd{-1};
+
+void EnsureWakePipe() {
+    if (wakeReadFd.load() >= 0) {
+        return;
+    }
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+        wakeReadFd.store(fds[0]);
+        wakeWriteFd.store(fds[1]);
+    }
+}
+
+void DrainWakePipe() {
+    char buffer[64];
+    while (read(wakeReadFd.load(), buffer, sizeof buffer) > 0) {
+    }
+}
+
+// A fresh session: a hang-up asked for before belongs to the previous one.
+void Reset(Input& input, Source source) {
+    EnsureWakePipe();
+    hangUpRequested.store(false);
+    DrainWakePipe();
+    input.source = source;
+    input.fd = -1;
+    input.decoder = KeyDecoder();
+    input.endOfInput = false;
+    input.hungUp = false;
+    input.script.clear();
+}
+
+void ReadChunk(Input& input) {
+    char buffer[4096];
+    const ssize_t count = read(input.fd, buffer, sizeof buffer);
+    if (count > 0) {
+        input.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+    } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        input.endOfInput = true;
+    }
+}
+
+// Waits up to `timeoutMilliseconds` (-1: for ever) for input or a hang-up request and reads
+// what came. Returns false when the wait was cut short by a hang-up request.
+bool AwaitInput(Input& input, int timeoutMilliseconds) {
+    pollfd entries[2] = {{input.fd, POLLIN, 0}, {wakeReadFd.load(), POLLIN, 0}};
+    const int ready = poll(entries, 2, timeoutMilliseconds);
+    if (ready <= 0) {
+        return true;  // timed out, or a signal interrupted the wait
+    }
+    if (entries[0].revents & POLLIN) {
+        ReadChunk(input);
+    } else if (entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        input.endOfInput = true;
+    }
+    return !hangUpRequested.load();
+}
+
+// A held-back ESC gets the ESC delay for the rest of its sequence to arrive.
+void AwaitRestOfSequence(Input& input) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(EscapeDelayMilliseconds);
+    while (input.decoder.HoldingPrefix() && !input.endOfInput) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !AwaitInput(input, static_cast<int>(left.count()))) {
+            return;
+        }
+    }
+}
+
+std::optional<Key> TakeKey(Input& input) {
+    if (auto key = input.decoder.Next(false)) {
+        return key;
+    }
+    if (!input.endOfInput) {
+        AwaitInput(input, 0);
+        if (auto key = input.decoder.Next(false)) {
+            return key;
+        }
+        AwaitRestOfSequence(input);
+    }
+    return input.decoder.Next(true);
+}
+
+KeyRead HungUp(Input& input) {
+    input.hungUp = true;
+    return {KeyStatus::HungUp, {}};
+}
+
+KeyRead PollDescriptor(Input& input) {
+    if (auto key = TakeKey(input)) {
+        return {KeyStatus::Key, std::move(*key)};
+    }
+    if (input.endOfInput) {
+        return HungUp(input);
+    }
+    return {};
+}
+
+KeyRead PopScript(Input& input) {
+    if (input.script.empty()) {
+        return HungUp(input);
+    }
+    KeyRead read{KeyStatus::Key, std::move(input.script.front())};
+    input.script.pop_front();
+    return read;
+}
+
+}  // namespace
+
+void AttachInput(int inputFd) {
+    Input& input = State();
+    Reset(input, Source::Descriptor);
+    input.fd = inputFd;
+    input.endOfInput = inputFd < 0;
+}
+
+void AttachScript(std::deque<Key> keys) {
+    Input& input = State();
+    Reset(input, Source::Script);
+    input.script = std::move(keys);
+}
+
+void SetKeyWaitObserver(std::function<void()> observer) {
+    State().observer = std::move(observer);
+}
+
+KeyRead PollKey() {
+    Input& input = State();
+    if (input.hungUp || hangUpRequested.load()) {
+        return HungUp(input);
+    }
+    switch (input.source) {
+        case Source::Descriptor:
+            return PollDescriptor(input);
+        case Source::Script:
+            return PopScript(input);
+        case Source::None:
+            break;
+    }
+    return HungUp(input);
+}
+
+KeyRead WaitKey() {
+    Input& input = State();
+    if (input.observer) {
+        input.observer();
+    }
+    terminal::Flush();
+    for (;;) {
+        KeyRead read = PollKey();
+        if (read.status != KeyStatus::Nothing) {
+            return read;
+        }
+        AwaitInput(input, -1);
+    }
+}
+
+void RequestHangUp() {
+    hangUpRequested.store(true);
+    const int fd = wakeWriteFd.load();
+    if (fd >= 0) {
+        const int savedErrno = errno;
+        if (write(fd, "!", 1) < 0) {
+            // the pipe is full: a wake-up is already pending
+        }
+        errno = savedErrno;
+    }
+}
+
+bool HangUpRequested() {
+    return hangUpRequested.load();
+}
+
+}  // namespace platform::keyboard

@@ -1,0 +1,89 @@
+// The keyboard: PC keys (one-character texts, or a zero character and a scan code for extended
+// keys) from terminal input bytes or, headless, from a script; hang-up reported as such.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::keyboard {
+
+using Key = std::string;
+
+// PC scan codes of the extended keys the decoder knows.
+inline constexpr char ScanUp = 72;
+inline constexpr char ScanDown = 80;
+inline constexpr char ScanLeft = 75;
+inline constexpr char ScanRight = 77;
+inline constexpr char ScanHome = 71;
+inline constexpr char ScanEnd = 79;
+inline constexpr char ScanPageUp = 73;
+inline constexpr char ScanPageDown = 81;
+inline constexpr char ScanInsert = 82;
+inline constexpr char ScanDelete = 83;
+inline constexpr char ScanF1 = 59;  // F1..F10 are 59..68
+
+inline Key ExtendedKey(char scanCode) {
+    return Key{'\0', scanCode};
+}
+
+enum class KeyStatus { Nothing, Key, HungUp };
+
+struct KeyRead {
+    KeyStatus status = KeyStatus::Nothing;
+    Key key;
+    friend bool operator==(const KeyRead&, const KeyRead&) = default;
+};
+
+// Turns terminal input bytes into PC keys. CSI and SS3 cursor and function-key sequences become
+// extended keys; Enter is character 13 for CR, CR LF, CR NUL and a lone LF; other NULs are line
+// padding and dropped; an ESC (or the start of a sequence) is held back until more bytes arrive
+// or the input has gone idle, when it is released as it stands; bytes of unknown sequences pass
+// through unchanged, one key each.
+class KeyDecoder {
+  public:
+    void Feed(std::string_view bytes);
+    // The next key, if one is complete. `inputIdle`: no further byte came within the ESC delay,
+    // so a held-back ESC or partial sequence is released.
+    std::optional<Key> Next(bool inputIdle);
+    // An ESC or the beginning of a sequence is waiting for more bytes.
+    bool HoldingPrefix() const;
+    bool Empty() const { return start_ == pending_.size(); }
+
+  private:
+    std::string_view Remaining() const;
+    Key TakeBytes(std::size_t count);
+
+    std::string pending_;
+    std::size_t start_ = 0;  // bytes of pending_ before this are already decoded
+    bool afterCarriageReturn_ = false;
+};
+
+// How long a lone ESC waits for the rest of a sequence before it counts as ESC.
+inline constexpr int EscapeDelayMilliseconds = 60;
+
+// Real input: bytes from a descriptor (a terminal, a pipe or a socket). At the end of the input
+// the keys already sent are still delivered, then the line counts as hung up. Clears an earlier
+// hang-up request.
+void AttachInput(int inputFd);
+// Headless input: the keys of a script, in order; when the script runs out the line counts as
+// hung up, so a test run always ends.
+void AttachScript(std::deque<Key> keys);
+// Headless tests: called each time the program is about to wait for a key (at the start of
+// WaitKey, before the flush).
+void SetKeyWaitObserver(std::function<void()> observer);
+
+// One key if one is there, without waiting (beyond the ESC delay for a held-back ESC).
+KeyRead PollKey();
+// Flushes the terminal, then sleeps until a key comes or the line is gone. Uses no CPU while
+// it waits.
+KeyRead WaitKey();
+
+// Called from signal handlers (SIGHUP, SIGTERM) and on output failure: the next poll or wait
+// reports a hang-up. Async-signal-safe.
+void RequestHangUp();
+bool HangUpRequested();
+
+}  // namespace platform::keyboard

@@ -1,0 +1,402 @@
+// The terminal: the renderer that turns screen memory into the fewest bytes that bring the
+// terminal up to date, and the one output descriptor those bytes go to.
+#include "platform/terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr std::string_view ResetAndClear = "\x1b[0m\x1b[2J";
+constexpr std::string_view CursorShow = "\x1b[?25h";
+constexpr std::string_view CursorHide = "\x1b[?25l";
+constexpr std::string_view WrapOff = "\x1b[?7l";
+constexpr std::string_view WrapOn = "\x1b[?7h";
+constexpr std::string_view ResetColours = "\x1b[0m";
+
+constexpr auto FlushInterval = std::chrono::milliseconds(50);
+
+// PC colour index (blue is 1, red 4) to ANSI colour index (red is 1, blue 4).
+constexpr std::array<int, 8> AnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What a raw code page 437 terminal is sent for the bytes it would take as control codes.
+constexpr std::array<char, 32> ControlLookAlikes = {
+    ' ', 'o', 'o', '*', '*', '*', '*', '*',  // blank, smileys, card suits, bullet
+    '#', 'o', '#', 'o', '+', 'd', 'd', '*',  // inverse bullet, circles, male, female, notes, sun
+    '>', '<', '|', '!', 'P', 'S', '_', '|',  // pointers, up-down arrow, !!, pilcrow, section, bar
+    '^', 'v', '>', '<', 'L', '-', '^', 'v',  // arrows, right angle, left-right arrow, triangles
+};
+constexpr char HouseLookAlike = '?';
+
+struct GlyphTable {
+    std::array<cp437::Utf8Bytes, 256> utf8{};
+    std::array<char, 256> raw{};
+};
+
+constexpr GlyphTable BuildGlyphs() {
+    GlyphTable table;
+    for (int byte = 0; byte < 256; ++byte) {
+        table.utf8[byte] =
+            cp437::EncodeUtf8Bytes(cp437::CodePoint(static_cast<std::uint8_t>(byte)));
+        table.raw[byte] = static_cast<char>(byte);
+    }
+    for (int byte = 0; byte < 32; ++byte) {
+        table.raw[byte] = ControlLookAlikes[byte];
+    }
+    table.raw[127] = HouseLookAlike;
+    return table;
+}
+
+constexpr GlyphTable Glyphs = BuildGlyphs();
+
+std::string_view GlyphView(std::uint8_t character, Encoding encoding) {
+    if (encoding == Encoding::Utf8) {
+        return Glyphs.utf8[character].View();
+    }
+    return {&Glyphs.raw[character], 1};
+}
+
+std::string CursorPosition(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+constexpr Cell BlankCell{' ', 7};
+
+constexpr bool IsBlank(std::uint8_t character) {
+    return character == ' ' || character == 0 || character == 255;
+}
+
+// Blanks differ only by their background: their foreground colour and blink never show.
+constexpr bool LookAlike(const Cell& a, const Cell& b) {
+    if (IsBlank(a.character) && IsBlank(b.character)) {
+        return (a.attribute & 0x70) == (b.attribute & 0x70);
+    }
+    return a == b;
+}
+
+}  // namespace
+
+std::string GlyphBytes(std::uint8_t character, Encoding encoding) {
+    return std::string(GlyphView(character, encoding));
+}
+
+std::string AttributeSequence(std::uint8_t attribute, Encoding encoding) {
+    const int foreground = attribute & 15;
+    const int background = (attribute >> 4) & 7;
+    const bool blink = (attribute & 0x80) != 0;
+    std::string out = "\x1b[0;";
+    if (blink) {
+        out += "5;";
+    }
+    const int colour = AnsiColour[foreground & 7];
+    if (foreground < 8) {
+        out += std::to_string(30 + colour);
+    } else if (encoding == Encoding::Utf8) {
+        out += std::to_string(90 + colour);
+    } else {
+        out += "1;" + std::to_string(30 + colour);
+    }
+    out += ";" + std::to_string(40 + AnsiColour[background]) + "m";
+    return out;
+}
+
+Renderer::Renderer(Encoding encoding, int visibleRows) : encoding_(encoding), visibleRows_(0) {
+    SetVisibleRows(visibleRows);
+}
+
+void Renderer::Invalidate() {
+    valid_ = false;
+    cursorKnown_ = false;
+    attributeKnown_ = false;
+    cursorVisibleKnown_ = false;
+}
+
+void Renderer::SetVisibleRows(int rows) {
+    rows = std::clamp(rows, 1, ScreenRows);
+    if (rows != visibleRows_) {
+        visibleRows_ = rows;
+        Invalidate();
+    }
+}
+
+std::string Renderer::Render(const ScreenSnapshot& wanted) {
+    std::string out;
+    if (!valid_) {
+        Clear(out);
+    }
+    if (!wanted.cursor.visible) {
+        ShowCursor(out, false);  // hidden before drawing, so it does not flicker across
+    }
+    for (int row = 0; row < visibleRows_; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            const Cell& cell = wanted.cells[row * ScreenColumns + column];
+            if (!LookAlike(cell, shown_.cells[row * ScreenColumns + column])) {
+                MoveTo(out, row, column);
+                DrawCell(out, row, column, cell);
+            }
+        }
+    }
+    PlaceCursor(out, wanted.cursor);
+    if (wanted.cursor.visible) {
+        ShowCursor(out, true);
+    }
+    return out;
+}
+
+// After the clear the terminal shows blanks in its default colours, which count as attribute 7
+// for the cells but not for the next character written: that one still selects its colours.
+void Renderer::Clear(std::string& out) {
+    out += ResetAndClear;
+    shown_.cells.fill(BlankCell);
+    valid_ = true;
+    attributeKnown_ = false;
+    cursorKnown_ = false;
+}
+
+void Renderer::MoveTo(std::string& out, int row, int column) {
+    if (cursorKnown_ && shownRow_ == row && shownColumn_ == column) {
+        return;
+    }
+    if (FillGap(out, row, column)) {
+        return;
+    }
+    out += CursorPosition(row + 1, column + 1);
+    cursorKnown_ = true;
+    shownRow_ = row;
+    shownColumn_ = column;
+}
+
+// A short run of unchanged cells in the colours already selected is cheaper to write again
+// than to jump over.
+bool Renderer::FillGap(std::string& out, int row, int column) {
+    if (!cursorKnown_ || !attributeKnown_ || shownRow_ != row || shownColumn_ > column) {
+        return false;
+    }
+    const std::size_t jumpCost = CursorPosition(row + 1, column + 1).size();
+    std::size_t cost = 0;
+    for (int c = shownColumn_; c < column; ++c) {
+        const Cell& cell = shown_.cells[row * ScreenColumns + c];
+        if (cell.attribute != shownAttribute_) {
+            return false;
+        }
+        cost += GlyphView(cell.character, encoding_).size();
+        if (cost >= jumpCost) {
+            return false;
+        }
+    }
+    for (int c = shownColumn_; c < column; ++c) {
+        out += GlyphView(shown_.cells[row * ScreenColumns + c].character, encoding_);
+    }
+    shownColumn_ = column;
+    return true;
+}
+
+// Writes at the terminal's cursor, which then moves right; past column 80 where it is depends
+// on the terminal, so it counts as unknown.
+void Renderer::DrawCell(std::string& out, int row, int column, const Cell& cell) {
+    if (!attributeKnown_ || cell.attribute != shownAttribute_) {
+        out += AttributeSequence(cell.attribute, encoding_);
+        shownAttribute_ = cell.attribute;
+        attributeKnown_ = true;
+    }
+    out += GlyphView(cell.character, encoding_);
+    shown_.cells[row * ScreenColumns + column] = cell;
+    if (column + 1 < ScreenColumns) {
+        shownColumn_ = column + 1;
+    } else {
+        cursorKnown_ = false;
+    }
+}
+
+void Renderer::PlaceCursor(std::string& out, const CursorState& cursor) {
+    const int row = std::clamp(cursor.row, 1, visibleRows_) - 1;
+    const int column = std::clamp(cursor.column, 1, ScreenColumns) - 1;
+    if (cursorKnown_ && shownRow_ == row && shownColumn_ == column) {
+        return;
+    }
+    out += CursorPosition(row + 1, column + 1);
+    cursorKnown_ = true;
+    shownRow_ = row;
+    shownColumn_ = column;
+}
+
+void Renderer::ShowCursor(std::string& out, bool visible) {
+    if (cursorVisibleKnown_ && shownCursorVisible_ == visible) {
+        return;
+    }
+    out += visible ? CursorShow : CursorHide;
+    cursorVisibleKnown_ = true;
+    shownCursorVisible_ = visible;
+}
+
+// ---- The output descriptor ----------------------------------------------------------------
+
+namespace {
+
+struct Output {
+    std::mutex mutex;
+    bool attached = false;
+    int fd = -1;
+    int visibleRows = ScreenRows;
+    Renderer renderer{Encoding::Utf8};
+    bool repaint = true;  // render even when screen memory has not changed
+    std::uint64_t generation = 0;
+    CursorState cursor;
+    std::chrono::steady_clock::time_point lastFlush{};
+    std::uint64_t bytesSent = 0;
+    bool failed = false;
+};
+
+// Never destroyed: the console's exit handler may still restore the terminal during exit.
+Output& State() {
+    static Output* output = new Output;
+    return *output;
+}
+
+bool WaitWritable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    for (;;) {
+        const int ready = poll(&entry, 1, -1);
+        if (ready > 0) {
+            return (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Writes everything or nothing more: a failure means the caller's line is gone.
+bool WriteAll(Output& output, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(output.fd, bytes.data(), bytes.size());
+        if (written > 0) {
+            output.bytesSent += static_cast<std::uint64_t>(written);
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitWritable(output.fd)) {
+                return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Send(Output& output, std::string_view bytes) {
+    if (output.failed || bytes.empty()) {
+        return;
+    }
+    if (!WriteAll(output, bytes)) {
+        output.failed = true;
+        keyboard::RequestHangUp();
+    }
+}
+
+void FlushLocked(Output& output) {
+    output.lastFlush = std::chrono::steady_clock::now();
+    if (!output.attached || output.failed) {
+        return;
+    }
+    const std::uint64_t generation = VideoGeneration();
+    if (!output.repaint && generation == output.generation && Cursor() == output.cursor) {
+        return;
+    }
+    const ScreenSnapshot snapshot = TakeSnapshot();
+    output.generation = generation;
+    output.cursor = snapshot.cursor;
+    output.repaint = false;
+    Send(output, output.renderer.Render(snapshot));
+}
+
+}  // namespace
+
+void Attach(int outputFd, Encoding encoding, int visibleRows) {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    output.attached = true;
+    output.fd = outputFd;
+    output.visibleRows = std::clamp(visibleRows, 1, ScreenRows);
+    output.renderer = Renderer(encoding, output.visibleRows);
+    output.repaint = true;
+    output.bytesSent = 0;
+    output.failed = false;
+    Send(output, WrapOff);
+}
+
+void Detach() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    output.attached = false;
+    output.fd = -1;
+}
+
+bool Attached() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    return output.attached;
+}
+
+void Flush() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    FlushLocked(output);
+}
+
+void FlushIfDue() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    if (std::chrono::steady_clock::now() - output.lastFlush >= FlushInterval) {
+        FlushLocked(output);
+    }
+}
+
+void Restore() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    if (!output.attached) {
+        return;
+    }
+    FlushLocked(output);
+    std::string bytes(ResetColours);
+    bytes += CursorShow;
+    bytes += CursorPosition(output.visibleRows, 1);
+    bytes += WrapOn;
+    Send(output, bytes);
+    output.attached = false;
+}
+
+void Invalidate() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    output.renderer.Invalidate();
+    output.repaint = true;
+}
+
+std::uint64_t BytesSent() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    return output.bytesSent;
+}
+
+bool OutputFailed() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    return output.failed;
+}
+
+}  // namespace platform::terminal

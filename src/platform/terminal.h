@@ -1,0 +1,76 @@
+// The only writer of bytes to the terminal: renders screen memory as the differences from what
+// the terminal already shows, in UTF-8 or raw code page 437, with the PC colours mapped to ANSI.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/video.h"
+
+namespace platform::terminal {
+
+enum class Encoding { Utf8, Cp437 };
+
+// Pure renderer: given what the terminal shows and what screen memory holds, produces the bytes
+// that bring the terminal up to date. A renderer that has never drawn starts with a full clear.
+class Renderer {
+  public:
+    explicit Renderer(Encoding encoding, int visibleRows = ScreenRows);
+    std::string Render(const ScreenSnapshot& wanted);
+    void Invalidate();  // the next Render repaints everything
+    void SetVisibleRows(int rows);
+
+  private:
+    void Clear(std::string& out);
+    void MoveTo(std::string& out, int row, int column);
+    bool FillGap(std::string& out, int row, int column);
+    void DrawCell(std::string& out, int row, int column, const Cell& cell);
+    void PlaceCursor(std::string& out, const CursorState& cursor);
+    void ShowCursor(std::string& out, bool visible);
+
+    Encoding encoding_;
+    int visibleRows_;
+    bool valid_ = false;
+    ScreenSnapshot shown_;
+    std::uint8_t shownAttribute_ = 7;
+    bool attributeKnown_ = false;
+    int shownRow_ = 0;  // 0-based, where the terminal's cursor is when cursorKnown_
+    int shownColumn_ = 0;
+    bool cursorKnown_ = false;
+    bool cursorVisibleKnown_ = false;
+    bool shownCursorVisible_ = true;
+};
+
+// The bytes for one code page 437 character in the given encoding; never a control code.
+std::string GlyphBytes(std::uint8_t character, Encoding encoding);
+
+// The SGR sequence selecting a PC attribute (bright foregrounds bright, blink as blink).
+std::string AttributeSequence(std::uint8_t attribute, Encoding encoding);
+
+// Attach the real terminal: output descriptor, encoding, rows the terminal can show (rows below
+// are never drawn). Turns the terminal's line wrap off first.
+void Attach(int outputFd, Encoding encoding, int visibleRows);
+// Headless: forget the descriptor without writing anything; flushes do nothing.
+void Detach();
+bool Attached();
+
+// Sends what changed since the last flush, then places the terminal's cursor where the program
+// has it. Thread-safe (the clock flushes from its own thread). Nothing happens when detached.
+void Flush();
+// During long work: flushes only when the last flush is older than the bounded interval.
+void FlushIfDue();
+
+// Leaves the terminal usable: a last flush, colours reset, cursor shown at column 1 of the last
+// visible row (below row 23), line wrap back on; then detaches. Safe to call more than once; the
+// last screen stays visible.
+void Restore();
+
+// Forces a full repaint at the next flush (the terminal's contents are no longer known).
+void Invalidate();
+
+// Bytes written to the terminal since it was attached.
+std::uint64_t BytesSent();
+// True once a write to the terminal failed (the caller's line is gone).
+bool OutputFailed();
+
+}  // namespace platform::terminal

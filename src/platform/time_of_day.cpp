@@ -1,0 +1,23 @@
+// The time of day from the system's local clock, or from a test's source.
+#include "platform/time_of_day.h"
+
+#include <atomic>
+#include <algorithm>
+#include <ctime>
+
+namespace platform {
+namespace {
+std::atomic<TimeOfDay (*)()> testSource{nullptr};
+}
+
+TimeOfDay ReadTimeOfDay() {
+    if (auto source = testSource.load()) return source();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59)};
+}
+
+void SetTimeOfDaySource(TimeOfDay (*source)()) { testSource.store(source); }
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+// The clock's state lives behind one lock shared by SetClock and the tick, so a tick never sees
+// a half-changed position or time; the tick writes its cells only while the clock is installed.
+#include "screen/clock.h"
+
+#include <array>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/terminal.h"
+#include "platform/tick.h"
+#include "platform/time_of_day.h"
+#include "platform/video.h"
+#include "screen/screen.h"
+
+namespace screen {
+namespace {
+
+struct ClockPlace {
+    const char* screenName;
+    int row;
+    int column;
+};
+
+constexpr std::array<ClockPlace, 3> ClockPlaces{{
+    {"DB", 2, 69},
+    {"Main", 2, 14},
+    {"Long", 1, 69},
+}};
+
+constexpr std::uint8_t ColourClockAttribute = 4;  // red on black
+constexpr std::uint8_t MonoClockAttribute = 7;    // light grey on black
+
+struct ClockState {
+    bool installed = false;
+    platform::tick::Handler savedHandler = nullptr;
+    int row = 1;
+    int column = 1;
+    std::uint8_t attribute = ColourClockAttribute;
+    std::uint8_t hours = 0;
+    std::uint8_t minutes = 0;
+    std::uint8_t seconds = 0;
+    std::uint8_t countdown = 0;
+    std::string text = "12:00:00am";
+};
+
+std::mutex clockMutex;
+ClockState clock;
+
+void TickHandler() { ClockTickUpdate(); }
+
+void AdvanceOneSecondLocked() {
+    if (++clock.seconds >= 60) {
+        clock.seconds = 0;
+        if (++clock.minutes >= 60) {
+            clock.minutes = 0;
+            if (++clock.hours >= 24) clock.hours = 0;
+        }
+    }
+}
+
+std::string BuildClockText(int hours, int minutes, int seconds) {
+    const int hour12 = hours % 12 == 0 ? 12 : hours % 12;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d%cm", hour12, minutes, seconds,
+                  hours >= 12 ? 'p' : 'a');
+    return text;
+}
+
+// Returns true when the cells were written (the terminal then needs a flush).
+bool TickUpdateLocked() {
+    if (--clock.countdown != 0) return false;
+    AdvanceOneSecondLocked();
+    clock.text = BuildClockText(clock.hours, clock.minutes, clock.seconds);
+    platform::PokeCells(clock.row, clock.column, clock.text, clock.attribute);
+    clock.countdown = 18;
+    return true;
+}
+
+void SwitchOn(int row, int column, std::uint8_t attribute) {
+    {
+        std::lock_guard lock(clockMutex);
+        clock.row = row;
+        clock.column = column;
+        clock.attribute = attribute;
+        const platform::TimeOfDay now = platform::ReadTimeOfDay();
+        clock.hours = static_cast<std::uint8_t>(now.hours);
+        clock.minutes = static_cast<std::uint8_t>(now.minutes);
+        clock.seconds = static_cast<std::uint8_t>(now.seconds);
+        clock.countdown = 1;
+        TickUpdateLocked();
+        if (!clock.installed) {
+            clock.savedHandler = platform::tick::GetHandler();
+            platform::tick::SetHandler(TickHandler);
+            clock.installed = true;
+        }
+    }
+    platform::terminal::Flush();
+}
+
+void SwitchOff() {
+    std::lock_guard lock(clockMutex);
+    if (!clock.installed) return;
+    clock.installed = false;
+    platform::tick::SetHandler(clock.savedHandler);
+}
+
+}  // namespace
+
+void PlaceClock() {
+    if (ScreenName == "Off") {
+        SetClock(0, 0, 0, 0, 0);
+        return;
+    }
+    for (const ClockPlace& place : ClockPlaces) {
+        if (ScreenName == place.screenName) {
+            const std::int16_t attribute =
+                MonitorKind == "Mono" ? MonoClockAttribute : ColourClockAttribute;
+            SetClock(static_cast<std::int16_t>(place.row), static_cast<std::int16_t>(place.column),
+                     attribute, 0, 1);
+            return;
+        }
+    }
+}
+
+void SetClock(std::int16_t row, std::int16_t column, std::int16_t attribute, std::int16_t page,
+              std::int16_t switchValue) {
+    (void)page;  // one display page: the terminal
+    if (switchValue == 1) {
+        SwitchOn(row, column, static_cast<std::uint8_t>(attribute));
+    } else if (switchValue == 0) {
+        SwitchOff();
+    }
+}
+
+void ClockTickUpdate() {
+    bool written = false;
+    {
+        std::lock_guard lock(clockMutex);
+        if (!clock.installed) return;
+        written = TickUpdateLocked();
+    }
+    if (written) platform::terminal::Flush();
+}
+
+bool ClockInstalled() {
+    std::lock_guard lock(clockMutex);
+    return clock.installed;
+}
+
+std::string ClockText() {
+    std::lock_guard lock(clockMutex);
+    return clock.text;
+}
+
+void SetClockTimeForTests(int hours, int minutes, int seconds) {
+    std::lock_guard lock(clockMutex);
+    clock.hours = static_cast<std::uint8_t>(hours);
+    clock.minutes = static_cast<std::uint8_t>(minutes);
+    clock.seconds = static_cast<std::uint8_t>(seconds);
+    clock.countdown = 1;
+}
+
+}  // namespace screen

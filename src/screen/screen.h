@@ -1,0 +1,59 @@
+// What every screen shares: the colour roles, clearing (with the on-line pacing pause), the key
+// waits and their handling of terminal escape sequences, the two command sets, the typo message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace screen {
+
+// "Color" or "Mono"; anything but "Mono" (the empty value included) selects the colour pairs.
+inline std::string MonitorKind;
+
+enum class CommandSet { ArrowSet, LetterSet };
+inline CommandSet ActiveCommandSet = CommandSet::ArrowSet;
+
+// The key most recently returned by WaitForKey: one character, a zero and a scan code for the
+// cursor keys, or a single blank for a terminal escape sequence.
+inline std::string LastKey;
+// The main menu's own copy of the last key.
+inline std::string MenuKey;
+
+// Key codes shared by all screens.
+inline const std::string EscKey{"\x1b"};
+inline const std::string EnterKey{"\r"};
+inline const std::string UpKey{'\0', 72};
+inline const std::string DownKey{'\0', 80};
+inline const std::string LeftKey{'\0', 75};
+inline const std::string RightKey{'\0', 77};
+
+// The colour roles.
+void NormalText();
+void AccentText();
+void PromptBar();
+void TitleText();
+void SubduedText();
+void StatusBar();
+void SelectBar();
+void HintText();
+
+// Screen writes at a 1-based row and column.
+void WriteAt(int row, int column, std::string_view text);
+void WriteLineAt(int row, int column, std::string_view text);
+void WriteBlanks(int row, int column, int count);
+void HideCursorAt(int row, int column);
+void ShowCursorAt(int row, int column);
+// Sets a colour pair directly (a few screens do instead of using a role).
+void SetColour(int foreground, int background);
+
+void ClearScreen();
+void WaitForKey();
+void WaitAnyKey();
+void WaitForMenuKey();
+void ShowTypoMessage();
+void ToggleCommandSet();
+
+// True when the key is one of the letters given, in either case ("B" matches "B" and "b").
+bool IsLetter(const std::string& key, char upperCase);
+
+}  // namespace screen

@@ -1,0 +1,291 @@
+// Screen tests of the database menu on the headless backend: the box and its lines, the
+// highlight and its wrap-around, both wordings of the prompt in both run modes, the typo
+// message, the requester line, and opening a database.
+#include <gtest/gtest.h>
+
+#include "database/catalog.h"
+#include "database/listing_files.h"
+#include "info/site_texts.h"
+#include "platform/files.h"
+#include "screen/clock.h"
+#include "support/headless_run.h"
+#include "support/listing_fixture.h"
+
+namespace {
+
+using testsupport::Attribute;
+using testsupport::RunHasAttribute;
+using testsupport::RunHeadless;
+using testsupport::Text;
+
+constexpr std::uint8_t ColourTitle = 0x04, ColourSelect = 0x20, ColourSubdued = 0x01;
+constexpr std::uint8_t ColourPrompt = 0x40, Grey = 0x07;
+const std::string Esc = "\x1b", Enter = "\r";
+const std::string Up{'\0', 72}, Down{'\0', 80};
+
+// Three databases with recognisable headers.
+void WriteThreeDatabases(const testsupport::ScratchDirectory& directory) {
+    const char* names[] = {"ALPHA", "BRAVO", "CHARLIE"};
+    int homes = 3;
+    for (const char* name : names) {
+        tools::ListingHeader header;
+        header.databaseDescription = std::string(name) + " homes for the test, a description "
+                                     "that runs on past forty-seven characters";
+        header.requesterName = std::string("Requester ") + name;
+        testsupport::WriteDatabase(directory.Path(), name, testsupport::MakeHomes(homes), header);
+        homes += 2;
+    }
+}
+
+frame::Settings Offline() {
+    frame::Settings settings;
+    settings.display = frame::DisplayChoice::Color;
+    return settings;
+}
+
+frame::Settings Online() {
+    frame::Settings settings;
+    settings.runMode = frame::RunMode::Online;
+    return settings;
+}
+
+// The keys: the opening screen's, then `menuKeys`, then ESC to leave.
+testsupport::HeadlessRun RunMenu(const frame::Settings& settings, std::vector<std::string> menuKeys) {
+    std::vector<std::string> keys;
+    if (settings.runMode == frame::RunMode::Online) keys.push_back("y");
+    keys.push_back("x");
+    keys.insert(keys.end(), menuKeys.begin(), menuKeys.end());
+    keys.push_back(Esc);
+    return RunHeadless(settings, keys);
+}
+
+int HighlightedRow(const platform::ScreenSnapshot& screen) {
+    for (int row = 4; row <= 18; ++row) {
+        if (Text(screen, row, 30, 2) == "->" && Attribute(screen, row, 2) == ColourSelect) return row;
+    }
+    return 0;
+}
+
+TEST(DatabaseMenu, DrawsTheBoxWithOneLinePerDatabaseAndFillerBelow) {
+    testsupport::ScratchDirectory directory;
+    WriteThreeDatabases(directory);
+    const auto run = RunMenu(Offline(), {});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.atKeyWaits.size(), 2u);
+    const auto& menu = run.atKeyWaits[1];
+    EXPECT_EQ(Text(menu, 1, 1, 79), "\xDA" + std::string(77, '\xC4') + "\xBF");
+    const std::string heading =
+        "\xB3""Database     Homes  Date      Description Of Database                        \xB3";
+    EXPECT_EQ(Text(menu, 2, 1, 68), heading.substr(0, 68));
+    EXPECT_EQ(Text(menu, 2, 79, 1), "\xB3");
+    EXPECT_EQ(Text(menu, 3, 1, 79),
+              "\xB3------------ -----  --------  -----------------------------------------------\xB3");
+    // Entry line: name (12), blank, homes (5), two blanks, date (8), two blanks, description.
+    const std::string line4 = Text(menu, 4, 2, 77);
+    EXPECT_EQ(line4.substr(0, 12), "ALPHA.HMS   ");
+    EXPECT_EQ(line4.substr(12, 8), "     3  ");
+    EXPECT_EQ(line4[22], '/');
+    EXPECT_EQ(line4.substr(30, 47), "ALPHA homes for the test, a description that ru");
+    EXPECT_EQ(Text(menu, 5, 2, 18), "BRAVO.HMS        5");
+    EXPECT_EQ(Text(menu, 6, 2, 12), "CHARLIE.HMS ");
+    EXPECT_EQ(Text(menu, 4, 1, 1), "\xB3");
+    EXPECT_EQ(Text(menu, 4, 79, 1), "\xB3");
+    for (int row = 7; row <= 18; ++row) {
+        EXPECT_EQ(Text(menu, row, 2, 77), info::GetSiteText(info::SiteText::FillerOffline)) << row;
+    }
+    EXPECT_EQ(Text(menu, 19, 1, 79), "\xC0" + std::string(77, '\xC4') + "\xD9");
+    // Highlight on entry 1, "->" in the title colour, the rest of the box in normal text.
+    EXPECT_TRUE(RunHasAttribute(menu, 4, 2, 28, ColourSelect));
+    EXPECT_TRUE(RunHasAttribute(menu, 4, 32, 47, ColourSelect));
+    EXPECT_TRUE(RunHasAttribute(menu, 4, 30, 2, ColourTitle));
+    EXPECT_EQ(Attribute(menu, 5, 2), Grey);
+    // The clock at row 2, columns 69 to 78, red on black, a second ahead of 10:30:00.
+    EXPECT_EQ(Text(menu, 2, 69, 10), "10:30:01am");
+    EXPECT_TRUE(RunHasAttribute(menu, 2, 69, 10, 0x04));
+    // Prompt lines, arrow wording off-line.
+    EXPECT_EQ(Text(menu, 20, 1, 80),
+              "   Press \x18 \x19 to select a database, ENTER to use, or ESC to return to the DOS    ");
+    EXPECT_EQ(Attribute(menu, 20, 1), ColourSubdued);
+    for (int column : {10, 12, 36, 37, 38, 39, 40, 53, 54, 55}) {
+        EXPECT_EQ(Attribute(menu, 20, column), ColourTitle) << column;
+    }
+    EXPECT_EQ(Text(menu, 22, 20, 40), "(Press T to toggle between command sets)");
+    EXPECT_EQ(Attribute(menu, 22, 27), ColourTitle);
+    EXPECT_EQ(Attribute(menu, 22, 26), ColourSubdued);
+    EXPECT_EQ(Text(menu, 23, 1, 80), std::string(80, ' '));
+    EXPECT_FALSE(menu.cursor.visible);
+    EXPECT_EQ(menu.cursor.row, 23);
+}
+
+TEST(DatabaseMenu, FifteenDatabasesFillTheBoxWithoutFiller) {
+    testsupport::ScratchDirectory directory;
+    for (int i = 1; i <= 15; ++i) {
+        testsupport::WriteDatabase(directory.Path(), "D" + std::to_string(100 + i),
+                                   testsupport::MakeHomes(1));
+    }
+    const auto run = RunMenu(Offline(), {Up});
+    const auto& menu = run.atKeyWaits[2];
+    EXPECT_EQ(Text(menu, 18, 2, 12), "D115.HMS    ");
+    EXPECT_EQ(HighlightedRow(menu), 18);
+    EXPECT_EQ(Text(menu, 19, 1, 1), "\xC0");
+}
+
+struct MoveCase {
+    std::vector<std::string> keys;
+    int expectedRow;
+};
+
+class MenuMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MenuMoves, MoveTheHighlightWithWrapAround) {
+    testsupport::ScratchDirectory directory;
+    WriteThreeDatabases(directory);
+    const auto run = RunMenu(Offline(), GetParam().keys);
+    const auto& after = run.final;
+    EXPECT_EQ(HighlightedRow(after), GetParam().expectedRow);
+    // Exactly one line is highlighted.
+    int highlighted = 0;
+    for (int row = 4; row <= 6; ++row) highlighted += Attribute(after, row, 2) == ColourSelect;
+    EXPECT_EQ(highlighted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuMoves,
+    ::testing::Values(MoveCase{{}, 4}, MoveCase{{Up}, 6}, MoveCase{{"u"}, 6},
+                      MoveCase{{Down}, 5}, MoveCase{{"D", "d"}, 6}, MoveCase{{"d", "d", "d"}, 4},
+                      MoveCase{{Up, Up, Down}, 6}, MoveCase{{"U", "T"}, 6}));
+
+TEST(DatabaseMenu, ASingleDatabaseStaysHighlightedBothWays) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteDatabase(directory.Path(), "ONLY", testsupport::MakeHomes(1));
+    for (const std::string& key : {Up, Down}) {
+        const auto run = RunMenu(Offline(), {key});
+        EXPECT_EQ(HighlightedRow(run.final), 4);
+    }
+}
+
+TEST(DatabaseMenu, TSwitchesTheWordingAndBack) {
+    testsupport::ScratchDirectory directory;
+    WriteThreeDatabases(directory);
+    const auto run = RunMenu(Offline(), {"T", "t"});
+    const auto& letters = run.atKeyWaits[2];
+    EXPECT_EQ(Text(letters, 20, 1, 80),
+              "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the DOS   ");
+    for (int column : {10, 15, 41, 45, 62}) EXPECT_EQ(Attribute(letters, 20, column), ColourTitle);
+    EXPECT_EQ(Attribute(letters, 20, 11), ColourSubdued);
+    EXPECT_EQ(HighlightedRow(letters), 4);
+    const auto& arrows = run.atKeyWaits[3];
+    EXPECT_EQ(Text(arrows, 20, 1, 34), "   Press \x18 \x19 to select a database,");
+}
+
+TEST(DatabaseMenu, UnknownKeysAndEscapeSequencesGiveTheTypoMessage) {
+    testsupport::ScratchDirectory directory;
+    WriteThreeDatabases(directory);
+    for (const std::vector<std::string>& typo :
+         {std::vector<std::string>{"x"}, std::vector<std::string>{Esc, "[", "A"}}) {
+        std::vector<std::string> keys = typo;
+        keys.push_back("k");  // acknowledges the message
+        const auto run = RunMenu(Offline(), keys);
+        ASSERT_EQ(run.atKeyWaits.size(), 4u);
+        const auto& message = run.atKeyWaits[2];
+        EXPECT_EQ(Text(message, 21, 12, 56),
+                  "Hmmmm, was that a typo? I didn't recognize that command.");
+        EXPECT_EQ(Attribute(message, 21, 12), ColourTitle);
+        EXPECT_EQ(Text(message, 22, 20, 40), "       Press any key to continue        ");
+        EXPECT_TRUE(RunHasAttribute(message, 22, 27, 25, ColourPrompt));
+        EXPECT_EQ(message.cursor.row, 23);
+        EXPECT_EQ(message.cursor.column, 44);
+        const auto& back = run.atKeyWaits[3];
+        EXPECT_EQ(Text(back, 21, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(Text(back, 22, 20, 40), "(Press T to toggle between command sets)");
+        EXPECT_EQ(HighlightedRow(back), 4);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(DatabaseMenu, OnlineUsesLettersBbsWordingAndTheRequesterLine) {
+    testsupport::ScratchDirectory directory;
+    WriteThreeDatabases(directory);
+    const auto run = RunMenu(Online(), {"D", "T"});
+    const auto& menu = run.atKeyWaits[2];
+    EXPECT_EQ(Text(menu, 20, 1, 80),
+              "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS   ");
+    EXPECT_EQ(Text(menu, 23, 17, 27), "This database requested by ");
+    EXPECT_EQ(Text(menu, 23, 44, 20), "Requester ALPHA     ");
+    EXPECT_EQ(Attribute(menu, 23, 17), ColourTitle);
+    EXPECT_TRUE(RunHasAttribute(menu, 23, 44, 20, ColourPrompt));
+    for (int row = 7; row <= 18; ++row) {
+        EXPECT_EQ(Text(menu, row, 2, 77), info::GetSiteText(info::SiteText::FillerOnline));
+    }
+    EXPECT_EQ(Text(run.atKeyWaits[3], 23, 44, 20), "Requester BRAVO     ");
+    EXPECT_EQ(Text(run.atKeyWaits[4], 20, 1, 80),
+              "   Press \x18 \x19 to select a database, ENTER to use, or ESC to return to the BBS    ");
+}
+
+TEST(DatabaseMenu, OfflineReadsNoRequester) {
+    testsupport::ScratchDirectory directory;
+    WriteThreeDatabases(directory);
+    RunMenu(Offline(), {});
+    EXPECT_EQ(database::DatabaseCatalog.entries[1].RequestedBy, "");
+}
+
+TEST(DatabaseMenu, EnterOpensBothFilesThenTheMenuComesBackOnTheSameDatabase) {
+    testsupport::ScratchDirectory directory;
+    WriteThreeDatabases(directory);
+    const auto run = RunMenu(Offline(), {Down, Enter});
+    ASSERT_EQ(run.atKeyWaits.size(), 4u);
+    const auto& again = run.atKeyWaits[3];
+    EXPECT_EQ(HighlightedRow(again), 5);
+    EXPECT_EQ(Text(again, 2, 69, 10), "10:30:01am");
+    EXPECT_FALSE(database::ListingFilesOpen());
+    EXPECT_EQ(platform::files::OpenFileCount(), 0);
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(DatabaseMenu, AMissingIndexFileIsReportedAndTheMenuGoesOn) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteHomeFile(directory.Path(), "LONELY.HMS", testsupport::MakeHomes(2));
+    const auto run = RunMenu(Offline(), {Enter, "k"});
+    ASSERT_EQ(run.atKeyWaits.size(), 4u);
+    const auto& message = run.atKeyWaits[2];
+    EXPECT_NE(Text(message, 21, 1, 80).find("LONELY.DAT"), std::string::npos);
+    EXPECT_EQ(Text(message, 22, 27, 25), "Press any key to continue");
+    EXPECT_TRUE(RunHasAttribute(message, 22, 27, 25, ColourPrompt));
+    const auto& back = run.atKeyWaits[3];
+    EXPECT_EQ(Text(back, 21, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(Text(back, 22, 20, 40), "(Press T to toggle between command sets)");
+    EXPECT_EQ(HighlightedRow(back), 4);
+    EXPECT_EQ(platform::files::OpenFileCount(), 0);
+}
+
+TEST(DatabaseMenu, HomeFilesPairWithTheirIndexWhateverTheLetterCase) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteHomeFile(directory.Path(), "north.hms", testsupport::MakeHomes(2));
+    testsupport::WriteIndexFile(directory.Path(), "NORTH.DAT", testsupport::MakeHomes(2));
+    const auto run = RunMenu(Offline(), {Enter});
+    ASSERT_EQ(run.atKeyWaits.size(), 3u);
+    EXPECT_EQ(Text(run.atKeyWaits[1], 4, 2, 12), "north.hms   ");
+    // No error message: the menu was drawn anew at once.
+    EXPECT_EQ(Text(run.atKeyWaits[2], 21, 1, 80), std::string(80, ' '));
+}
+
+TEST(DatabaseMenu, NamesTooLongForTheNameFieldAreNotListed) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteDatabase(directory.Path(), "LONGERNAME", testsupport::MakeHomes(1));
+    testsupport::WriteDatabase(directory.Path(), "SHORT", testsupport::MakeHomes(1));
+    RunMenu(Offline(), {});
+    EXPECT_EQ(database::DatabaseCatalog.count, 1);
+    EXPECT_EQ(database::DatabaseCatalog.entries[1].FileName, "SHORT.HMS   ");
+}
+
+TEST(DatabaseMenu, AHomeFileShorterThanItsHeaderShowsBlanks) {
+    testsupport::ScratchDirectory directory;
+    tools::ListingHeader header;
+    header.databaseDescription = "Cut short";
+    testsupport::WriteTruncatedHeader(directory / "SHORT.HMS", header, 100);
+    const auto run = RunMenu(Offline(), {});
+    EXPECT_EQ(Text(run.atKeyWaits[1], 4, 14, 5), "     ");
+    EXPECT_EQ(Text(run.atKeyWaits[1], 4, 32, 47), std::string(47, ' '));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Off-line display detection: the command line first, then NO_COLOR and the terminal type.
+#include <gtest/gtest.h>
+
+#include "frame/display_setup.h"
+#include "frame/run_mode.h"
+#include "screen/screen.h"
+
+namespace {
+
+struct DisplayCase {
+    frame::DisplayChoice choice;
+    bool noColor;
+    const char* term;  // nullptr: TERM not set
+    const char* expected;
+};
+
+class DisplayDetection : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(DisplayDetection, ChoosesColourOnlyForTerminalsThatShowIt) {
+    const DisplayCase& c = GetParam();
+    frame::CurrentRunMode = frame::RunMode::Offline;
+    frame::CurrentDisplayFacts = frame::DisplayFacts{c.choice, c.noColor, c.term != nullptr,
+                                                     c.term ? c.term : "", 80};
+    screen::MonitorKind.clear();
+    frame::DisplaySetUp();
+    EXPECT_EQ(screen::MonitorKind, c.expected);
+}
+
+using frame::DisplayChoice;
+INSTANTIATE_TEST_SUITE_P(
+    Table, DisplayDetection,
+    ::testing::Values(DisplayCase{DisplayChoice::Detect, false, "xterm-256color", "Color"},
+                      DisplayCase{DisplayChoice::Detect, false, "linux", "Color"},
+                      DisplayCase{DisplayChoice::Detect, false, "screen", "Color"},
+                      DisplayCase{DisplayChoice::Detect, true, "xterm-256color", "Mono"},
+                      DisplayCase{DisplayChoice::Detect, false, nullptr, "Mono"},
+                      DisplayCase{DisplayChoice::Detect, false, "dumb", "Mono"},
+                      DisplayCase{DisplayChoice::Detect, false, "vt100", "Mono"},
+                      DisplayCase{DisplayChoice::Detect, false, "vt220-am", "Mono"},
+                      DisplayCase{DisplayChoice::Detect, false, "xterm-mono", "Mono"},
+                      DisplayCase{DisplayChoice::Color, true, "dumb", "Color"},
+                      DisplayCase{DisplayChoice::Mono, false, "xterm-256color", "Mono"}));
+
+}  // namespace

@@ -1,0 +1,41 @@
+// The command line: options, values, defaults and mistakes.
+#include <gtest/gtest.h>
+
+#include "frame/settings.h"
+
+namespace {
+
+using frame::ParseSettings;
+using Encoding = platform::terminal::Encoding;
+
+TEST(Settings, DefaultsAreOfflineDetectedDisplayUtf8AndLpr) {
+    const auto parsed = ParseSettings({});
+    EXPECT_TRUE(parsed.error.empty());
+    EXPECT_EQ(parsed.settings.runMode, frame::RunMode::Offline);
+    EXPECT_EQ(parsed.settings.display, frame::DisplayChoice::Detect);
+    EXPECT_EQ(frame::OutputEncoding(parsed.settings), Encoding::Utf8);
+    EXPECT_EQ(parsed.settings.printer, "lpr");
+}
+
+TEST(Settings, OnlineDefaultsToCodePage437AndEncodingCanBeChosen) {
+    EXPECT_EQ(frame::OutputEncoding(ParseSettings({"--online"}).settings), Encoding::Cp437);
+    EXPECT_EQ(frame::OutputEncoding(ParseSettings({"--online", "--utf8"}).settings),
+              Encoding::Utf8);
+    EXPECT_EQ(frame::OutputEncoding(ParseSettings({"--cp437"}).settings), Encoding::Cp437);
+}
+
+TEST(Settings, ValuesTakeTheNextArgumentOrFollowAnEqualsSign) {
+    const auto parsed = ParseSettings({"--door-file", "/bbs/DORINFO1.DEF", "--printer=/dev/lp0",
+                                       "--mono"});
+    EXPECT_TRUE(parsed.error.empty());
+    EXPECT_EQ(parsed.settings.doorFile, "/bbs/DORINFO1.DEF");
+    EXPECT_EQ(parsed.settings.printer, "/dev/lp0");
+    EXPECT_EQ(parsed.settings.display, frame::DisplayChoice::Mono);
+}
+
+TEST(Settings, MistakesAreReported) {
+    EXPECT_EQ(ParseSettings({"--bogus"}).error, "unknown option: --bogus");
+    EXPECT_EQ(ParseSettings({"--printer"}).error, "--printer needs a value");
+}
+
+}  // namespace

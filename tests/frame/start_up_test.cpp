@@ -1,0 +1,167 @@
+// Screen tests of the whole start-up road on the headless backend: the opening screen, the
+// no-database screen, the limit notice, and the order of the on-line start-up screens.
+#include <gtest/gtest.h>
+
+#include "database/catalog.h"
+#include "platform/files.h"
+#include "screen/clock.h"
+#include "screen/screen.h"
+#include "support/headless_run.h"
+#include "support/listing_fixture.h"
+
+namespace {
+
+using testsupport::Attribute;
+using testsupport::RunHasAttribute;
+using testsupport::RunHeadless;
+using testsupport::Text;
+
+constexpr std::uint8_t ColourTitle = 0x04, ColourPrompt = 0x40, ColourSelect = 0x20;
+constexpr std::uint8_t MonoTitle = 0x0F, MonoBar = 0x70, Grey = 0x07, ColourSubdued = 0x01;
+
+frame::Settings Offline(frame::DisplayChoice display = frame::DisplayChoice::Color) {
+    frame::Settings settings;
+    settings.display = display;
+    return settings;
+}
+
+TEST(StartUp, EmptyDirectoryShowsOpeningThenNoDatabaseScreenAndEnds) {
+    testsupport::ScratchDirectory directory;
+    const auto run = RunHeadless(Offline(), {"x", "y"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.atKeyWaits.size(), 2u);
+
+    const auto& opening = run.atKeyWaits[0];
+    EXPECT_EQ(Text(opening, 1, 7, 44), "                       Kestrova Version 2.11");
+    EXPECT_EQ(Attribute(opening, 1, 30), ColourTitle);
+    EXPECT_EQ(Text(opening, 23, 29, 25), "Press Any Key To Continue");
+    EXPECT_EQ(Attribute(opening, 23, 29), Grey);
+    EXPECT_EQ(Attribute(opening, 9, 1), ColourSubdued);
+
+    const auto& error = run.atKeyWaits[1];
+    EXPECT_EQ(Text(error, 10, 1, 35), "                              ERROR");
+    EXPECT_TRUE(RunHasAttribute(error, 10, 1, 35, ColourPrompt));
+    EXPECT_EQ(Text(error, 12, 1, 69),
+              "Kestrova could not find a database of homes to work with. You need to");
+    EXPECT_EQ(Text(error, 13, 1, 69),
+              "place the  database  files  (which end with a .HMS extention)  in the");
+    EXPECT_EQ(Text(error, 14, 1, 39), "SAME directory as the Kestrova program.");
+    EXPECT_EQ(Text(error, 17, 1, 69),
+              "to their size. Please look for files named OR-00191.ZIP, OR-00291.ZIP");
+    EXPECT_EQ(Text(error, 20, 20, 29), "Press Any Key To Quit Program");
+    EXPECT_TRUE(RunHasAttribute(error, 20, 1, 48, ColourPrompt));
+    EXPECT_EQ(Attribute(error, 12, 1), Grey);
+    // Nothing of the opening screen is left, and the last screen stays.
+    EXPECT_EQ(Text(error, 1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(Text(run.final, 10, 31, 5), "ERROR");
+    EXPECT_FALSE(screen::ClockInstalled());
+    EXPECT_EQ(platform::files::OpenFileCount(), 0);
+}
+
+TEST(StartUp, MonoUsesTheMonochromePairs) {
+    testsupport::ScratchDirectory directory;
+    const auto run = RunHeadless(Offline(frame::DisplayChoice::Mono), {"x", "y"});
+    ASSERT_EQ(run.atKeyWaits.size(), 2u);
+    EXPECT_EQ(Attribute(run.atKeyWaits[0], 1, 30), MonoTitle);
+    EXPECT_EQ(Attribute(run.atKeyWaits[0], 9, 1), Grey);
+    EXPECT_TRUE(RunHasAttribute(run.atKeyWaits[1], 10, 1, 35, MonoBar));
+}
+
+TEST(StartUp, HangUpOnTheOpeningScreenEndsWithStatusZero) {
+    testsupport::ScratchDirectory directory;
+    const auto run = RunHeadless(Offline(), {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.atKeyWaits.size(), 1u);
+}
+
+TEST(StartUp, AnEscapeSequenceOnTheOpeningScreenCountsAsOneKey) {
+    testsupport::ScratchDirectory directory;
+    // ESC [ A and one more: all four taken by the opening screen's wait, so the next key is
+    // the one the no-database screen waits for.
+    const auto run = RunHeadless(Offline(), {"\x1b", "[", "1", "~", "z"});
+    ASSERT_EQ(run.atKeyWaits.size(), 2u);
+    EXPECT_EQ(Text(run.atKeyWaits[1], 10, 31, 5), "ERROR");
+}
+
+struct DiscoveryCase {
+    int homeFiles;
+    int expectedNotices;
+    int expectedCatalogue;
+};
+
+class Discovery : public ::testing::TestWithParam<DiscoveryCase> {};
+
+TEST_P(Discovery, KeepsTheFirstFifteenAndWarnsForEachFileBeyond) {
+    const DiscoveryCase c = GetParam();
+    testsupport::ScratchDirectory directory;
+    const auto homes = testsupport::MakeHomes(2);
+    for (int i = 1; i <= c.homeFiles; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "DB%02d", i);
+        testsupport::WriteDatabase(directory.Path(), name, homes);
+    }
+    // The opening key, one key per notice, then ESC on the menu (or a key on the error screen).
+    std::vector<std::string> keys{"x"};
+    for (int i = 0; i < c.expectedNotices; ++i) keys.push_back("k");
+    keys.push_back("\x1b");
+    const auto run = RunHeadless(Offline(), keys);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(static_cast<int>(run.atKeyWaits.size()), 2 + c.expectedNotices);
+    for (int i = 1; i <= c.expectedNotices; ++i) {
+        const auto& notice = run.atKeyWaits[static_cast<std::size_t>(i)];
+        EXPECT_EQ(Text(notice, 12, 1, 65),
+                  "NOTICE: There is a 15 database file limit and Kestrova has found ");
+        EXPECT_EQ(Text(notice, 13, 1, 65),
+                  "at least 16 valid database files. You should delete on or more of");
+        EXPECT_EQ(Text(notice, 14, 1, 65),
+                  "the older database files, (files that end with .HMS)             ");
+        EXPECT_TRUE(RunHasAttribute(notice, 12, 1, 65, ColourSelect));
+        EXPECT_EQ(Text(notice, 16, 27, 25), "Press any key to continue");
+        EXPECT_EQ(Attribute(notice, 16, 27), Grey);
+    }
+    EXPECT_EQ(database::DatabaseCatalog.count, c.expectedCatalogue);
+    if (c.expectedCatalogue > 0) {
+        EXPECT_EQ(database::DatabaseCatalog.entries[1].FileName, "DB01.HMS    ");
+        EXPECT_EQ(database::DatabaseCatalog.entries[c.expectedCatalogue].FileName.substr(0, 4),
+                  c.expectedCatalogue == 15 ? "DB15" : "DB01");
+    } else {
+        EXPECT_EQ(Text(run.final, 10, 31, 5), "ERROR");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Discovery,
+                         ::testing::Values(DiscoveryCase{0, 0, 0}, DiscoveryCase{1, 0, 1},
+                                           DiscoveryCase{15, 0, 15}, DiscoveryCase{16, 1, 15},
+                                           DiscoveryCase{18, 3, 15}));
+
+TEST(StartUp, OnlineAsksAboutColourUntilYOrN) {
+    testsupport::ScratchDirectory directory;
+    frame::Settings settings;
+    settings.runMode = frame::RunMode::Online;
+    // x: the hint; q: only acknowledges it; y: colour. Then the opening screen's key and the
+    // no-database screen's key.
+    const auto run = RunHeadless(settings, {"x", "q", "y", "k", "k"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.atKeyWaits.size(), 5u);
+    EXPECT_EQ(Text(run.atKeyWaits[0], 12, 20, 34), "Do you have a color monitor Y or N");
+    EXPECT_EQ(Attribute(run.atKeyWaits[0], 12, 20), Grey);
+    EXPECT_EQ(Text(run.atKeyWaits[1], 14, 20, 19), "Please press Y or N");
+    EXPECT_EQ(Text(run.atKeyWaits[2], 14, 20, 19), std::string(19, ' '));
+    EXPECT_EQ(Text(run.atKeyWaits[2], 12, 20, 34), "Do you have a color monitor Y or N");
+    // The question is gone on the opening screen, which is drawn in colour.
+    EXPECT_EQ(Text(run.atKeyWaits[3], 12, 20, 35), std::string(35, ' '));
+    EXPECT_EQ(Attribute(run.atKeyWaits[3], 1, 30), ColourTitle);
+    EXPECT_EQ(screen::MonitorKind, "Color");
+}
+
+TEST(StartUp, OnlineAnswerNGivesMono) {
+    testsupport::ScratchDirectory directory;
+    frame::Settings settings;
+    settings.runMode = frame::RunMode::Online;
+    const auto run = RunHeadless(settings, {"n", "k", "k"});
+    ASSERT_EQ(run.atKeyWaits.size(), 3u);
+    EXPECT_EQ(screen::MonitorKind, "Mono");
+    EXPECT_EQ(Attribute(run.atKeyWaits[1], 1, 30), MonoTitle);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Tests of the keyboard: the decoding of terminal input bytes into PC keys, real input over a
+// pipe (typed-ahead keys, end of input, hang-up requests) and the headless key script.
+#include "platform/keyboard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/terminal.h"
+
+namespace platform::keyboard {
+
+void PrintTo(const KeyRead& read, std::ostream* out) {
+    *out << "status " << static_cast<int>(read.status) << " key "
+         << ::testing::PrintToString(read.key);
+}
+
+namespace {
+
+using namespace std::string_literals;
+using Keys = std::vector<Key>;
+
+const Key Esc = "\x1b";
+const Key Enter = "\r";
+const Key Up = ExtendedKey(ScanUp);
+const Key Down = ExtendedKey(ScanDown);
+const Key Right = ExtendedKey(ScanRight);
+
+Keys Drain(KeyDecoder& decoder, bool inputIdle) {
+    Keys keys;
+    while (auto key = decoder.Next(inputIdle)) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+// The keys the bytes give while more input may follow, and then once the input has gone idle.
+struct Decoded {
+    Keys busy;
+    Keys idle;
+};
+
+Decoded Decode(std::string_view bytes) {
+    KeyDecoder decoder;
+    decoder.Feed(bytes);
+    Decoded decoded;
+    decoded.busy = Drain(decoder, false);
+    decoded.idle = Drain(decoder, true);
+    return decoded;
+}
+
+Keys Chars(std::string_view bytes) {
+    Keys keys;
+    for (const char c : bytes) {
+        keys.push_back(Key(1, c));
+    }
+    return keys;
+}
+
+TEST(KeyDecoderTest, Sequences) {
+    const struct {
+        std::string bytes;
+        char scanCode;
+    } cases[] = {
+        {"\x1b[A", ScanUp},        {"\x1b[B", ScanDown},      {"\x1b[C", ScanRight},
+        {"\x1b[D", ScanLeft},      {"\x1bOA", ScanUp},        {"\x1bOB", ScanDown},
+        {"\x1b[1;5C", ScanRight},  {"\x1b[1;2D", ScanLeft},   {"\x1b[H", ScanHome},
+        {"\x1bOH", ScanHome},      {"\x1b[1~", ScanHome},     {"\x1b[7~", ScanHome},
+        {"\x1b[F", ScanEnd},       {"\x1b[4~", ScanEnd},      {"\x1b[8~", ScanEnd},
+        {"\x1b[2~", ScanInsert},   {"\x1b[3~", ScanDelete},   {"\x1b[5~", ScanPageUp},
+        {"\x1b[6~", ScanPageDown}, {"\x1b[5;5~", ScanPageUp}, {"\x1bOP", ScanF1},
+        {"\x1bOS", ScanF1 + 3},    {"\x1b[11~", ScanF1},      {"\x1b[15~", ScanF1 + 4},
+        {"\x1b[17~", ScanF1 + 5},  {"\x1b[21~", ScanF1 + 9},  {"\x1b[[A", ScanF1},
+        {"\x1b[[E", ScanF1 + 4},
+    };
+    for (const auto& c : cases) {
+        const Decoded decoded = Decode(c.bytes);
+        EXPECT_EQ(decoded.busy, Keys{ExtendedKey(c.scanCode)}) << c.bytes.substr(1);
+        EXPECT_TRUE(decoded.idle.empty());
+    }
+}
+
+TEST(KeyDecoderTest, EnterAndPlainBytes) {
+    const struct {
+        std::string bytes;
+        Keys keys;
+    } cases[] = {
+        {"\r", {Enter}},
+        {"\n", {Enter}},
+        {"\r\n", {Enter}},
+        {"\r\0"s, {Enter}},
+        {"\r\r", {Enter, Enter}},
+        {"\n\n", {Enter, Enter}},
+        {"a\r\nb\n", {"a", Enter, "b", Enter}},
+        {"x\0y"s, {"x", "y"}},  // NUL is line padding
+        {"\xe9\x81\xff", Chars("\xe9\x81\xff")},
+        {"\x03\x7f\t", Chars("\x03\x7f\t")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode(c.bytes).busy, c.keys);
+    }
+}
+
+TEST(KeyDecoderTest, UnknownSequencesPassThroughByteByByte) {
+    const std::string cases[] = {
+        "\x1b[Z", "\x1bx", "\x1b[99~", "\x1b[<0;1;1M", "\x1b[?1A", "\x1bO5", "\x1b[[Z",
+    };
+    for (const std::string& bytes : cases) {
+        EXPECT_EQ(Decode(bytes).busy, Chars(bytes)) << bytes.substr(1);
+    }
+}
+
+TEST(KeyDecoderTest, EscapeAndPartialSequencesWaitForIdle) {
+    const struct {
+        std::string bytes;
+        Keys busy;
+        Keys idle;
+    } cases[] = {
+        {"\x1b", {}, {Esc}},
+        {"\x1b[", {}, Chars("\x1b[")},
+        {"\x1b[1;", {}, Chars("\x1b[1;")},
+        {"\x1bO", {}, Chars("\x1bO")},
+        {"x\x1b", {"x"}, {Esc}},
+        {"\x1b\x1b[A", {Esc, Up}, {}},
+        {"x\x1b[Ay", {"x", Up, "y"}, {}},
+    };
+    for (const auto& c : cases) {
+        const Decoded decoded = Decode(c.bytes);
+        EXPECT_EQ(decoded.busy, c.busy) << c.bytes;
+        EXPECT_EQ(decoded.idle, c.idle) << c.bytes;
+    }
+}
+
+TEST(KeyDecoderTest, OverlongSequenceIsNotHeld) {
+    const std::string bytes = "\x1b[" + std::string(100, '1');
+    KeyDecoder decoder;
+    decoder.Feed(bytes);
+    EXPECT_FALSE(decoder.HoldingPrefix());
+    EXPECT_EQ(Drain(decoder, false), Chars(bytes));
+}
+
+TEST(KeyDecoderTest, SequencesAndEnterSplitAcrossFeeds) {
+    KeyDecoder decoder;
+    decoder.Feed("a\x1b[");
+    EXPECT_EQ(decoder.Next(false), "a");
+    EXPECT_EQ(decoder.Next(false), std::nullopt);
+    EXPECT_TRUE(decoder.HoldingPrefix());
+    decoder.Feed("5~\r");
+    EXPECT_EQ(decoder.Next(false), ExtendedKey(ScanPageUp));
+    EXPECT_EQ(decoder.Next(false), Enter);
+    decoder.Feed("\nb");
+    EXPECT_EQ(decoder.Next(false), "b");
+    EXPECT_TRUE(decoder.Empty());
+}
+
+// ---- Real input over a pipe ---------------------------------------------------------------
+
+class PipeInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(pipe2(fds_, O_CLOEXEC), 0); }
+    void TearDown() override {
+        AttachScript({});
+        CloseWriter();
+        close(fds_[0]);
+    }
+    void Send(std::string_view bytes) {
+        ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void CloseWriter() {
+        if (fds_[1] >= 0) {
+            close(fds_[1]);
+            fds_[1] = -1;
+        }
+    }
+    int fds_[2] = {-1, -1};
+};
+
+KeyRead KeyOf(Key key) {
+    return {KeyStatus::Key, std::move(key)};
+}
+
+TEST_F(PipeInputTest, TypedAheadKeysComeBeforeTheHangUp) {
+    Send("x\x1b[Bq\x1b");
+    CloseWriter();
+    AttachInput(fds_[0]);
+    EXPECT_EQ(WaitKey(), KeyOf("x"));
+    EXPECT_EQ(PollKey(), KeyOf(Down));
+    EXPECT_EQ(WaitKey(), KeyOf("q"));
+    EXPECT_EQ(WaitKey(), KeyOf(Esc));
+    EXPECT_EQ(WaitKey().status, KeyStatus::HungUp);
+    EXPECT_EQ(PollKey().status, KeyStatus::HungUp);
+}
+
+TEST_F(PipeInputTest, NothingTypedIsNothing) {
+    AttachInput(fds_[0]);
+    EXPECT_EQ(PollKey().status, KeyStatus::Nothing);
+    Send("\x1b");
+    EXPECT_EQ(PollKey(), KeyOf(Esc));  // after the ESC delay
+    Send("\x1b[6~");
+    EXPECT_EQ(PollKey(), KeyOf(ExtendedKey(ScanPageDown)));
+}
+
+TEST_F(PipeInputTest, HangUpRequestWakesABlockedWait) {
+    AttachInput(fds_[0]);
+    std::thread requester([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        RequestHangUp();
+    });
+    const KeyRead read = WaitKey();
+    requester.join();
+    EXPECT_EQ(read.status, KeyStatus::HungUp);
+    Send("late");
+    EXPECT_EQ(PollKey().status, KeyStatus::HungUp);
+}
+
+TEST_F(PipeInputTest, HangUpRequestWinsOverWaitingKeys) {
+    Send("abc");
+    AttachInput(fds_[0]);
+    EXPECT_EQ(PollKey(), KeyOf("a"));
+    RequestHangUp();
+    EXPECT_EQ(PollKey().status, KeyStatus::HungUp);
+    Send("d");
+    AttachInput(fds_[0]);  // a new session forgets the request
+    EXPECT_EQ(WaitKey(), KeyOf("d"));
+}
+
+TEST(InputErrorTest, UnreadableInputIsAHangUp) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    close(fds[0]);
+    close(fds[1]);
+    AttachInput(fds[0]);
+    EXPECT_EQ(WaitKey().status, KeyStatus::HungUp);
+    AttachScript({});
+}
+
+// ---- Headless -----------------------------------------------------------------------------
+
+TEST(ScriptInputTest, KeysInOrderThenHangUpWithTheObserverAtEachWait) {
+    terminal::Detach();
+    int waits = 0;
+    SetKeyWaitObserver([&waits] { ++waits; });
+    AttachScript({"a", Up, Enter});
+    EXPECT_EQ(WaitKey(), KeyOf("a"));
+    EXPECT_EQ(PollKey(), KeyOf(Up));
+    EXPECT_EQ(WaitKey(), KeyOf(Enter));
+    EXPECT_EQ(WaitKey().status, KeyStatus::HungUp);
+    EXPECT_EQ(PollKey().status, KeyStatus::HungUp);
+    SetKeyWaitObserver(nullptr);
+    EXPECT_EQ(waits, 3);
+}
+
+}  // namespace
+}  // namespace platform::keyboard

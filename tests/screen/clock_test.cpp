@@ -1,0 +1,143 @@
+// The on-screen clock: the tick update's arithmetic and text, its place per screen, its colour,
+// and installing and removing the tick handler.
+#include <gtest/gtest.h>
+
+#include "platform/tick.h"
+#include "platform/time_of_day.h"
+#include "platform/video.h"
+#include "screen/clock.h"
+#include "screen/screen.h"
+
+namespace {
+
+platform::TimeOfDay Noonish() { return platform::TimeOfDay{11, 59, 58}; }
+
+class ClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetVideo();
+        platform::SetTimeOfDaySource(Noonish);
+        screen::MonitorKind = "Color";
+    }
+    void TearDown() override {
+        screen::ScreenName = "Off";
+        screen::PlaceClock();
+        platform::tick::SetHandler(nullptr);
+        platform::SetTimeOfDaySource(nullptr);
+    }
+    // Runs one full second of ticks.
+    static void OneSecond() {
+        for (int tick = 0; tick < 18; ++tick) screen::ClockTickUpdate();
+    }
+};
+
+struct TickCase {
+    int hours, minutes, seconds;
+    const char* shownAfterOneUpdate;
+};
+
+class ClockTicks : public ClockTest, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(ClockTicks, AddOneSecondAndShowTwelveHourTime) {
+    screen::ScreenName = "DB";
+    screen::PlaceClock();
+    const TickCase& c = GetParam();
+    screen::SetClockTimeForTests(c.hours, c.minutes, c.seconds);
+    screen::ClockTickUpdate();
+    EXPECT_EQ(screen::ClockText(), c.shownAfterOneUpdate);
+    EXPECT_EQ(platform::RowText(2).substr(68, 10), c.shownAfterOneUpdate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClockTicks,
+                         ::testing::Values(TickCase{11, 59, 59, "12:00:00pm"},
+                                           TickCase{23, 59, 59, "12:00:00am"},
+                                           TickCase{0, 5, 8, "12:05:09am"},
+                                           TickCase{13, 5, 8, "01:05:09pm"},
+                                           TickCase{9, 7, 59, "09:08:00am"},
+                                           TickCase{12, 59, 59, "01:00:00pm"}));
+
+TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASecond) {
+    screen::ScreenName = "DB";
+    screen::PlaceClock();
+    EXPECT_EQ(screen::ClockText(), "11:59:59am");
+    for (int tick = 0; tick < 17; ++tick) screen::ClockTickUpdate();
+    EXPECT_EQ(screen::ClockText(), "11:59:59am");
+    screen::ClockTickUpdate();
+    EXPECT_EQ(screen::ClockText(), "12:00:00pm");
+}
+
+struct PlaceCase {
+    const char* screenName;
+    int row, column;
+};
+
+class ClockPlaces : public ClockTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ClockPlaces, StandWhereTheScreenNameSays) {
+    screen::ScreenName = GetParam().screenName;
+    screen::PlaceClock();
+    EXPECT_EQ(platform::RowText(GetParam().row).substr(GetParam().column - 1, 10), "11:59:59am");
+    EXPECT_EQ(platform::CellAt(GetParam().row, GetParam().column).attribute, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClockPlaces,
+                         ::testing::Values(PlaceCase{"DB", 2, 69}, PlaceCase{"Main", 2, 14},
+                                           PlaceCase{"Long", 1, 69}));
+
+TEST_F(ClockTest, MonoClockIsLightGrey) {
+    screen::MonitorKind = "Mono";
+    screen::ScreenName = "Main";
+    screen::PlaceClock();
+    EXPECT_EQ(platform::CellAt(2, 14).attribute, 7);
+}
+
+TEST_F(ClockTest, NeverMovesTheCursorOrChangesTheColour) {
+    platform::Locate(17, 33);
+    platform::SetCursorVisible(false);
+    platform::SetColour(14, 1);
+    screen::ScreenName = "DB";
+    screen::PlaceClock();
+    OneSecond();
+    EXPECT_EQ(platform::Cursor().row, 17);
+    EXPECT_EQ(platform::Cursor().column, 33);
+    EXPECT_FALSE(platform::Cursor().visible);
+    EXPECT_EQ(platform::CurrentAttribute(), platform::MakeAttribute(14, 1));
+}
+
+void OtherHandler() {}
+
+TEST_F(ClockTest, InstallsOnceAndRestoresThePreviousHandler) {
+    platform::tick::SetHandler(OtherHandler);
+    screen::ScreenName = "DB";
+    screen::PlaceClock();
+    screen::ScreenName = "Main";
+    screen::PlaceClock();
+    EXPECT_TRUE(screen::ClockInstalled());
+    EXPECT_NE(platform::tick::GetHandler(), OtherHandler);
+    // Moved: the new place shows the time; the old one keeps its last text.
+    EXPECT_EQ(platform::RowText(2).substr(13, 10), "11:59:59am");
+    screen::ScreenName = "Off";
+    screen::PlaceClock();
+    EXPECT_FALSE(screen::ClockInstalled());
+    EXPECT_EQ(platform::tick::GetHandler(), OtherHandler);
+    screen::PlaceClock();  // off again: nothing changes
+    EXPECT_EQ(platform::tick::GetHandler(), OtherHandler);
+}
+
+TEST_F(ClockTest, ATickAfterSwitchingOffWritesNothing) {
+    screen::ScreenName = "DB";
+    screen::PlaceClock();
+    screen::ScreenName = "Off";
+    screen::PlaceClock();
+    platform::ClearVideo();
+    OneSecond();
+    EXPECT_EQ(platform::RowText(2), std::string(80, ' '));
+}
+
+TEST_F(ClockTest, OtherSwitchValuesDoNothing) {
+    screen::SetClock(2, 69, 4, 0, 7);
+    EXPECT_FALSE(screen::ClockInstalled());
+    EXPECT_EQ(platform::RowText(2), std::string(80, ' '));
+}
+
+}  // namespace

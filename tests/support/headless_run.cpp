@@ -1,0 +1,54 @@
+// The headless run harness for screen tests.
+#include "support/headless_run.h"
+
+#include <deque>
+
+#include "frame/program.h"
+#include "platform/keyboard.h"
+#include "platform/time_of_day.h"
+
+namespace testsupport {
+namespace {
+
+platform::TimeOfDay FixedTime() { return platform::TimeOfDay{10, 30, 0}; }
+
+}  // namespace
+
+HeadlessRun RunHeadless(const frame::Settings& settings, const std::vector<std::string>& keys) {
+    HeadlessRun run;
+    platform::SetTimeOfDaySource(FixedTime);
+    platform::keyboard::SetKeyWaitObserver(
+        [&run] { run.atKeyWaits.push_back(platform::TakeSnapshot()); });
+    run.status = frame::RunKestrovaHeadless(settings, std::deque<std::string>(keys.begin(), keys.end()));
+    run.final = platform::TakeSnapshot();
+    platform::keyboard::SetKeyWaitObserver(nullptr);
+    platform::SetTimeOfDaySource(nullptr);
+    return run;
+}
+
+std::string Row(const platform::ScreenSnapshot& screen, int row) {
+    return Text(screen, row, 1, platform::ScreenColumns);
+}
+
+std::string Text(const platform::ScreenSnapshot& screen, int row, int column, int width) {
+    std::string text;
+    for (int c = column; c < column + width && c <= platform::ScreenColumns; ++c) {
+        text += static_cast<char>(
+            screen.cells[(row - 1) * platform::ScreenColumns + (c - 1)].character);
+    }
+    return text;
+}
+
+std::uint8_t Attribute(const platform::ScreenSnapshot& screen, int row, int column) {
+    return screen.cells[(row - 1) * platform::ScreenColumns + (column - 1)].attribute;
+}
+
+bool RunHasAttribute(const platform::ScreenSnapshot& screen, int row, int column, int width,
+                     std::uint8_t attribute) {
+    for (int c = column; c < column + width; ++c) {
+        if (Attribute(screen, row, c) != attribute) return false;
+    }
+    return true;
+}
+
+}  // namespace testsupport
