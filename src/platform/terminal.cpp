@@ -177,8 +177,8 @@ void Renderer::MoveTo(std::string& out, int row, int column) {
     shownColumn_ = column;
 }
 
-// A short run of unchanged cells in the colours already selected is cheaper to write again
-// than to jump over.
+// A short run of unchanged cells that look the same in the colours already selected is cheaper
+// to write again than to jump over.
 bool Renderer::FillGap(std::string& out, int row, int column) {
     if (!cursorKnown_ || !attributeKnown_ || shownRow_ != row || shownColumn_ > column) {
         return false;
@@ -187,7 +187,7 @@ bool Renderer::FillGap(std::string& out, int row, int column) {
     std::size_t cost = 0;
     for (int c = shownColumn_; c < column; ++c) {
         const Cell& cell = shown_.cells[row * ScreenColumns + c];
-        if (cell.attribute != shownAttribute_) {
+        if (!LookAlike(Cell{cell.character, shownAttribute_}, cell)) {
             return false;
         }
         cost += GlyphView(cell.character, encoding_).size();
