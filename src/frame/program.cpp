@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "criteria/main_menu.h"
+#include "criteria/search_criteria.h"
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
@@ -22,6 +24,7 @@
 #include "platform/video.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
+#include "search/match_list.h"
 
 namespace frame {
 namespace {
@@ -37,17 +40,24 @@ void ResetProgramState(const Settings& settings) {
     screen::ScreenName = "Off";
     database::DatabaseCatalog = database::Catalog{};
     database::CurrentDatabase = 1;
+    criteria::ResetCriteria();
+    criteria::CurrentMainItem = 1;
+    search::MatchCounts.fill(0);
     platform::ResetVideo();
 }
 
-// What ENTER on the database menu leads to: the chosen database is opened and worked with;
-// the work on it ends with both files closed again. False when the database could not be
-// opened (the menu has said so and goes on).
+// What ENTER on the database menu leads to: the chosen database is opened and worked with on
+// the main menu, which returns with both files closed again. False when the database could not
+// be opened (the menu has said so and goes on, its clock still running).
 bool WorkWithCurrentDatabase() {
     if (!database::OpenDatabase()) return false;
     screen::ScreenName = "Off";
     screen::PlaceClock();
-    database::CloseListingFiles();
+    criteria::ResetCriteria();
+    criteria::CurrentMainItem = 1;
+    screen::ClearScreen();
+    screen::RedrawMainScreen();
+    criteria::RunMainMenu();
     return true;
 }
 

@@ -229,12 +229,14 @@ TEST(DatabaseMenu, OfflineReadsNoRequester) {
     EXPECT_EQ(database::DatabaseCatalog.entries[1].RequestedBy, "");
 }
 
-TEST(DatabaseMenu, EnterOpensBothFilesThenTheMenuComesBackOnTheSameDatabase) {
+TEST(DatabaseMenu, EnterOpensTheMainMenuAndLeavingItBringsTheMenuBackOnTheSameDatabase) {
     testsupport::ScratchDirectory directory;
     WriteThreeDatabases(directory);
-    const auto run = RunMenu(Offline(), {Down, Enter});
-    ASSERT_EQ(run.atKeyWaits.size(), 4u);
-    const auto& again = run.atKeyWaits[3];
+    const auto run = RunMenu(Offline(), {Down, Enter, Esc});
+    ASSERT_EQ(run.atKeyWaits.size(), 5u);
+    EXPECT_EQ(Text(run.atKeyWaits[3], 2, 14, 10), "10:30:01am");
+    EXPECT_EQ(Text(run.atKeyWaits[3], 4, 51, 27), "Search Database For Matches");
+    const auto& again = run.atKeyWaits[4];
     EXPECT_EQ(HighlightedRow(again), 5);
     EXPECT_EQ(Text(again, 2, 69, 10), "10:30:01am");
     EXPECT_FALSE(database::ListingFilesOpen());
@@ -262,11 +264,11 @@ TEST(DatabaseMenu, HomeFilesPairWithTheirIndexWhateverTheLetterCase) {
     testsupport::ScratchDirectory directory;
     testsupport::WriteHomeFile(directory.Path(), "north.hms", testsupport::MakeHomes(2));
     testsupport::WriteIndexFile(directory.Path(), "NORTH.DAT", testsupport::MakeHomes(2));
-    const auto run = RunMenu(Offline(), {Enter});
-    ASSERT_EQ(run.atKeyWaits.size(), 3u);
+    const auto run = RunMenu(Offline(), {Enter, Esc});
+    ASSERT_EQ(run.atKeyWaits.size(), 4u);
     EXPECT_EQ(Text(run.atKeyWaits[1], 4, 2, 12), "north.hms   ");
-    // No error message: the menu was drawn anew at once.
-    EXPECT_EQ(Text(run.atKeyWaits[2], 21, 1, 80), std::string(80, ' '));
+    // No error message: the main menu came up.
+    EXPECT_EQ(Text(run.atKeyWaits[2], 4, 51, 27), "Search Database For Matches");
 }
 
 TEST(DatabaseMenu, NamesTooLongForTheNameFieldAreNotListed) {

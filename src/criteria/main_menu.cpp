@@ -1,0 +1,236 @@
+// The main menu as a table of items and a key loop over it.
+#include "criteria/main_menu.h"
+
+#include "criteria/range_editor.h"
+#include "criteria/search_criteria.h"
+#include "criteria/selector_editor.h"
+#include "criteria/status_panel.h"
+#include "database/listing_files.h"
+#include "info/hints.h"
+#include "screen/clock.h"
+#include "screen/screen.h"
+#include "search/search.h"
+#include "viewer/view_menu.h"
+
+namespace criteria {
+namespace {
+
+std::string Framed(std::string_view inside) {
+    return "\xB3" + std::string(inside) + "\xB3";
+}
+
+std::string TitleRow(int side, std::string_view title) {
+    return "\xB3" + std::string(static_cast<std::size_t>(side), ' ') + "\xB3" + std::string(title) +
+           "\xB3" + std::string(static_cast<std::size_t>(side), ' ') + "\xB3";
+}
+
+void UnmarkCurrent(bool blanksInTitle) {
+    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
+    screen::NormalText();
+    screen::WriteAt(item.row, item.column, item.label);
+    if (blanksInTitle) screen::TitleText();
+    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "  ");
+    screen::NormalText();
+}
+
+void MarkCurrent() {
+    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
+    screen::SelectBar();
+    screen::WriteAt(item.row, item.column, item.label);
+    screen::TitleText();
+    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "->");
+    screen::NormalText();
+}
+
+// The editors started by items 5 to 14 (direct keys "1" to "9" and "H").
+void RunItemEditor(int item) {
+    switch (item) {
+        case 5: RunPriceEditor(); break;
+        case 6: RunSelectorEditor(SelectorItem::AreaOfCity); break;
+        case 7: RunSelectorEditor(SelectorItem::Bedrooms); break;
+        case 8: RunSelectorEditor(SelectorItem::Baths); break;
+        case 9: RunSquareFeetEditor(); break;
+        case 10: RunSelectorEditor(SelectorItem::GarageSize); break;
+        case 11: RunSelectorEditor(SelectorItem::LotSize); break;
+        case 12: RunSelectorEditor(SelectorItem::LotDescriptionA); break;
+        case 13: RunSelectorEditor(SelectorItem::LotDescriptionB); break;
+        case 14: RunSelectorEditor(SelectorItem::HeatType); break;
+        default: break;
+    }
+}
+
+// The item whose direct key this is, or 0.
+int DirectKeyItem(const std::string& key) {
+    if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') return key[0] - '1' + 5;
+    if (screen::IsLetter(key, 'H')) return 14;
+    return 0;
+}
+
+void Leave(bool& done) {
+    screen::ScreenName = "Off";
+    screen::PlaceClock();
+    ClearAllItems();
+    done = true;
+    screen::NormalText();
+    database::CloseListingFiles();
+}
+
+// ENTER: runs the current item's command.
+void RunCurrentCommand(bool& done) {
+    screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "  ");
+    switch (CurrentMainItem) {
+        case 1: search::RunSearch(); break;
+        case 2:
+            screen::ScreenName = "Off";
+            screen::PlaceClock();
+            viewer::ShowViewMenu();
+            screen::ScreenName = "Main";
+            screen::PlaceClock();
+            break;
+        case 3: info::ShowHelpfulHints(); break;
+        case 4: Leave(done); break;
+        case 15: break;
+        case 16: ConfirmClearAll(); break;
+        default: RunItemEditor(CurrentMainItem); break;
+    }
+    MainMenuPrompt();
+    screen::TitleText();
+    screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "->");
+    screen::NormalText();
+}
+
+}  // namespace
+
+const std::array<MainMenuItem, MainMenuItemCount + 1> MainMenuItems{{
+    {"", 0, 0},
+    {"Search Database For Matches  ", 4, 51},
+    {"View Homes Found By Search   ", 5, 51},
+    {"Helpful Hints                ", 6, 51},
+    {"Quit To Pick Database Menu   ", 7, 51},
+    {"Price Range  ", 9, 51},
+    {"City         ", 10, 51},
+    {"Bedrooms     ", 11, 51},
+    {"# Of Baths   ", 12, 51},
+    {"Square Feet  ", 13, 51},
+    {"Garage Size  ", 14, 51},
+    {"Lot Size       ", 9, 65},
+    {"Lot Descript A ", 10, 65},
+    {"Lot Descript B ", 11, 65},
+    {"Heating System ", 12, 65},
+    {"RESERVED       ", 13, 65},
+    {"Clear All Items", 14, 65},
+}};
+
+const std::array<std::string, 16> MenuBoxLines{
+    "",
+    "\xDA" + std::string(7, '\xC4') + "\xC2" + std::string(13, '\xC4') + "\xC2" +
+        std::string(7, '\xC4') + "\xBF",
+    TitleRow(7, "  Main Menu  "),
+    "\xB3" + std::string(7, ' ') + "\xC0" + std::string(13, '\xC4') + "\xD9" +
+        std::string(7, ' ') + "\xB3",
+    Framed("Search Database For Matches  "),
+    Framed("View Homes Found By Search   "),
+    Framed("Helpful Hints                "),
+    Framed("Quit To Pick Database Menu   "),
+    Framed("    (Items To Search On)     "),
+    Framed("Price Range   Lot Size       "),
+    Framed("City          Lot Descript A "),
+    Framed("Bedrooms      Lot Descript B "),
+    Framed("# Of Baths    Heating System "),
+    Framed("Square Feet   RESERVED       "),
+    Framed("Garage Size   Clear All Items"),
+    "\xC0" + std::string(29, '\xC4') + "\xD9",
+};
+
+std::string MainScreenLine(int row) { return StatusPanelLines[row] + "  " + MenuBoxLines[row]; }
+
+int MarkerColumn(int item) {
+    return MainMenuItems[item].column - (item <= 10 ? 3 : 2);
+}
+
+void RunMainMenu() {
+    using namespace screen;
+    bool done = false;
+    MainMenuPrompt();
+    ScreenName = "Main";
+    PlaceClock();
+    while (!done) {
+        WaitForMenuKey();
+        const std::string key = MenuKey;
+        if (key == UpKey || IsLetter(key, 'U')) {
+            UnmarkCurrent(false);
+            CurrentMainItem = CurrentMainItem == 1 ? MainMenuItemCount : CurrentMainItem - 1;
+            MarkCurrent();
+        } else if (key == DownKey || IsLetter(key, 'D')) {
+            UnmarkCurrent(true);
+            CurrentMainItem = CurrentMainItem == MainMenuItemCount ? 1 : CurrentMainItem + 1;
+            MarkCurrent();
+        } else if (key == EnterKey) {
+            RunCurrentCommand(done);
+        } else if (key == EscKey || IsLetter(key, 'B')) {
+            Leave(done);
+        } else if (IsLetter(key, 'T')) {
+            ToggleCommandSet();
+            MainMenuPrompt();
+        } else if (const int item = DirectKeyItem(key)) {
+            RunItemEditor(item);
+            MainMenuPrompt();
+        } else if (IsLetter(key, 'F')) {
+            MainMenuPrompt();
+        } else {
+            ShowMenuTypo();
+            MainMenuPrompt();
+        }
+    }
+}
+
+void RestoreMenuBox() {
+    using namespace screen;
+    for (int row = 1; row <= 15; ++row) WriteAt(row, MenuBoxColumn, MenuBoxLines[row]);
+    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
+    SelectBar();
+    WriteAt(item.row, item.column, item.label);
+    NormalText();
+    HideCursorAt(23, 1);
+}
+
+void MainMenuPrompt() {
+    using namespace screen;
+    SubduedText();
+    if (ActiveCommandSet == CommandSet::LetterSet) {
+        WriteAt(23, 1,
+                "Press <U>p or <D>own to select command, ENTER to use or <B>ack to database menu");
+        TitleText();
+        WriteAt(23, 8, "U");
+        WriteAt(23, 16, "D");
+        WriteAt(23, 41, "ENTER");
+        WriteAt(23, 58, "B");
+        NormalText();
+        HideCursorAt(23, 1);
+    } else {
+        WriteAt(23, 1,
+                "      Press \x18 \x19 to select command, ENTER to use, or ESC for database menu"
+                "      ");
+        TitleText();
+        WriteAt(23, 13, "\x18");
+        WriteAt(23, 15, "\x19");
+        WriteAt(23, 36, "ENTER");
+        WriteAt(23, 53, "ESC");
+        NormalText();
+    }
+}
+
+void ShowMenuTypo() {
+    using namespace screen;
+    TitleText();
+    WriteAt(20, 12, "Hmmmm, was that a typo? I didn't recognize that command.");
+    PromptBar();
+    WriteAt(21, 27, "Press any key to continue");
+    NormalText();
+    HideCursorAt(23, 44);
+    WaitAnyKey();
+    WriteBlanks(20, 12, 56);
+    WriteBlanks(21, 27, 25);
+}
+
+}  // namespace criteria

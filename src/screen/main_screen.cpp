@@ -1,0 +1,38 @@
+// The main screen redrawn whole: status panel and menu box row by row, the current item
+// highlighted, the command letters of the panel marked.
+#include <array>
+
+#include "criteria/main_menu.h"
+#include "screen/screen.h"
+
+namespace screen {
+namespace {
+
+struct CommandLetter {
+    int row;
+    int column;
+    const char* letter;
+};
+
+constexpr std::array<CommandLetter, 13> PanelCommandLetters{{
+    {2, 2, "*"}, {2, 26, "T"}, {4, 4, "1"},  {5, 4, "2"},  {6, 4, "3"},  {7, 4, "4"}, {8, 4, "5"},
+    {9, 4, "6"}, {10, 4, "7"}, {11, 4, "8"}, {12, 4, "9"}, {13, 4, "H"}, {14, 4, "F"},
+}};
+
+}  // namespace
+
+void RedrawMainScreen() {
+    using criteria::CurrentMainItem;
+    for (int row = 1; row <= 15; ++row) WriteAt(row, 1, criteria::MainScreenLine(row));
+    const criteria::MainMenuItem& item = criteria::MainMenuItems[CurrentMainItem];
+    SelectBar();
+    WriteAt(item.row, item.column, item.label);
+    TitleText();
+    WriteAt(item.row, criteria::MarkerColumn(CurrentMainItem), "->");
+    for (const CommandLetter& letter : PanelCommandLetters) {
+        WriteAt(letter.row, letter.column, letter.letter);
+    }
+    NormalText();
+}
+
+}  // namespace screen

@@ -1,0 +1,8 @@
+// Placeholder until the search lands.
+#include "search/search.h"
+
+namespace search {
+
+void RunSearch() {}
+
+}  // namespace search
