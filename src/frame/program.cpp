@@ -12,6 +12,7 @@
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "door/door_info.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
 #include "frame/run_mode.h"
@@ -33,7 +34,9 @@ constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
 
 void ResetProgramState(const Settings& settings) {
+    CurrentSettings = settings;
     CurrentRunMode = settings.runMode;
+    door::Caller = door::DoorInfo{};
     screen::MonitorKind.clear();
     screen::LastKey.clear();
     screen::MenuKey.clear();

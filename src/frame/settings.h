@@ -27,6 +27,9 @@ struct ParsedSettings {
     std::string error;  // empty when the command line was understood
 };
 
+// The settings of this run, for the parts of the program that read one (printer, door file).
+inline Settings CurrentSettings;
+
 ParsedSettings ParseSettings(const std::vector<std::string>& arguments);
 
 platform::terminal::Encoding OutputEncoding(const Settings& settings);
