@@ -1,0 +1,291 @@
+// Screen tests of the main screen and its menu on the headless backend: the drawn screen, the
+// highlight and marker rules, the prompt wordings, the typo message, leaving, and the hints.
+#include <gtest/gtest.h>
+
+#include "criteria/main_menu.h"
+#include "criteria/search_criteria.h"
+#include "criteria/status_panel.h"
+#include "database/listing_files.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "search/match_list.h"
+#include "screen/clock.h"
+#include "screen/screen.h"
+#include "support/headless_run.h"
+#include "support/listing_fixture.h"
+
+namespace {
+
+using testsupport::Attribute;
+using testsupport::RunHasAttribute;
+using testsupport::Text;
+
+constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01,
+                       Prompt = 0x40, Hint = 0x02;
+const std::string Esc = "\x1b", Enter = "\r";
+const std::string Up{'\0', 72}, Down{'\0', 80};
+
+// Opens the first database and runs `menuKeys` on the main menu, then leaves it and the
+// program. Snapshot 2 is the main menu as first drawn.
+testsupport::HeadlessRun RunMainMenu(std::vector<std::string> menuKeys) {
+    std::vector<std::string> keys{"x", Enter};
+    keys.insert(keys.end(), menuKeys.begin(), menuKeys.end());
+    keys.push_back(Esc);
+    keys.push_back(Esc);
+    frame::Settings settings;
+    settings.display = frame::DisplayChoice::Color;
+    return testsupport::RunHeadless(settings, keys);
+}
+
+class MainMenuTest : public ::testing::Test {
+protected:
+    testsupport::ScratchDirectory directory;
+    void SetUp() override {
+        testsupport::WriteDatabase(directory.Path(), "HOMES", testsupport::MakeHomes(3));
+    }
+};
+
+// The item whose label is highlighted, judged by the "->" marker and the select bar.
+int MarkedItem(const platform::ScreenSnapshot& screen) {
+    int found = 0;
+    for (int item = 1; item <= criteria::MainMenuItemCount; ++item) {
+        const auto& entry = criteria::MainMenuItems[item];
+        if (Text(screen, entry.row, criteria::MarkerColumn(item), 2) == "->") {
+            EXPECT_EQ(found, 0) << "two markers";
+            found = item;
+            EXPECT_TRUE(RunHasAttribute(screen, entry.row, entry.column,
+                                        static_cast<int>(entry.label.size()), Select));
+        }
+    }
+    return found;
+}
+
+TEST_F(MainMenuTest, DrawsPanelAndBoxWithTheFirstItemHighlighted) {
+    const auto run = RunMainMenu({});
+    ASSERT_GE(run.atKeyWaits.size(), 3u);
+    const auto& main = run.atKeyWaits[2];
+    for (int row : {1, 3, 5, 15}) {
+        EXPECT_EQ(Text(main, row, 1, 80), criteria::MainScreenLine(row)) << row;
+    }
+    EXPECT_EQ(Text(main, 2, 1, 13), "\xB3* = Active  ");
+    EXPECT_EQ(Text(main, 2, 14, 10), "10:30:01am");
+    EXPECT_EQ(Text(main, 2, 24, 24), " <T>oggle Command Sets \xB3");
+    EXPECT_EQ(Text(main, 4, 1, 47), "\xB3 (1) Price Range    - $      0  to  $      0 \xB3");
+    EXPECT_EQ(Text(main, 14, 50, 31), "\xB3Garage Size   Clear All Items\xB3");
+    EXPECT_EQ(MarkedItem(main), 1);
+    EXPECT_EQ(Attribute(main, 4, 48), Title);
+    for (auto [row, column] : {std::pair{2, 2}, {2, 26}, {4, 4}, {12, 4}, {13, 4}, {14, 4}}) {
+        EXPECT_EQ(Attribute(main, row, column), Title) << row << "," << column;
+    }
+    EXPECT_EQ(Attribute(main, 4, 5), Normal);
+    EXPECT_EQ(Text(main, 23, 1, 79),
+              "      Press \x18 \x19 to select command, ENTER to use, or ESC for database menu      ");
+    EXPECT_EQ(Attribute(main, 23, 1), Subdued);
+    for (int column : {13, 15, 36, 40, 53, 55}) EXPECT_EQ(Attribute(main, 23, column), Title);
+    for (int row = 4; row <= 14; ++row) EXPECT_EQ(Text(main, row, 2, 1), " ");
+}
+
+struct MoveCase {
+    std::vector<std::string> keys;
+    int item;
+};
+
+class MainMenuMoves : public MainMenuTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MainMenuMoves, WrapAroundAndKeepOneMarker) {
+    const auto run = RunMainMenu(GetParam().keys);
+    const auto& last = run.atKeyWaits[2 + GetParam().keys.size()];
+    EXPECT_EQ(MarkedItem(last), GetParam().item);
+    EXPECT_EQ(criteria::CurrentMainItem, GetParam().item);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainMenuMoves,
+    ::testing::Values(MoveCase{{Up}, 16}, MoveCase{{"u"}, 16}, MoveCase{{Up, Down}, 1},
+                      MoveCase{{Down, Down, "D"}, 4}, MoveCase{{"U", "U"}, 15},
+                      MoveCase{{Up, "T", "d", "d"}, 2},
+                      // Item 10 to 11 crosses from the left column of the box to the right one.
+                      MoveCase{std::vector<std::string>(10, Down), 11}));
+
+TEST_F(MainMenuTest, MarkerStandsLeftOfTheBoxForTheLeftColumnAndInsideForTheRight) {
+    const auto run = RunMainMenu({Up});
+    const auto& screen = run.atKeyWaits[3];
+    EXPECT_EQ(Text(screen, 14, 63, 2), "->");
+    EXPECT_EQ(Text(screen, 4, 48, 2), "  ");
+    EXPECT_EQ(Attribute(screen, 4, 51), Normal);
+}
+
+TEST_F(MainMenuTest, ReservedItemAndFDoNothing) {
+    // Item 15: Up twice from item 1. ENTER on it, then "F" and "f".
+    const auto run = RunMainMenu({Up, Up, Enter, "F", "f"});
+    for (std::size_t wait = 4; wait <= 7; ++wait) {
+        EXPECT_EQ(Text(run.atKeyWaits[wait], 20, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(Text(run.atKeyWaits[wait], 13, 63, 2), "->");
+    }
+}
+
+TEST_F(MainMenuTest, UnknownKeysGiveTheMenuTypoMessage) {
+    for (const std::vector<std::string>& typo : {std::vector<std::string>{"x"},
+                                                 std::vector<std::string>{Esc, "[", "A", "0"}}) {
+        std::vector<std::string> keys = typo;
+        keys.push_back("k");
+        const auto run = RunMainMenu(keys);
+        const auto& message = run.atKeyWaits[3];
+        EXPECT_EQ(Text(message, 20, 12, 56),
+                  "Hmmmm, was that a typo? I didn't recognize that command.");
+        EXPECT_EQ(Attribute(message, 20, 12), Title);
+        EXPECT_EQ(Text(message, 21, 27, 25), "Press any key to continue");
+        EXPECT_TRUE(RunHasAttribute(message, 21, 27, 25, Prompt));
+        EXPECT_EQ(message.cursor.row, 23);
+        EXPECT_EQ(message.cursor.column, 44);
+        const auto& after = run.atKeyWaits[4];
+        EXPECT_EQ(Text(after, 20, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(Text(after, 21, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(MarkedItem(after), 1);
+    }
+}
+
+TEST_F(MainMenuTest, TSwitchesThePromptWording) {
+    const auto run = RunMainMenu({"t"});
+    const auto& letters = run.atKeyWaits[3];
+    EXPECT_EQ(Text(letters, 23, 1, 79),
+              "Press <U>p or <D>own to select command, ENTER to use or <B>ack to database menu");
+    for (int column : {8, 16, 41, 58}) EXPECT_EQ(Attribute(letters, 23, column), Title);
+    EXPECT_EQ(Attribute(letters, 23, 9), Subdued);
+    EXPECT_FALSE(letters.cursor.visible);
+    EXPECT_EQ(letters.cursor.row, 23);
+}
+
+TEST_F(MainMenuTest, LeavingClosesTheDatabaseAndComesBackToTheDatabaseMenu) {
+    for (const std::vector<std::string>& leave :
+         {std::vector<std::string>{Esc}, std::vector<std::string>{"B"},
+          std::vector<std::string>{"b"}, std::vector<std::string>{Up, Up, Up, Up, Up, Up, Up,
+                                                                  Up, Up, Up, Up, Up, Enter}}) {
+        std::vector<std::string> keys{"x", Enter};
+        keys.insert(keys.end(), leave.begin(), leave.end());
+        keys.push_back(Esc);
+        frame::Settings settings;
+        const auto run = testsupport::RunHeadless(settings, keys);
+        const auto& menu = run.atKeyWaits.back();
+        EXPECT_EQ(Text(menu, 4, 2, 12), "HOMES.HMS   ");
+        EXPECT_EQ(Text(menu, 2, 69, 10), "10:30:01am");
+        EXPECT_EQ(platform::files::OpenFileCount(), 0);
+        EXPECT_FALSE(criteria::AnyItemActive());
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST_F(MainMenuTest, HintsAppearBelowTheMenuAndGoAfterAKey) {
+    const auto run = RunMainMenu({Down, Down, Enter, "k"});
+    const auto& hints = run.atKeyWaits[5];
+    EXPECT_EQ(Text(hints, 16, 1, 38), "(1) Read the brief instruction manual!");
+    EXPECT_EQ(Text(hints, 21, 1, 73),
+              "(6) If you get frustrated, pull the cord and go fishing/shopping/golfing.");
+    EXPECT_TRUE(RunHasAttribute(hints, 19, 1, 77, Hint));
+    EXPECT_EQ(Text(hints, 22, 24, 31), "Press any key for the main menu");
+    EXPECT_EQ(Attribute(hints, 22, 24), Title);
+    for (int row = 1; row <= 15; ++row) {
+        EXPECT_EQ(Text(hints, row, 1, 47), Text(run.atKeyWaits[4], row, 1, 47)) << row;
+    }
+    const auto& after = run.atKeyWaits[6];
+    for (int row = 16; row <= 22; ++row) EXPECT_EQ(Text(after, row, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(MarkedItem(after), 3);
+}
+
+// The clear-all question run on its own over a drawn main screen.
+class ClearAllTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screen::MonitorKind = "Color";
+        platform::ResetVideo();
+        criteria::ResetCriteria();
+        criteria::CurrentMainItem = 16;
+        screen::RedrawMainScreen();
+        cleared = platform::TakeSnapshot();
+        auto& c = criteria::Criteria;
+        c.PriceMin = 5000;
+        c.PriceMax = 9950000;
+        c.ActiveFlags[1] = c.ActiveFlags[2] = "Y";
+        c.ShownValues[1] = "5000";
+        c.ShownValues[2] = "9950000";
+        c.BedroomsChoice = 4;
+        c.ActiveFlags[4] = "Y";
+        c.ShownValues[4] = "3 Bedroom";
+        c.LotSizeChoice = 10;
+        c.ActiveFlags[9] = "Y";
+        c.ShownValues[9] = "20AC+";
+        search::MatchCounts[14] = 12;
+        criteria::RedrawActiveMarks();
+    }
+    platform::ScreenSnapshot cleared;
+    void Answer(std::deque<std::string> keys) {
+        platform::console::OpenHeadlessConsole(std::move(keys));
+        criteria::ConfirmClearAll();
+        platform::console::CloseConsole();
+    }
+};
+
+TEST_F(ClearAllTest, ActiveItemsShowTheirMarksAndValuesInTheirForms) {
+    EXPECT_EQ(platform::RowText(4).substr(0, 47),
+              "\xB3*(1) Price Range    - $   5000  to  $9950000 \xB3");
+    EXPECT_EQ(platform::CellAt(4, 2).attribute, Select);
+    EXPECT_EQ(platform::RowText(6).substr(20, 13), " - 3 or more.");
+    EXPECT_EQ(platform::RowText(10).substr(23, 8), "   20AC+");
+    EXPECT_EQ(platform::RowText(5).substr(1, 1), " ");
+}
+
+TEST_F(ClearAllTest, YesClearsEverythingButKeepsTheWordsAfterTheFields) {
+    Answer({"q", "y", "k"});
+    EXPECT_FALSE(criteria::AnyItemActive());
+    EXPECT_EQ(criteria::Criteria.PriceMax, 0);
+    EXPECT_EQ(search::MatchCounts[14], 0);
+    for (int row = 1; row <= 15; ++row) {
+        EXPECT_EQ(platform::RowText(row).substr(0, 47), Text(cleared, row, 1, 47)) << row;
+    }
+    EXPECT_EQ(platform::RowText(17), std::string(80, ' '));
+    EXPECT_EQ(platform::RowText(18), std::string(80, ' '));
+    EXPECT_EQ(platform::RowText(19), std::string(80, ' '));
+}
+
+TEST_F(ClearAllTest, NoKeepsEveryFieldMarkAndTheMatchList) {
+    Answer({"N", "k"});
+    EXPECT_TRUE(criteria::AnyItemActive());
+    EXPECT_EQ(criteria::Criteria.PriceMin, 5000);
+    EXPECT_EQ(search::MatchCounts[14], 12);
+    EXPECT_EQ(platform::CellAt(4, 2).character, '*');
+    EXPECT_EQ(platform::RowText(17), std::string(80, ' '));
+    EXPECT_EQ(platform::RowText(18), std::string(80, ' '));
+}
+
+TEST_F(ClearAllTest, TheQuestionAndItsAnswersStandWhereTheyShould) {
+    std::vector<platform::ScreenSnapshot> waits;
+    platform::keyboard::SetKeyWaitObserver([&] { waits.push_back(platform::TakeSnapshot()); });
+    Answer({"y", "k"});
+    platform::keyboard::SetKeyWaitObserver(nullptr);
+    ASSERT_EQ(waits.size(), 2u);
+    const std::string question =
+        "Are You sure you want to clear all the search fields?   <Y>es   <N>o ";
+    const int width = static_cast<int>(question.size());
+    EXPECT_EQ(Text(waits[0], 18, 6, width), question);
+    EXPECT_TRUE(RunHasAttribute(waits[0], 18, 6, width, Select));
+    EXPECT_TRUE(waits[0].cursor.visible);
+    EXPECT_EQ(waits[0].cursor.column, 76);
+    EXPECT_EQ(Text(waits[1], 17, 27, 25), "Search fields now cleared");
+    EXPECT_EQ(Text(waits[1], 19, 27, 25), "Press any key to continue");
+    EXPECT_FALSE(waits[1].cursor.visible);
+}
+
+TEST(PanelForms, WriteEachItemItsOwnWay) {
+    using criteria::InPanelForm;
+    using criteria::PanelForm;
+    EXPECT_EQ(InPanelForm("3 Bedroom", PanelForm::FirstCharacter), "3");
+    EXPECT_EQ(InPanelForm("-.- Don't Use", PanelForm::FirstThree), "-.-");
+    EXPECT_EQ(InPanelForm("20AC+", PanelForm::RightIn8), "   20AC+");
+    EXPECT_EQ(InPanelForm("Busline", PanelForm::RightIn7), "Busline");
+    EXPECT_EQ(InPanelForm("5000", PanelForm::RightIn7), "   5000");
+    EXPECT_EQ(InPanelForm("12900", PanelForm::RightIn5), "12900");
+    EXPECT_EQ(InPanelForm("145", PanelForm::WholeLabel), "145");
+}
+
+}  // namespace
