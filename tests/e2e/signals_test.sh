@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# SIGTERM and SIGHUP on the database menu end the program through Ending: exit status 0, the
+# last screen still visible, the clock stopped and the terminal usable again.
+source "$(dirname "$0")/lib.sh"
+
+mkdir -p "$WORK/demo"
+"$SAMPLES" samples "$WORK/demo" >/dev/null 2>&1 || "$SAMPLES" "$WORK/demo" >/dev/null
+start_shell "$WORK/demo"
+
+for signal in TERM HUP; do
+  run_kestrova
+  wait_for "Press Any Key To Continue"
+  keys x
+  wait_for "Description Of Database"
+  pid=$(pgrep -n -f "^$KESTROVA\$")
+  kill -s "$signal" "$pid"
+  expect_exit_zero
+  expect_text 2 2 "Database     Homes  Date      Description Of Database"
+  clock=$(cells 2 69 10)
+  sleep 1.5
+  if [ "$(cells 2 69 10)" = "$clock" ]; then pass "clock stopped after SIG$signal"; else fail "clock still ticking after SIG$signal"; fi
+  expect_terminal_restored
+done
+finish
