@@ -230,13 +230,13 @@ TEST_F(PipeInputTest, HangUpRequestWinsOverWaitingKeys) {
 }
 
 TEST(InputErrorTest, UnreadableInputIsAHangUp) {
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    close(fds[0]);
-    close(fds[1]);
-    AttachInput(fds[0]);
+    // A directory polls as readable but every read fails.
+    const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    AttachInput(directory);
     EXPECT_EQ(WaitKey().status, KeyStatus::HungUp);
     AttachScript({});
+    close(directory);
 }
 
 // ---- Headless -----------------------------------------------------------------------------
