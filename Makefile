@@ -20,9 +20,12 @@ build-sanitize: setup
 	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCHMARKS=OFF >/dev/null
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
+# The three sample databases, made by the database builder (the same files on every machine).
 demo: build
 	@mkdir -p $(BUILD)/demo
-	$(BUILD)/kestrova-samples $(BUILD)/demo
+	$(BUILD)/kestrova-mkdb sample --name PORTLAND --homes 200 --out $(BUILD)/demo --force
+	$(BUILD)/kestrova-mkdb sample --name METRO --homes 2000 --out $(BUILD)/demo --force
+	$(BUILD)/kestrova-mkdb sample --name OREGON --homes 20000 --out $(BUILD)/demo --force
 
 run: demo
 	cd $(BUILD)/demo && ../kestrova

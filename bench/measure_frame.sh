@@ -2,7 +2,7 @@
 # Measures the program frame as a whole process: CPU while idle on the database menu with the
 # clock ticking, start-to-exit time with 15 databases and the keys typed ahead (pipe and
 # socket input), and the bytes the terminal receives per clock tick.
-# Usage: bench/measure_frame.sh build/kestrova build/kestrova-samples
+# Usage: bench/measure_frame.sh build/kestrova build/kestrova-mkdb
 set -euo pipefail
 KESTROVA=$(readlink -f "$1")
 SAMPLES=$(readlink -f "$2")
@@ -11,7 +11,7 @@ SOCKET="kestrova-measure-$$"
 trap 'tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
 
 # Fifteen databases: copies of the smallest sample under fifteen names.
-"$SAMPLES" "$WORK/samples" >/dev/null
+"$SAMPLES" samples "$WORK/samples" >/dev/null
 mkdir -p "$WORK/fifteen"
 for i in $(seq -w 1 15); do
   cp "$WORK/samples/PORTLAND.HMS" "$WORK/fifteen/DB$i.HMS"

@@ -24,6 +24,19 @@ constexpr std::array RightAlignedFields{
     HomeField::numberOfAcres, HomeField::baths,      HomeField::propertyTaxes,
 };
 
+// Upper bounds of the lot-size classes but the last, in square feet (lot-size table order).
+constexpr std::array<long long, 8> LotClassBounds{
+    5000,
+    10000,
+    20000,
+    SquareFeetPerAcre,
+    3LL * SquareFeetPerAcre,
+    5LL * SquareFeetPerAcre,
+    10LL * SquareFeetPerAcre,
+    20LL * SquareFeetPerAcre,
+};
+static_assert(LotClassBounds.size() + 2 == criteria::LotSizeChoiceEntries.size());
+
 const database::FieldLayout& LayoutOf(HomeField field) {
     return HomeFieldLayouts[static_cast<int>(field)];
 }
@@ -55,8 +68,7 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& path, std::str
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
         out.close();
-        if (out)
-            return temporary;
+        if (out) return temporary;
     }
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
@@ -66,8 +78,7 @@ std::filesystem::path WriteTemporary(const std::filesystem::path& path, std::str
 bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (!error)
-        return true;
+    if (!error) return true;
     std::filesystem::remove(temporary, error);
     return false;
 }
@@ -81,8 +92,7 @@ bool IsRightAligned(HomeField field) {
 
 std::optional<HomeField> FindHomeField(std::string_view name) {
     for (int i = 0; i < database::HomeFieldCount; ++i) {
-        if (HomeFieldLayouts[i].name == name)
-            return static_cast<HomeField>(i);
+        if (HomeFieldLayouts[i].name == name) return static_cast<HomeField>(i);
     }
     return std::nullopt;
 }
@@ -95,10 +105,15 @@ float BathsIndexValue(double baths) {
     const criteria::ChoiceTable& classes = criteria::BathsChoices;
     int code = 0;
     for (int entry = 2; entry <= classes.Count(); ++entry) {
-        if (LabelValue(classes.Label(entry)) <= baths)
-            code = criteria::StoredCode(entry);
+        if (LabelValue(classes.Label(entry)) <= baths) code = criteria::StoredCode(entry);
     }
     return static_cast<float>(code);
+}
+
+std::int16_t LotSizeCode(long long squareFeet) {
+    const auto above = std::count_if(LotClassBounds.begin(), LotClassBounds.end(),
+                                     [&](long long bound) { return squareFeet > bound; });
+    return static_cast<std::int16_t>(criteria::StoredCode(2 + static_cast<int>(above)));
 }
 
 std::string PackHeader(const ListingHeader& header, int homesWritten) {
@@ -146,12 +161,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 
 bool WriteListingDatabase(const std::string& directory, const std::string& name,
                           const ListingHeader& header, const std::vector<ListingHome>& homes) {
-    const std::filesystem::path homePath = std::filesystem::path(directory) / (name + ".HMS");
-    const std::filesystem::path indexPath = std::filesystem::path(directory) / (name + ".DAT");
+    return WriteListingFiles(std::filesystem::path(directory) / (name + ".HMS"),
+                             std::filesystem::path(directory) / (name + ".DAT"), header, homes);
+}
+
+bool WriteListingFiles(const std::filesystem::path& homePath,
+                       const std::filesystem::path& indexPath, const ListingHeader& header,
+                       const std::vector<ListingHome>& homes) {
     const std::filesystem::path homeTemporary =
         WriteTemporary(homePath, HomeFileContents(header, homes));
-    if (homeTemporary.empty())
-        return false;
+    if (homeTemporary.empty()) return false;
     const std::filesystem::path indexTemporary =
         WriteTemporary(indexPath, IndexFileContents(homes));
     std::error_code ignored;
@@ -163,8 +182,7 @@ bool WriteListingDatabase(const std::string& directory, const std::string& name,
         std::filesystem::remove(homeTemporary, ignored);
         return false;
     }
-    if (MoveIntoPlace(homeTemporary, homePath))
-        return true;
+    if (MoveIntoPlace(homeTemporary, homePath)) return true;
     std::filesystem::remove(indexPath, ignored);  // an index without its home file is no database
     return false;
 }

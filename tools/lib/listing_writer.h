@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ bool FitsField(database::HomeField field, std::string_view value);
 // lower one; fewer than 1 -> 0), so that a minimum-baths search finds every home with as many.
 float BathsIndexValue(double baths);
 
+inline constexpr int SquareFeetPerAcre = 43560;
+// The index file's lot-size code for a lot of `squareFeet`: the class of the lot-size table it
+// falls in (up to 5,000 -> 1; to 10,000; to 20,000; to an acre; to 3, 5, 10 and 20 acres;
+// more than 20 acres -> 9). Each class includes its upper bound.
+std::int16_t LotSizeCode(long long squareFeet);
+
 // Record images: the header record, a home record (blanks outside the shown fields) and an
 // index record.
 std::string PackHeader(const ListingHeader& header, int homesWritten);
@@ -58,9 +65,13 @@ std::string IndexFileContents(const std::vector<ListingHome>& homes);
 // into place once complete; false (and nothing left behind) on failure.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
-// Writes `name`.HMS and `name`.DAT into `directory` (which must exist). The index file is put in
-// place first, so a database is never seen with a home file but no index; on failure neither
-// new file is left.
+// Writes the home file and the index file of one database under these names (an existing file is
+// replaced). The index file is put in place first, so a database is never seen with a home file
+// but no index; on failure neither new file is left.
+bool WriteListingFiles(const std::filesystem::path& homePath,
+                       const std::filesystem::path& indexPath, const ListingHeader& header,
+                       const std::vector<ListingHome>& homes);
+// WriteListingFiles for `name`.HMS and `name`.DAT in `directory` (which must exist).
 bool WriteListingDatabase(const std::string& directory, const std::string& name,
                           const ListingHeader& header, const std::vector<ListingHome>& homes);
 

@@ -260,19 +260,6 @@ constexpr std::string_view TermsNotes =
     "Easy to show, vacant, quick possession.|"
     "FHA and VA terms welcome.||";
 
-// Lot-size classes: the upper bound of every class but the last, in square feet.
-constexpr int SquareFeetPerAcre = 43560;
-constexpr std::array<int, 8> LotClassBounds{
-    5000,
-    10000,
-    20000,
-    SquareFeetPerAcre,
-    3 * SquareFeetPerAcre,
-    5 * SquareFeetPerAcre,
-    10 * SquareFeetPerAcre,
-    20 * SquareFeetPerAcre,
-};
-
 constexpr int LowestPrice = 50000;
 constexpr int HighestPrice = 1500000;
 
@@ -309,12 +296,6 @@ std::string WithThousands(int value) {
     return digits;
 }
 
-std::int16_t LotClass(int lotSquareFeet) {
-    const auto above = std::count_if(LotClassBounds.begin(), LotClassBounds.end(),
-                                     [&](int bound) { return lotSquareFeet > bound; });
-    return static_cast<std::int16_t>(1 + above);
-}
-
 const AreaProfile& ProfileOf(std::string_view label) {
     return *std::find_if(AreaProfiles.begin(), AreaProfiles.end(),
                          [&](const AreaProfile& profile) { return profile.label == label; });
@@ -348,8 +329,7 @@ class HomeMaker {
 
     void PlaceArea() {
         home_.index.area = CodeOf(criteria::AreaChoices, profile_.label);
-        if (profile_.mapPageLow == 0)
-            return;
+        if (profile_.mapPageLow == 0) return;
         Set(HomeField::mapPage, std::to_string(profile_.mapPageLow + random_.Below(60)));
         Set(HomeField::mapColumn, std::string(1, static_cast<char>('A' + random_.Below(10))));
         Set(HomeField::mapRow, std::to_string(1 + random_.Below(7)));
@@ -429,8 +409,7 @@ class HomeMaker {
         const int count = random_.Between(1, static_cast<int>(fields.size()));
         std::vector<std::string_view> chosen;
         for (HomeField field : fields) {
-            if (static_cast<int>(chosen.size()) == count)
-                break;
+            if (static_cast<int>(chosen.size()) == count) break;
             std::string_view word = Pick(list, random_);
             while (std::find(chosen.begin(), chosen.end(), word) != chosen.end()) {
                 word = Pick(list, random_);
@@ -452,7 +431,7 @@ class HomeMaker {
         Set(HomeField::numberOfAcres, Hundredths(acreHundredths_));
         Set(HomeField::lotSize, lot.text);
         Set(HomeField::propertyZoning, Pick(words_.zoning, random_));
-        home_.index.lotSize = LotClass(lot.squareFeet);
+        home_.index.lotSize = LotSizeCode(lot.squareFeet);
         PlaceLotDescriptions();
     }
 
@@ -481,13 +460,11 @@ class HomeMaker {
 
     void PlaceLotDescriptions() {
         const std::string_view list = words_.lotDescriptions;
-        if (!random_.Percent(90))
-            return;
+        if (!random_.Percent(90)) return;
         const std::string_view first = Pick(list, random_);
         Set(HomeField::lotDescriptionA, first);
         home_.index.lotDescriptionA = CodeOf(criteria::LotDescriptionChoices, first);
-        if (!random_.Percent(55))
-            return;
+        if (!random_.Percent(55)) return;
         const std::string_view second = PickOther(list, first, random_);
         Set(HomeField::lotDescriptionB, second);
         home_.index.lotDescriptionB = CodeOf(criteria::LotDescriptionChoices, second);

@@ -1,0 +1,495 @@
+// kestrova-mkdb's command lines: parsing the options of each command, then building, sampling
+// or checking. Every way of writing goes through the one listing writer.
+#include "mkdb_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "criteria/choice_tables.h"
+#include "csv_listings.h"
+#include "database_check.h"
+#include "info/site_texts.h"
+#include "listing_writer.h"
+#include "plain_numbers.h"
+#include "sample_listings.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view Program = "kestrova-mkdb";
+constexpr std::string_view AllAreas = SampleDatabases[2].areas;
+
+struct Io {
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// A command line taken apart: the words that are not options, and each option's value.
+struct Arguments {
+    std::vector<std::string> positionals;
+    std::vector<std::pair<std::string, std::string>> values;
+    bool force = false;
+    bool help = false;
+
+    std::optional<std::string> Value(std::string_view option) const {
+        for (const auto& [name, value] : values) {
+            if (name == option) return value;
+        }
+        return std::nullopt;
+    }
+};
+
+struct Command {
+    std::string_view name;
+    std::string_view usage;
+    std::size_t positionals;                    // exactly this many
+    std::span<const std::string_view> options;  // the options that take a value
+    int (*run)(const Arguments&, Io&);
+};
+
+constexpr std::array<std::string_view, 4> BuildOptions{"--name", "--description", "--requested-by",
+                                                       "--out"};
+constexpr std::array<std::string_view, 7> SampleOptions{
+    "--name", "--homes", "--seed", "--areas", "--description", "--requested-by", "--out"};
+constexpr std::array<std::string_view, 0> SamplesOptions{};
+constexpr std::array<std::string_view, 1> CheckOptions{"--dir"};
+
+constexpr std::string_view BuildUsage =
+    "kestrova-mkdb build LISTINGS.csv --name NAME --description TEXT [--requested-by TEXT]\n"
+    "                    [--out DIR] [--force]";
+constexpr std::string_view SampleUsage =
+    "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
+    "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
+constexpr std::string_view SamplesUsage = "kestrova-mkdb samples DIR [--force]";
+constexpr std::string_view CheckUsage = "kestrova-mkdb check NAME [--dir DIR]";
+
+int Build(const Arguments& arguments, Io& io);
+int Sample(const Arguments& arguments, Io& io);
+int Samples(const Arguments& arguments, Io& io);
+int Check(const Arguments& arguments, Io& io);
+
+constexpr std::array<Command, 4> Commands{{
+    {"build", BuildUsage, 1, BuildOptions, Build},
+    {"sample", SampleUsage, 0, SampleOptions, Sample},
+    {"samples", SamplesUsage, 1, SamplesOptions, Samples},
+    {"check", CheckUsage, 1, CheckOptions, Check},
+}};
+
+// ----------------------------------------------------------------------------------------------
+// Help and usage
+
+// The column names, indented and wrapped to lines of at most 88 characters.
+std::string WrappedColumnNames() {
+    constexpr std::string_view Indent = "        ";
+    std::string text;
+    std::string line(Indent);
+    for (std::string_view name : CsvColumnNames()) {
+        if (line.size() > Indent.size() && line.size() + 1 + name.size() > 88) {
+            text += line + "\n";
+            line = Indent;
+        }
+        line += (line.size() > Indent.size() ? " " : "") + std::string(name);
+    }
+    return text + line + "\n";
+}
+
+void PrintHelp(std::ostream& out) {
+    out << "kestrova-mkdb: makes and checks Kestrova listing databases (NAME.HMS and NAME.DAT).\n\n"
+        << BuildUsage << "\n"
+        << "    Makes database NAME from a CSV file with a header row and one row per home.\n"
+           "    Columns, in any order (price and area are required):\n"
+        << WrappedColumnNames() << "\n"
+        << SampleUsage << "\n"
+        << "    Writes a database of N made-up homes; the same options give the same files.\n"
+           "    PORTLAND, METRO and OREGON have their own defaults; other names need --homes\n"
+           "    and --seed.\n\n"
+        << SamplesUsage << "\n"
+        << "    Writes the sample databases PORTLAND, METRO and OREGON into DIR.\n\n"
+        << CheckUsage << "\n"
+        << "    Reports whatever in database NAME the program would show or search oddly.\n\n"
+        << "NAME is one to eight letters or digits; the files are named in capitals. An\n"
+           "existing database is replaced only with --force. DIR defaults to the current\n"
+           "directory. Exit status: 0 done, 1 a data error (nothing written), 2 bad usage.\n";
+}
+
+int UsageError(Io& io, std::string_view problem, std::string_view usage) {
+    io.err << Program << ": " << problem << "\nusage: " << usage << "\n"
+           << "Try '" << Program << " --help' for more.\n";
+    return ExitUsageError;
+}
+
+int DataError(Io& io, std::string_view problem) {
+    io.err << Program << ": " << problem << "\n";
+    return ExitDataError;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Taking the command line apart
+
+bool TakesValue(const Command& command, std::string_view option) {
+    return std::find(command.options.begin(), command.options.end(), option) !=
+           command.options.end();
+}
+
+// Adds the option at `arguments[at]`, moving `at` past its value; a problem, or empty.
+std::string TakeOption(const Command& command, std::span<const std::string> words, std::size_t& at,
+                       Arguments& arguments) {
+    const std::string& word = words[at];
+    const std::size_t equals = word.find('=');
+    const std::string option = word.substr(0, equals);
+    if (option == "--force" && command.name != "check" && equals == std::string::npos) {
+        arguments.force = true;
+        return {};
+    }
+    if (option == "--help" || option == "-h") {
+        arguments.help = true;
+        return {};
+    }
+    if (!TakesValue(command, option))
+        return "unknown option " + option + " for " + std::string(command.name);
+    if (arguments.Value(option)) return option + " is given twice";
+    if (equals != std::string::npos) {
+        arguments.values.emplace_back(option, word.substr(equals + 1));
+    } else if (at + 1 < words.size()) {
+        arguments.values.emplace_back(option, words[++at]);
+    } else {
+        return option + " needs a value";
+    }
+    return {};
+}
+
+std::string TakeApart(const Command& command, std::span<const std::string> words,
+                      Arguments& arguments) {
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        if (words[at].starts_with("-") && words[at] != "-") {
+            std::string problem = TakeOption(command, words, at, arguments);
+            if (!problem.empty()) return problem;
+        } else {
+            arguments.positionals.push_back(words[at]);
+        }
+    }
+    if (!arguments.help && arguments.positionals.size() != command.positionals) {
+        return command.positionals == 0
+                   ? "unexpected " + arguments.positionals.front()
+                   : std::string(command.name) + " takes " + std::to_string(command.positionals) +
+                         " argument besides its options";
+    }
+    return {};
+}
+
+// ----------------------------------------------------------------------------------------------
+// Names, directories and texts
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+std::string Shown(const fs::path& path) { return path.lexically_normal().string(); }
+
+// The file of `directory` named `fileName` without regard to letter case (the program finds
+// databases that way), preferring the exact spelling.
+std::optional<fs::path> FindIgnoringCase(const fs::path& directory, const std::string& fileName) {
+    std::error_code error;
+    if (fs::exists(directory / fileName, error)) return directory / fileName;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+        if (Upper(entry.path().filename().string()) == Upper(fileName)) return entry.path();
+    }
+    return std::nullopt;
+}
+
+// Where a database's two files go: over the existing files of that name, if any.
+struct Targets {
+    fs::path home;
+    fs::path index;
+    std::vector<fs::path> existing;
+};
+
+Targets TargetsFor(const fs::path& directory, const std::string& name) {
+    Targets targets;
+    for (auto [path, extension] : {std::pair{&targets.home, ".HMS"}, {&targets.index, ".DAT"}}) {
+        const std::string fileName = name + extension;
+        const std::optional<fs::path> found = FindIgnoringCase(directory, fileName);
+        *path = found.value_or(directory / fileName);
+        if (found) targets.existing.push_back(*found);
+    }
+    return targets;
+}
+
+// The problem with writing database `name` into `directory`, or empty.
+std::string WriteProblem(const fs::path& directory, const Targets& targets, bool force) {
+    std::error_code error;
+    if (!fs::is_directory(directory, error))
+        return "no directory " + Shown(directory) + "; nothing written";
+    if (!targets.existing.empty() && !force) {
+        return Shown(targets.existing.front()) +
+               " already exists; add --force to replace it (nothing written)";
+    }
+    return {};
+}
+
+// The option's text as the header record holds it (code page 437), checked against the width
+// of its field; empty problem when it fits.
+std::string HeaderText(const Arguments& arguments, std::string_view option,
+                       const database::FieldLayout& layout, std::string& problem) {
+    const std::string text = info::ToCodePage437(arguments.Value(option).value_or(""));
+    if (text.size() > static_cast<std::size_t>(layout.width)) {
+        problem = std::string(option) + ": text of " + std::to_string(text.size()) +
+                  " characters is longer than the field's " + std::to_string(layout.width);
+    }
+    return text;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return contents;
+}
+
+int WriteDatabase(Io& io, const std::string& name, const Targets& targets,
+                  const ListingHeader& header, const std::vector<ListingHome>& homes) {
+    if (!WriteListingFiles(targets.home, targets.index, header, homes)) {
+        return DataError(io, "cannot write " + Shown(targets.home) + " and " +
+                                 Shown(targets.index) + "; nothing written");
+    }
+    io.out << name << ": " << homes.size() << " homes written to " << Shown(targets.home) << " and "
+           << Shown(targets.index) << "\n";
+    return ExitSuccess;
+}
+
+// ----------------------------------------------------------------------------------------------
+// build
+
+int Build(const Arguments& arguments, Io& io) {
+    const std::string name = Upper(arguments.Value("--name").value_or(""));
+    if (!IsDatabaseName(name))
+        return UsageError(io, "--name must be one to eight letters or digits", BuildUsage);
+    if (!arguments.Value("--description"))
+        return UsageError(io, "--description is required", BuildUsage);
+    std::string problem;
+    ListingHeader header;
+    header.databaseDescription =
+        HeaderText(arguments, "--description", database::DatabaseDescriptionLayout, problem);
+    header.requesterName =
+        HeaderText(arguments, "--requested-by", database::RequesterNameLayout, problem);
+    if (!problem.empty()) return UsageError(io, problem, BuildUsage);
+
+    const fs::path directory = arguments.Value("--out").value_or(".");
+    const Targets targets = TargetsFor(directory, name);
+    problem = WriteProblem(directory, targets, arguments.force);
+    if (!problem.empty()) return DataError(io, problem);
+
+    const std::string& csvName = arguments.positionals.front();
+    const std::optional<std::string> text = ReadWholeFile(csvName);
+    if (!text) return DataError(io, "cannot read " + csvName + "; nothing written");
+    const CsvListings listings = ReadCsvListings(csvName, *text);
+    for (const std::string& error : listings.errors) io.err << error << "\n";
+    if (!listings.errors.empty()) return DataError(io, "nothing written");
+    if (listings.homes.empty())
+        return DataError(io, csvName + " line 2: no homes after the header row; nothing written");
+    return WriteDatabase(io, name, targets, header, listings.homes);
+}
+
+// ----------------------------------------------------------------------------------------------
+// sample and samples
+
+const SampleDatabase* FindSample(std::string_view name) {
+    const auto found =
+        std::find_if(SampleDatabases.begin(), SampleDatabases.end(),
+                     [&](const SampleDatabase& sample) { return sample.name == name; });
+    return found == SampleDatabases.end() ? nullptr : &*found;
+}
+
+// "12345" or "0x3039".
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seed, base);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return seed;
+}
+
+// "141,142" as the sample maker lists areas ("141|142"); empty when a label is not an area.
+std::string ParseAreas(std::string_view text) {
+    std::string areas;
+    while (true) {
+        const std::string_view label = text.substr(0, text.find(','));
+        if (criteria::AreaChoices.FindEntry(label) < 2) return {};
+        areas += (areas.empty() ? "" : "|") + std::string(label);
+        if (label.size() == text.size()) return areas;
+        text.remove_prefix(label.size() + 1);
+    }
+}
+
+// The options of `sample` with the defaults of a built-in sample database filled in.
+struct SampleRequest {
+    std::string name;
+    long long homes = 0;
+    std::uint64_t seed = 0;
+    std::string areas;
+    ListingHeader header;
+};
+
+std::string SampleNumbers(const Arguments& arguments, const SampleDatabase* known,
+                          SampleRequest& request) {
+    const std::optional<std::string> homes = arguments.Value("--homes");
+    const std::optional<std::string> seed = arguments.Value("--seed");
+    if (!known && (!homes || !seed))
+        return "--homes and --seed are required for a database other than PORTLAND, METRO and "
+               "OREGON";
+    const std::optional<long long> count = homes ? ParseWholeNumber(*homes) : known->homes;
+    if (!count || *count < 1 || *count > MostHomes)
+        return "--homes must be a whole number from 1 to " + std::to_string(MostHomes);
+    const std::optional<std::uint64_t> seedValue = seed ? ParseSeed(*seed) : known->seed;
+    if (!seedValue) return "--seed must be a whole number (decimal, or hexadecimal after 0x)";
+    request.homes = *count;
+    request.seed = *seedValue;
+    return {};
+}
+
+std::string SampleTexts(const Arguments& arguments, const SampleDatabase* known,
+                        SampleRequest& request) {
+    const std::optional<std::string> areas = arguments.Value("--areas");
+    request.areas = areas ? ParseAreas(*areas) : std::string(known ? known->areas : AllAreas);
+    if (request.areas.empty())
+        return "--areas must list area labels separated by commas, such as 141,142";
+    std::string problem;
+    Arguments withDefaults = arguments;
+    if (!arguments.Value("--description")) {
+        withDefaults.values.emplace_back(
+            "--description", known
+                                 ? std::string(known->description)
+                                 : "Sample listings, " + std::to_string(request.homes) + " homes");
+    }
+    if (!arguments.Value("--requested-by") && known)
+        withDefaults.values.emplace_back("--requested-by", std::string(known->requesterName));
+    request.header.databaseDescription =
+        HeaderText(withDefaults, "--description", database::DatabaseDescriptionLayout, problem);
+    request.header.requesterName =
+        HeaderText(withDefaults, "--requested-by", database::RequesterNameLayout, problem);
+    return problem;
+}
+
+int Sample(const Arguments& arguments, Io& io) {
+    SampleRequest request;
+    request.name = Upper(arguments.Value("--name").value_or(""));
+    if (!IsDatabaseName(request.name))
+        return UsageError(io, "--name must be one to eight letters or digits", SampleUsage);
+    const SampleDatabase* known = FindSample(request.name);
+    std::string problem = SampleNumbers(arguments, known, request);
+    if (problem.empty()) problem = SampleTexts(arguments, known, request);
+    if (!problem.empty()) return UsageError(io, problem, SampleUsage);
+
+    const fs::path directory = arguments.Value("--out").value_or(".");
+    const Targets targets = TargetsFor(directory, request.name);
+    problem = WriteProblem(directory, targets, arguments.force);
+    if (!problem.empty()) return DataError(io, problem);
+    const SampleDatabase sample{request.name, static_cast<int>(request.homes), "", "", request.seed,
+                                request.areas};
+    return WriteDatabase(io, request.name, targets, request.header, MakeSampleHomes(sample));
+}
+
+int Samples(const Arguments& arguments, Io& io) {
+    const fs::path directory = arguments.positionals.front();
+    std::error_code error;
+    fs::create_directories(directory, error);
+    if (error)
+        return DataError(io, "cannot make directory " + Shown(directory) + ": " + error.message());
+    for (const SampleDatabase& sample : SampleDatabases) {
+        const std::string problem = WriteProblem(
+            directory, TargetsFor(directory, std::string(sample.name)), arguments.force);
+        if (!problem.empty()) return DataError(io, problem);
+    }
+    for (const SampleDatabase& sample : SampleDatabases) {
+        const std::string name(sample.name);
+        const int status = WriteDatabase(io, name, TargetsFor(directory, name),
+                                         SampleHeader(sample), MakeSampleHomes(sample));
+        if (status != ExitSuccess) return status;
+    }
+    return ExitSuccess;
+}
+
+// ----------------------------------------------------------------------------------------------
+// check
+
+int Check(const Arguments& arguments, Io& io) {
+    const std::string name = Upper(arguments.positionals.front());
+    if (!IsDatabaseName(name))
+        return UsageError(io, "NAME must be one to eight letters or digits", CheckUsage);
+    const fs::path directory = arguments.Value("--dir").value_or(".");
+    const std::optional<fs::path> homePath = FindIgnoringCase(directory, name + ".HMS");
+    const std::optional<fs::path> indexPath = FindIgnoringCase(directory, name + ".DAT");
+    if (!homePath) return DataError(io, "no " + name + ".HMS in " + Shown(directory));
+    if (!indexPath) return DataError(io, "no " + name + ".DAT beside " + Shown(*homePath));
+    const std::optional<std::string> homeBytes = ReadWholeFile(*homePath);
+    const std::optional<std::string> indexBytes = ReadWholeFile(*indexPath);
+    if (!homeBytes || !indexBytes)
+        return DataError(io, "cannot read " + Shown(homeBytes ? *indexPath : *homePath));
+
+    const std::vector<std::string> findings = CheckListingFiles(*homeBytes, *indexBytes);
+    io.out << "Checking " << Shown(*homePath) << " and " << Shown(*indexPath) << "\n";
+    for (const std::string& finding : findings) io.out << name << ": " << finding << "\n";
+    if (findings.empty()) {
+        io.out << name << ": no findings\n";
+        return ExitSuccess;
+    }
+    io.out << name << ": " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
+           << "\n";
+    return ExitDataError;
+}
+
+const Command* FindCommand(std::string_view name) {
+    const auto found = std::find_if(Commands.begin(), Commands.end(),
+                                    [&](const Command& command) { return command.name == name; });
+    return found == Commands.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+bool IsDatabaseName(std::string_view name) {
+    return !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
+    Io io{out, err};
+    constexpr std::string_view Overview = "kestrova-mkdb build|sample|samples|check ...";
+    if (arguments.empty()) return UsageError(io, "no command", Overview);
+    const std::string& first = arguments.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+        PrintHelp(out);
+        return ExitSuccess;
+    }
+    const Command* command = FindCommand(first);
+    if (!command) return UsageError(io, "unknown command " + first, Overview);
+    Arguments taken;
+    const std::string problem = TakeApart(*command, arguments.subspan(1), taken);
+    if (!problem.empty()) return UsageError(io, problem, command->usage);
+    if (taken.help) {
+        PrintHelp(out);
+        return ExitSuccess;
+    }
+    return command->run(taken, io);
+}
+
+}  // namespace tools
