@@ -26,8 +26,7 @@ struct ChoiceTable {
     // The entry with this label, 0 when there is none.
     constexpr int FindEntry(std::string_view label) const {
         for (int entry = 1; entry <= Count(); ++entry) {
-            if (Label(entry) == label)
-                return entry;
+            if (Label(entry) == label) return entry;
         }
         return 0;
     }
@@ -39,9 +38,7 @@ struct ChoiceTable {
 };
 
 // The code an index record holds for entry `entry` (entry 1 has none: its 0 means "not set").
-constexpr int StoredCode(int entry) {
-    return entry - 1;
-}
+constexpr int StoredCode(int entry) { return entry - 1; }
 
 inline constexpr std::array<Choice, 18> AreaChoiceEntries{{
     {"---", 1, "Cities will be displayed here when you hightlight an Area."},
@@ -173,8 +170,7 @@ inline constexpr std::array<const ChoiceTable*, 8> AllChoiceTables{
 // The table with this name (as in ChoiceTable::name), nullptr when there is none.
 constexpr const ChoiceTable* FindChoiceTable(std::string_view name) {
     for (const ChoiceTable* table : AllChoiceTables) {
-        if (table->name == name)
-            return table;
+        if (table->name == name) return table;
     }
     return nullptr;
 }

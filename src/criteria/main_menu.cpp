@@ -15,9 +15,7 @@
 namespace criteria {
 namespace {
 
-std::string Framed(std::string_view inside) {
-    return "\xB3" + std::string(inside) + "\xB3";
-}
+std::string Framed(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3"; }
 
 std::string TitleRow(int side, std::string_view title) {
     return "\xB3" + std::string(static_cast<std::size_t>(side), ' ') + "\xB3" + std::string(title) +
@@ -45,17 +43,38 @@ void MarkCurrent() {
 // The editors started by items 5 to 14 (direct keys "1" to "9" and "H").
 void RunItemEditor(int item) {
     switch (item) {
-        case 5: RunPriceEditor(); break;
-        case 6: RunSelectorEditor(SelectorItem::AreaOfCity); break;
-        case 7: RunSelectorEditor(SelectorItem::Bedrooms); break;
-        case 8: RunSelectorEditor(SelectorItem::Baths); break;
-        case 9: RunSquareFeetEditor(); break;
-        case 10: RunSelectorEditor(SelectorItem::GarageSize); break;
-        case 11: RunSelectorEditor(SelectorItem::LotSize); break;
-        case 12: RunSelectorEditor(SelectorItem::LotDescriptionA); break;
-        case 13: RunSelectorEditor(SelectorItem::LotDescriptionB); break;
-        case 14: RunSelectorEditor(SelectorItem::HeatType); break;
-        default: break;
+        case 5:
+            RunPriceEditor();
+            break;
+        case 6:
+            RunSelectorEditor(SelectorItem::AreaOfCity);
+            break;
+        case 7:
+            RunSelectorEditor(SelectorItem::Bedrooms);
+            break;
+        case 8:
+            RunSelectorEditor(SelectorItem::Baths);
+            break;
+        case 9:
+            RunSquareFeetEditor();
+            break;
+        case 10:
+            RunSelectorEditor(SelectorItem::GarageSize);
+            break;
+        case 11:
+            RunSelectorEditor(SelectorItem::LotSize);
+            break;
+        case 12:
+            RunSelectorEditor(SelectorItem::LotDescriptionA);
+            break;
+        case 13:
+            RunSelectorEditor(SelectorItem::LotDescriptionB);
+            break;
+        case 14:
+            RunSelectorEditor(SelectorItem::HeatType);
+            break;
+        default:
+            break;
     }
 }
 
@@ -79,7 +98,9 @@ void Leave(bool& done) {
 void RunCurrentCommand(bool& done) {
     screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "  ");
     switch (CurrentMainItem) {
-        case 1: search::RunSearch(); break;
+        case 1:
+            search::RunSearch();
+            break;
         case 2:
             screen::ScreenName = "Off";
             screen::PlaceClock();
@@ -87,11 +108,20 @@ void RunCurrentCommand(bool& done) {
             screen::ScreenName = "Main";
             screen::PlaceClock();
             break;
-        case 3: info::ShowHelpfulHints(); break;
-        case 4: Leave(done); break;
-        case 15: break;
-        case 16: ConfirmClearAll(); break;
-        default: RunItemEditor(CurrentMainItem); break;
+        case 3:
+            info::ShowHelpfulHints();
+            break;
+        case 4:
+            Leave(done);
+            break;
+        case 15:
+            break;
+        case 16:
+            ConfirmClearAll();
+            break;
+        default:
+            RunItemEditor(CurrentMainItem);
+            break;
     }
     MainMenuPrompt();
     screen::TitleText();
@@ -126,8 +156,8 @@ const std::array<std::string, 16> MenuBoxLines{
     "\xDA" + std::string(7, '\xC4') + "\xC2" + std::string(13, '\xC4') + "\xC2" +
         std::string(7, '\xC4') + "\xBF",
     TitleRow(7, "  Main Menu  "),
-    "\xB3" + std::string(7, ' ') + "\xC0" + std::string(13, '\xC4') + "\xD9" +
-        std::string(7, ' ') + "\xB3",
+    "\xB3" + std::string(7, ' ') + "\xC0" + std::string(13, '\xC4') + "\xD9" + std::string(7, ' ') +
+        "\xB3",
     Framed("Search Database For Matches  "),
     Framed("View Homes Found By Search   "),
     Framed("Helpful Hints                "),
@@ -144,9 +174,7 @@ const std::array<std::string, 16> MenuBoxLines{
 
 std::string MainScreenLine(int row) { return StatusPanelLines[row] + "  " + MenuBoxLines[row]; }
 
-int MarkerColumn(int item) {
-    return MainMenuItems[item].column - (item <= 10 ? 3 : 2);
-}
+int MarkerColumn(int item) { return MainMenuItems[item].column - (item <= 10 ? 3 : 2); }
 
 void RunMainMenu() {
     using namespace screen;

@@ -1,8 +1,185 @@
-// Placeholder until the selector editor lands.
+// The selector editor: a highlight moved left and right along an item's choices below the
+// status panel, every move stored at once; the item's layout comes from SelectorLayouts.
 #include "criteria/selector_editor.h"
 
-namespace criteria {
+#include <string>
+#include <string_view>
 
-void RunSelectorEditor(SelectorItem) {}
+#include "criteria/choice_tables.h"
+#include "criteria/search_criteria.h"
+#include "criteria/selector_layouts.h"
+#include "criteria/status_panel.h"
+#include "screen/screen.h"
+
+namespace criteria {
+namespace {
+
+constexpr int PanelColumn = 24;
+constexpr int PromptRow = 23;
+// The main menu's prompt line is blanked whole when the editor starts: in the letter wording it
+// runs to column 79, past the end of the help block at column 46.
+constexpr int MainPromptWidth = 79;
+
+int Length(std::string_view text) { return static_cast<int>(text.size()); }
+
+std::string_view LabelOf(const SelectorLayout& layout, int entry) {
+    return layout.table->Label(entry);
+}
+
+bool HasDescriptionLine(const SelectorLayout& layout) { return layout.descriptionRow != 0; }
+
+void WriteAtEntry(const SelectorLayout& layout, int entry) {
+    screen::WriteAt(LineOf(layout, entry).row, layout.table->Entry(entry).column,
+                    LabelOf(layout, entry));
+}
+
+void WritePanelValue(const SelectorLayout& layout, int entry) {
+    screen::WriteAt(layout.panelRow, PanelColumn,
+                    InPanelForm(LabelOf(layout, entry), layout.panelForm));
+}
+
+// The description line: the label right-aligned in its field, then from the column after the
+// field " = " and the description.
+std::string DescriptionField(const SelectorLayout& layout, int entry) {
+    return RightIn(LabelOf(layout, entry), layout.descriptionWidth);
+}
+
+std::string DescriptionTail(const SelectorLayout& layout, int entry) {
+    return " = " + std::string(layout.table->Entry(entry).description);
+}
+
+void ShowChoice(const SelectorLayout& layout, int entry) {
+    using namespace screen;
+    if (HasDescriptionLine(layout)) {
+        SelectBar();
+        WriteAt(layout.descriptionRow, 1, DescriptionField(layout, entry));
+        NormalText();
+        WriteAt(layout.descriptionRow, layout.descriptionWidth + 1, DescriptionTail(layout, entry));
+    }
+    SelectBar();
+    WriteAtEntry(layout, entry);
+    WritePanelValue(layout, entry);
+    NormalText();
+}
+
+void LeaveChoice(const SelectorLayout& layout, int entry) {
+    screen::NormalText();
+    WriteAtEntry(layout, entry);
+    if (HasDescriptionLine(layout)) {
+        screen::WriteBlanks(layout.descriptionRow, 1,
+                            layout.descriptionWidth + Length(DescriptionTail(layout, entry)));
+    }
+}
+
+void StoreChoice(const SelectorLayout& layout, int entry) {
+    Criteria.*layout.choice = static_cast<std::int16_t>(entry);
+    Criteria.ShownValues[layout.slot] = std::string(LabelOf(layout, entry));
+    Criteria.ActiveFlags[layout.slot] = entry != 1 ? "Y" : "N";
+}
+
+void MoveTo(const SelectorLayout& layout, int& entry, int next) {
+    LeaveChoice(layout, entry);
+    entry = next;
+    StoreChoice(layout, entry);
+    WriteActiveMark(layout.panelRow, Criteria.ActiveFlags[layout.slot] == "Y");
+    ShowChoice(layout, entry);
+}
+
+void SelectorPrompt() {
+    using namespace screen;
+    SubduedText();
+    if (ActiveCommandSet == CommandSet::LetterSet) {
+        WriteAt(PromptRow, 1, "Press <L>eft <R>ight <C> ENTER or <B>ack");
+        TitleText();
+        WriteAt(PromptRow, 8, "L");
+        WriteAt(PromptRow, 15, "R");
+        WriteAt(PromptRow, 23, "C");
+        WriteAt(PromptRow, 26, "ENTER");
+        WriteAt(PromptRow, 36, "B");
+    } else {
+        WriteAt(PromptRow, 1, "Press <---  ---> <C>lear ENTER or ESC   ");
+        TitleText();
+        WriteAt(PromptRow, 7, "<---");
+        WriteAt(PromptRow, 13, "--->");
+        WriteAt(PromptRow, 19, "C");
+        WriteAt(PromptRow, 26, "ENTER");
+        WriteAt(PromptRow, 35, "ESC");
+    }
+    NormalText();
+}
+
+void ShowInvalidCommand() {
+    using namespace screen;
+    SelectBar();
+    WriteAt(20, 1, "Sorry, you did not type a valid Command");
+    PromptBar();
+    WriteAt(21, 8, "Press any key to continue");
+    NormalText();
+    HideCursorAt(PromptRow, 44);
+    WaitAnyKey();
+    WriteBlanks(20, 1, 39);
+    WriteBlanks(21, 8, 25);
+}
+
+void Start(const SelectorLayout& layout, int entry) {
+    using namespace screen;
+    NormalText();
+    WriteBlanks(PromptRow, 1, MainPromptWidth);
+    for (int line = 0; line < LineCount(layout); ++line) {
+        WriteAt(layout.lines[line].row, 1, layout.lines[line].text);
+    }
+    SelectorPrompt();
+    for (int i = 0; i < 4; ++i) WriteAt(SelectorHelpRow + i, layout.helpColumn, layout.help[i]);
+    ShowChoice(layout, entry);
+}
+
+void Finish(const SelectorLayout& layout, int entry) {
+    using namespace screen;
+    NormalText();
+    WritePanelValue(layout, entry);
+    for (int line = 0; line < LineCount(layout); ++line) {
+        WriteBlanks(layout.lines[line].row, 1, Length(layout.lines[line].text));
+    }
+    if (HasDescriptionLine(layout)) WriteBlanks(layout.descriptionRow, 1, 79);
+    WriteBlanks(PromptRow, 1, 41);
+    for (int i = 0; i < 4; ++i) {
+        WriteBlanks(SelectorHelpRow + i, layout.helpColumn, Length(layout.help[i]));
+    }
+}
+
+// Handles one key; false when it finishes the editor.
+bool HandleKey(const SelectorLayout& layout, int& entry, const std::string& key) {
+    using namespace screen;
+    const int count = layout.table->Count();
+    if (key == LeftKey || IsLetter(key, 'L')) {
+        MoveTo(layout, entry, entry == 1 ? count : entry - 1);
+    } else if (key == RightKey || IsLetter(key, 'R')) {
+        MoveTo(layout, entry, entry == count ? 1 : entry + 1);
+    } else if (IsLetter(key, 'C')) {
+        MoveTo(layout, entry, 1);
+    } else if (key == EnterKey || key == EscKey || IsLetter(key, 'B')) {
+        return false;
+    } else if (IsLetter(key, 'T')) {
+        ToggleCommandSet();
+        SelectorPrompt();
+    } else {
+        ShowInvalidCommand();
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunSelectorEditor(SelectorItem item) {
+    using namespace screen;
+    const SelectorLayout& layout = LayoutOf(item);
+    int entry = Criteria.*layout.choice;
+    Start(layout, entry);
+    do {
+        HideCursorAt(PromptRow, 1);
+        WaitForKey();
+    } while (HandleKey(layout, entry, LastKey));
+    Finish(layout, entry);
+}
 
 }  // namespace criteria

@@ -11,9 +11,7 @@ std::string Bordered(char left, std::string_view middle, char right) {
     return std::string(1, left) + std::string(middle) + right;
 }
 
-std::string Rule(char left, char right) {
-    return Bordered(left, std::string(45, '\xC4'), right);
-}
+std::string Rule(char left, char right) { return Bordered(left, std::string(45, '\xC4'), right); }
 
 std::string Row(std::string_view text) { return Bordered('\xB3', text, '\xB3'); }
 
@@ -39,13 +37,18 @@ const std::array<std::string, StatusPanelRows + 1> StatusPanelLines{
 };
 
 const std::array<PanelItem, 10> PanelItems{{
-    {PriceLowSlot, 4, {{{PriceLowSlot, 4, 25, PanelForm::RightIn7},
-                        {PriceHighSlot, 4, 39, PanelForm::RightIn7}}}, 2},
+    {PriceLowSlot,
+     4,
+     {{{PriceLowSlot, 4, 25, PanelForm::RightIn7}, {PriceHighSlot, 4, 39, PanelForm::RightIn7}}},
+     2},
     {AreaSlot, 5, {{{AreaSlot, 5, 24, PanelForm::WholeLabel}}}, 1},
     {BedroomsSlot, 6, {{{BedroomsSlot, 6, 24, PanelForm::FirstCharacter}}}, 1},
     {BathsSlot, 7, {{{BathsSlot, 7, 24, PanelForm::FirstThree}}}, 1},
-    {SquareFeetLowSlot, 8, {{{SquareFeetLowSlot, 8, 24, PanelForm::RightIn5},
-                             {SquareFeetHighSlot, 8, 33, PanelForm::RightIn5}}}, 2},
+    {SquareFeetLowSlot,
+     8,
+     {{{SquareFeetLowSlot, 8, 24, PanelForm::RightIn5},
+       {SquareFeetHighSlot, 8, 33, PanelForm::RightIn5}}},
+     2},
     {GarageSlot, 9, {{{GarageSlot, 9, 24, PanelForm::FirstCharacter}}}, 1},
     {LotSizeSlot, 10, {{{LotSizeSlot, 10, 24, PanelForm::RightIn8}}}, 1},
     {LotDescriptionASlot, 11, {{{LotDescriptionASlot, 11, 24, PanelForm::RightIn7}}}, 1},
@@ -61,12 +64,18 @@ std::string RightIn(std::string_view text, int width) {
 
 std::string InPanelForm(std::string_view text, PanelForm form) {
     switch (form) {
-        case PanelForm::WholeLabel: return std::string(text);
-        case PanelForm::FirstCharacter: return std::string(text.substr(0, 1));
-        case PanelForm::FirstThree: return std::string(text.substr(0, 3));
-        case PanelForm::RightIn5: return RightIn(text, 5);
-        case PanelForm::RightIn7: return RightIn(text, 7);
-        case PanelForm::RightIn8: return RightIn(text, 8);
+        case PanelForm::WholeLabel:
+            return std::string(text);
+        case PanelForm::FirstCharacter:
+            return std::string(text.substr(0, 1));
+        case PanelForm::FirstThree:
+            return std::string(text.substr(0, 3));
+        case PanelForm::RightIn5:
+            return RightIn(text, 5);
+        case PanelForm::RightIn7:
+            return RightIn(text, 7);
+        case PanelForm::RightIn8:
+            return RightIn(text, 8);
     }
     return std::string(text);
 }

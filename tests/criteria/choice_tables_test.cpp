@@ -66,8 +66,7 @@ TEST(ChoiceTablesTest, LabelsAreUniqueAndOnlyThreeTablesDescribeTheirEntries) {
             EXPECT_TRUE(labels.insert(choice.label).second) << table->name << " " << choice.label;
             EXPECT_EQ(choice.description.empty(), !table->HasDescriptions()) << choice.label;
         }
-        if (table->HasDescriptions())
-            described.insert(table->name);
+        if (table->HasDescriptions()) described.insert(table->name);
         EXPECT_EQ(FindChoiceTable(table->name), table);
     }
     EXPECT_EQ(described, (std::set<std::string_view>{"AreaChoices", "LotSizeChoices",

@@ -1,17 +1,18 @@
 // Screen tests of the main screen and its menu on the headless backend: the drawn screen, the
 // highlight and marker rules, the prompt wordings, the typo message, leaving, and the hints.
+#include "criteria/main_menu.h"
+
 #include <gtest/gtest.h>
 
-#include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
 #include "criteria/status_panel.h"
 #include "database/listing_files.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "search/match_list.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
+#include "search/match_list.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
 
@@ -21,8 +22,8 @@ using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
-constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01,
-                       Prompt = 0x40, Hint = 0x02;
+constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01, Prompt = 0x40,
+                       Hint = 0x02;
 const std::string Esc = "\x1b", Enter = "\r";
 const std::string Up{'\0', 72}, Down{'\0', 80};
 
@@ -39,7 +40,7 @@ testsupport::HeadlessRun RunMainMenu(std::vector<std::string> menuKeys) {
 }
 
 class MainMenuTest : public ::testing::Test {
-protected:
+  protected:
     testsupport::ScratchDirectory directory;
     void SetUp() override {
         testsupport::WriteDatabase(directory.Path(), "HOMES", testsupport::MakeHomes(3));
@@ -79,8 +80,9 @@ TEST_F(MainMenuTest, DrawsPanelAndBoxWithTheFirstItemHighlighted) {
         EXPECT_EQ(Attribute(main, row, column), Title) << row << "," << column;
     }
     EXPECT_EQ(Attribute(main, 4, 5), Normal);
-    EXPECT_EQ(Text(main, 23, 1, 79),
-              "      Press \x18 \x19 to select command, ENTER to use, or ESC for database menu      ");
+    EXPECT_EQ(
+        Text(main, 23, 1, 79),
+        "      Press \x18 \x19 to select command, ENTER to use, or ESC for database menu      ");
     EXPECT_EQ(Attribute(main, 23, 1), Subdued);
     for (int column : {13, 15, 36, 40, 53, 55}) EXPECT_EQ(Attribute(main, 23, column), Title);
     for (int row = 4; row <= 14; ++row) EXPECT_EQ(Text(main, row, 2, 1), " ");
@@ -126,8 +128,8 @@ TEST_F(MainMenuTest, ReservedItemAndFDoNothing) {
 }
 
 TEST_F(MainMenuTest, UnknownKeysGiveTheMenuTypoMessage) {
-    for (const std::vector<std::string>& typo : {std::vector<std::string>{"x"},
-                                                 std::vector<std::string>{Esc, "[", "A", "0"}}) {
+    for (const std::vector<std::string>& typo :
+         {std::vector<std::string>{"x"}, std::vector<std::string>{Esc, "[", "A", "0"}}) {
         std::vector<std::string> keys = typo;
         keys.push_back("k");
         const auto run = RunMainMenu(keys);
@@ -160,8 +162,7 @@ TEST_F(MainMenuTest, TSwitchesThePromptWording) {
 TEST_F(MainMenuTest, LeavingClosesTheDatabaseAndComesBackToTheDatabaseMenu) {
     for (const std::vector<std::string>& leave :
          {std::vector<std::string>{Esc}, std::vector<std::string>{"B"},
-          std::vector<std::string>{"b"}, std::vector<std::string>{Up, Up, Up, Up, Up, Up, Up,
-                                                                  Up, Up, Up, Up, Up, Enter}}) {
+          std::vector<std::string>{"b"}, std::vector<std::string>{Down, Down, Down, Enter}}) {
         std::vector<std::string> keys{"x", Enter};
         keys.insert(keys.end(), leave.begin(), leave.end());
         keys.push_back(Esc);
@@ -195,7 +196,7 @@ TEST_F(MainMenuTest, HintsAppearBelowTheMenuAndGoAfterAKey) {
 
 // The clear-all question run on its own over a drawn main screen.
 class ClearAllTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         screen::MonitorKind = "Color";
         platform::ResetVideo();
