@@ -4,6 +4,21 @@
 
 namespace search {
 
+// The keyboard is polled after the first record and then after every 256th record examined:
+// a poll can cost a system call, and a key still stops the scan within microseconds. Keys
+// typed ahead are therefore seen after the first record.
+inline constexpr int KeyPollInterval = 256;
+
+// Set by ScanIndex: the user stopped the scan with "Q", "q" or ESC.
+inline bool ScanAborted = false;
+
+// The main menu's "Search Database For Matches": the no-item notice when no item is active,
+// otherwise the progress screen, the scan and its ending, and the menu box given back.
 void RunSearch();
+
+// Scans index records 2 to the end of the file (at most to record 32767), fills MatchCounts and
+// MatchList, writes the counts on the progress screen and sets ScanAborted. More than 8000
+// homes meeting every item are all counted; the list keeps the first 8000.
+void ScanIndex();
 
 }  // namespace search

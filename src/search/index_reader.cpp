@@ -1,0 +1,61 @@
+// The index reader keeps one block of raw index records and the block's place in the file.
+#include "search/index_reader.h"
+
+#include <array>
+
+#include "platform/files.h"
+
+namespace search {
+namespace {
+
+namespace files = platform::files;
+
+constexpr int BlockBytes = IndexBlockRecords * database::IndexRecordLength;
+
+struct Reader {
+    files::FileNumber file = 0;  // 0: records come from the open database one at a time
+    std::int64_t block = 0;      // block number held (from 1), 0 for none
+    int recordsHeld = 0;         // whole records of the block read
+    std::array<char, BlockBytes> bytes{};
+};
+
+Reader reader;
+
+std::int64_t BlockOf(std::int32_t recordNumber) {
+    return (recordNumber - 1) / IndexBlockRecords + 1;
+}
+
+void LoadBlock(std::int64_t block) {
+    const int got = files::ReadRecord(reader.file, block, reader.bytes);
+    reader.block = block;
+    reader.recordsHeld = got / database::IndexRecordLength;
+}
+
+}  // namespace
+
+void OpenIndexReader(std::string_view homeFileName) {
+    CloseIndexReader();
+    if (!database::ListingFilesOpen()) return;
+    reader.file = files::OpenRecordFile(database::IndexFileName(homeFileName), BlockBytes);
+}
+
+void CloseIndexReader() {
+    if (reader.file != 0) files::CloseFile(reader.file);
+    reader.file = 0;
+    reader.block = 0;
+    reader.recordsHeld = 0;
+}
+
+bool ReadScanRecord(std::int32_t recordNumber, database::IndexRecord& record) {
+    if (reader.file == 0) return database::ReadIndexRecord(recordNumber, record);
+    record = database::IndexRecord{};
+    if (recordNumber < 1) return false;
+    const std::int64_t block = BlockOf(recordNumber);
+    if (block != reader.block) LoadBlock(block);
+    const int place = (recordNumber - 1) % IndexBlockRecords;
+    if (place >= reader.recordsHeld) return false;
+    record = database::UnpackIndexRecord(reader.bytes.data() + place * database::IndexRecordLength);
+    return true;
+}
+
+}  // namespace search

@@ -1,0 +1,26 @@
+// Reading the open database's index file in record order for the search: one record handed out
+// at a time, the file read a block of records per request.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "database/listing_files.h"
+
+namespace search {
+
+// Records per read request: 4 KiB. One read request per record costs a system call each, which
+// is most of the time of a scan; a block keeps that cost small while the memory stays fixed.
+inline constexpr int IndexBlockRecords = 128;
+
+// Starts reading the index file of the home file `homeFileName`, which must be the database
+// that is open. When the file cannot be opened for block reads, records are read one at a time
+// from the open database instead.
+void OpenIndexReader(std::string_view homeFileName);
+void CloseIndexReader();
+
+// Index record `recordNumber` (2 to 32767), called with increasing numbers. False when the file
+// has no whole record there; the record is then zero.
+bool ReadScanRecord(std::int32_t recordNumber, database::IndexRecord& record);
+
+}  // namespace search

@@ -1,0 +1,126 @@
+// The progress screen drawn before a scan and finished after it, as fixed texts at fixed places.
+#include "search/progress_screen.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "screen/screen.h"
+
+namespace search {
+namespace {
+
+constexpr int BoxRows = 15;
+constexpr int BoxRightEdge = 80;
+
+std::string Framed(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3"; }
+
+std::string Line(char character, int count) {
+    return std::string(static_cast<std::size_t>(count), character);
+}
+
+std::string TitleRow() {
+    return "\xB3" + Line(' ', 5) + "\xB3 Search Progress \xB3" + Line(' ', 5) + "\xB3";
+}
+
+// What both endings blank once their key has come; rows 16 to 21 are then blank.
+void BlankBelowBox() {
+    screen::WriteBlanks(20, 12, 25);
+    screen::WriteBlanks(18, 51, 29);
+    screen::WriteBlanks(16, 1, 79);
+    screen::WriteBlanks(18, 15, 18);
+}
+
+}  // namespace
+
+const std::array<std::string, 16> ProgressBoxLines{
+    "",
+    "\xDA" + Line('\xC4', 5) + "\xC2" + Line('\xC4', 17) + "\xC2" + Line('\xC4', 5) + "\xBF",
+    TitleRow(),
+    "\xB3" + Line(' ', 5) + "\xC0" + Line('\xC4', 17) + "\xD9" + Line(' ', 5) + "\xB3",
+    Framed("Price Range Matches  -       "),
+    Framed("Area Of City Matches -       "),
+    Framed("# Of Bedroom Matches -       "),
+    Framed("# Of Baths Matches   -       "),
+    Framed("Square Feet Matches  -       "),
+    Framed("Garage Size Matches  -       "),
+    Framed("Lot Size Matches     -       "),
+    Framed("Lot Desc A Matches   -       "),
+    Framed("Lot Desc B Matches   -       "),
+    Framed("Heat Type Matches    -       "),
+    Framed("Financing Matches    -       "),
+    "\xC0" + Line('\xC4', 29) + "\xD9",
+};
+
+std::string CountText(std::int32_t count) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    std::string text(" ");
+    text.append(digits, end);
+    text += ' ';
+    return text;
+}
+
+void WriteCount(int row, std::int32_t count) {
+    std::string text = CountText(count);
+    const auto room = static_cast<std::size_t>(BoxRightEdge - CountColumn);
+    if (row <= BoxRows && text.size() > room) text.resize(room);
+    screen::WriteAt(row, CountColumn, text);
+}
+
+void ShowSearchProgress() {
+    using namespace screen;
+    for (int row = 1; row <= BoxRows; ++row) WriteAt(row, ProgressBoxColumn, ProgressBoxLines[row]);
+    AccentText();
+    WriteAt(ExaminedRow, 51, "Total Homes On-line  - 0");
+    SelectBar();
+    WriteAt(AllItemsRow, 1, "This must equal 1 or more to <V>iew homes --->");
+    AccentText();
+    WriteAt(AllItemsRow, 51, "Homes Matching All   - 0");
+    StatusBar();
+    WriteAt(18, 16, "Search In Progress");
+    NormalText();
+    WriteAt(21, 7, "Abort search and view homes found so far by pressing <Q>uit or ESC");
+    TitleText();
+    WriteAt(21, 61, "Q");
+    WriteAt(21, 70, "ESC");
+    NormalText();
+}
+
+void ShowSearchComplete() {
+    using namespace screen;
+    WriteAt(18, 15, "  Search Complete  ");
+    PromptBar();
+    WriteAt(20, 12, "Press Any Key To Continue");
+    NormalText();
+    WriteBlanks(21, 1, 79);
+    HideCursorAt(22, 1);
+    WaitForKey();
+    BlankBelowBox();
+}
+
+void ShowSearchAborted() {
+    using namespace screen;
+    WriteBlanks(18, 16, 18);
+    WriteBlanks(21, 1, 79);
+    SelectBar();
+    WriteAt(21, 12, "The Search has been aborted, press any key for main menu.");
+    WaitAnyKey();
+    SetColour(7, 0);
+    BlankBelowBox();
+    WriteBlanks(21, 1, 79);
+}
+
+void ShowNoItemNotice() {
+    using namespace screen;
+    SelectBar();
+    WriteAt(19, 9, "You must set at least one search item before searching database.");
+    SetColour(30, 0);
+    HideCursorAt(21, 9);
+    WriteAt(21, 9, "                    Press Any Key To Continue");
+    SetColour(7, 0);
+    WaitAnyKey();
+    WriteBlanks(19, 9, 64);
+    WriteBlanks(21, 9, 45);
+}
+
+}  // namespace search
