@@ -1,0 +1,305 @@
+// The long view's main loop over the matched homes, its command cycle and go-to mode, each a
+// table of keys and actions, and the two command lines in both wordings.
+#include "viewer/long_view.h"
+
+#include <span>
+#include <string_view>
+
+#include "output/save_print.h"
+#include "screen/clock.h"
+#include "screen/screen.h"
+#include "search/match_list.h"
+#include "viewer/long_view_pages.h"
+#include "viewer/view_menu.h"
+#include "viewer/view_support.h"
+
+namespace viewer {
+namespace {
+
+// Keys besides the letters (the screen module's key texts, as constants for the tables).
+constexpr std::string_view Esc{"\x1b"};
+constexpr std::string_view Enter{"\r"};
+constexpr std::string_view Up{"\0\x48", 2};
+constexpr std::string_view Down{"\0\x50", 2};
+
+// A line of row 23: written whole in SubduedText, then its command letters in TitleText.
+struct Overlay {
+    int column;
+    std::string_view text;
+};
+struct CommandLine {
+    std::string_view text;
+    std::span<const Overlay> overlays;
+};
+
+constexpr Overlay ArrowCommandOverlays[] = {{1, "\x19"}, {15, "O"},    {31, "R"}, {40, "G"},
+                                            {49, "S"},   {55, "\x18"}, {66, "P"}, {73, "ESC"}};
+constexpr Overlay LetterCommandOverlays[] = {{2, "N"},  {15, "O"}, {31, "R"}, {40, "G"},
+                                             {49, "S"}, {56, "B"}, {66, "P"}, {74, "Q"}};
+constexpr CommandLine ArrowCommandLine{
+    "\x19 next Home t<O>ggle Screens <R>elist <G>oto # <S>ave \x18 back up <P>rint ESC   ",
+    ArrowCommandOverlays};
+constexpr CommandLine LetterCommandLine{
+    "<N>ext Home t<O>ggle Screens <R>elist <G>oto # <S>ave <B>ack up <P>rint <Q>uit",
+    LetterCommandOverlays};
+static_assert(ArrowCommandLine.text.size() == 78 && LetterCommandLine.text.size() == 78);
+
+constexpr Overlay ArrowGoToOverlays[] = {{7, "\x19"}, {12, "\x18"}, {15, "ENTER"}, {32, "ESC"}};
+constexpr Overlay LetterGoToOverlays[] = {{8, "U"}, {13, "D"}, {20, "ENTER"}, {32, "A"}};
+constexpr CommandLine ArrowGoToLine{"Press \x19 or \x18 <ENTER> to view  <ESC>  ",
+                                    ArrowGoToOverlays};
+constexpr CommandLine LetterGoToLine{"Press <U>p <D>own <ENTER>view <A>bort", LetterGoToOverlays};
+static_assert(ArrowGoToLine.text.size() == 37 && LetterGoToLine.text.size() == 37);
+
+constexpr std::string_view AllDisplayedMessage =
+    "All homes have been displayed for this Search.       Press Any Key To Continue";
+constexpr std::string_view FirstHomeMessage =
+    "You are already displaying the first home.           Press Any Key To Continue";
+constexpr std::string_view InvalidKeyMessage =
+    "Sorry you must press N, T, R, G, S, B, P, or Q.      Press Any Key to Continue";
+constexpr std::string_view EndOfHomesMessage =
+    "End of homes found in search                      press any key to continue";
+constexpr std::string_view FirstFoundMessage =
+    "First home found in search                        press any key to continue";
+constexpr std::string_view InvalidGoToKeyMessage =
+    "Sorry you must press U, D, ENTER, A or ESC  Press Any Key to Continue";
+
+struct LongViewState {
+    int number = 1;  // position in the match list
+    int page = 1;
+    bool longDone = false;
+    bool commandDone = false;
+    bool stay = false;
+    bool back = false;
+    bool clearFirst = false;
+    // Go-to mode: the target and the number shown before it began.
+    int target = 0;
+    int savedNumber = 0;
+    bool goToDone = false;
+};
+
+using Action = void (*)(LongViewState&);
+
+// A key of a table: its letter in either case (0: none) and another key that does the same.
+struct KeyAction {
+    char letter;
+    std::string_view otherKey;
+    Action action;
+};
+
+bool Matches(const KeyAction& entry, const std::string& key) {
+    if (entry.letter != 0 && screen::IsLetter(key, entry.letter)) return true;
+    return !entry.otherKey.empty() && key == entry.otherKey;
+}
+
+// Runs the action of the key's table entry; false when the table has none for it.
+bool Dispatch(std::span<const KeyAction> table, LongViewState& state) {
+    for (const KeyAction& entry : table) {
+        if (!Matches(entry, screen::LastKey)) continue;
+        entry.action(state);
+        return true;
+    }
+    return false;
+}
+
+const CommandLine& InCommandSet(const CommandLine& arrows, const CommandLine& letters) {
+    return screen::ActiveCommandSet == screen::CommandSet::ArrowSet ? arrows : letters;
+}
+
+void WriteLine(const CommandLine& line) {
+    screen::SubduedText();
+    screen::WriteAt(23, 1, line.text);
+    screen::TitleText();
+    for (const Overlay& overlay : line.overlays) screen::WriteAt(23, overlay.column, overlay.text);
+    screen::NormalText();
+}
+
+void WriteGoToLine() {
+    screen::WriteBlanks(23, 1, 79);
+    WriteLine(InCommandSet(ArrowGoToLine, LetterGoToLine));
+}
+
+void WriteHomeNumber(int number) {
+    screen::SelectBar();
+    screen::WriteAt(22, 45, RightAlignedNumber(number, 5));
+    screen::NormalText();
+}
+
+void WriteHomeNumberLine(int number) {
+    screen::NormalText();
+    screen::WriteAt(22, 31, "Home Number - ");
+    WriteHomeNumber(number);
+}
+
+// A message on row 23 acknowledged with a key; `redraw` writes the line that comes back.
+void ShowMessage(std::string_view message, void (*redraw)()) {
+    screen::SelectBar();
+    screen::WriteAt(23, 1, message);
+    screen::NormalText();
+    screen::HideCursorAt(22, 1);
+    screen::WaitForKey();
+    redraw();
+}
+
+void BlankAndWriteCommandLine() {
+    screen::WriteBlanks(23, 1, 79);
+    WriteLongViewCommandLine();
+}
+
+void ShowCycleMessage(std::string_view message) { ShowMessage(message, BlankAndWriteCommandLine); }
+void ShowGoToMessage(std::string_view message) { ShowMessage(message, WriteGoToLine); }
+
+// Go-to mode.
+
+void GoToUp(LongViewState& state) {
+    if (search::MatchListLength() > state.target) {
+        WriteHomeNumber(++state.target);
+    } else {
+        ShowGoToMessage(EndOfHomesMessage);
+    }
+}
+
+void GoToDown(LongViewState& state) {
+    if (state.target > 1) {
+        WriteHomeNumber(--state.target);
+    } else {
+        ShowGoToMessage(FirstFoundMessage);
+    }
+}
+
+void GoToView(LongViewState& state) {
+    state.number = state.target - 1;
+    state.goToDone = true;
+    state.commandDone = true;
+    screen::WriteBlanks(23, 1, 79);
+}
+
+void GoToAbort(LongViewState& state) {
+    state.number = state.savedNumber;
+    state.goToDone = true;
+    WriteHomeNumberLine(state.number);
+    WriteLongViewCommandLine();
+}
+
+void GoToToggleWording(LongViewState&) {
+    screen::ToggleCommandSet();
+    WriteGoToLine();
+}
+
+constexpr KeyAction GoToKeys[] = {
+    {'U', Down, GoToUp},   {'D', Up, GoToDown},          {0, Enter, GoToView},
+    {'A', Esc, GoToAbort}, {'T', {}, GoToToggleWording},
+};
+
+void RunGoToMode(LongViewState& state) {
+    WriteHomeNumber(state.number);
+    state.target = state.number;
+    state.savedNumber = state.number;
+    state.goToDone = false;
+    WriteGoToLine();
+    while (!state.goToDone) {
+        screen::HideCursorAt(23, 1);
+        screen::WaitForKey();
+        if (!Dispatch(GoToKeys, state)) ShowGoToMessage(InvalidGoToKeyMessage);
+    }
+}
+
+// The command cycle.
+
+void Quit(LongViewState& state) {
+    screen::ScreenName = "Off";
+    screen::PlaceClock();
+    state.longDone = true;
+    state.commandDone = true;
+    screen::ClearScreen();
+}
+
+void NextHome(LongViewState& state) {
+    if (search::MatchListLength() > state.number) {
+        state.commandDone = true;
+    } else {
+        ShowCycleMessage(AllDisplayedMessage);
+    }
+}
+
+void OtherPage(LongViewState& state) {
+    state.page = state.page == 1 ? 2 : 1;
+    state.commandDone = true;
+    state.stay = true;
+    state.clearFirst = true;
+}
+
+void PreviousHome(LongViewState& state) {
+    if (state.number > 1) {
+        state.commandDone = true;
+        state.back = true;
+    } else {
+        ShowCycleMessage(FirstHomeMessage);
+    }
+}
+
+void Relist(LongViewState& state) {
+    state.number = 0;
+    state.commandDone = true;
+}
+
+void Save(LongViewState&) { output::SaveHome(); }
+void Print(LongViewState&) { output::PrintHome(); }
+
+void ToggleWording(LongViewState&) {
+    screen::ToggleCommandSet();
+    WriteLongViewCommandLine();
+}
+
+constexpr KeyAction CommandKeys[] = {
+    {'Q', Esc, Quit},        {'N', Down, NextHome}, {'O', {}, OtherPage},
+    {'B', Up, PreviousHome}, {'R', {}, Relist},     {'G', {}, RunGoToMode},
+    {'S', {}, Save},         {'P', {}, Print},      {'T', {}, ToggleWording},
+};
+
+void RunCommandCycle(LongViewState& state) {
+    WriteHomeNumberLine(state.number);
+    WriteLongViewCommandLine();
+    state.commandDone = false;
+    state.stay = false;
+    screen::ScreenName = "Long";
+    screen::PlaceClock();
+    while (!state.commandDone) {
+        screen::HideCursorAt(23, 1);
+        screen::WaitForKey();
+        if (!Dispatch(CommandKeys, state)) ShowCycleMessage(InvalidKeyMessage);
+    }
+}
+
+void ShowHome(LongViewState& state) {
+    CurrentHomePages = BuildLongViewPages(ReadMatchedHome(state.number));
+    if (state.clearFirst) {
+        screen::ClearScreen();
+        state.clearFirst = false;
+    }
+    DrawLongViewPage(state.page);
+    RunCommandCycle(state);
+    if (state.stay) return;
+    if (state.back) {
+        --state.number;
+        state.back = false;
+    } else {
+        ++state.number;
+    }
+}
+
+}  // namespace
+
+void WriteLongViewCommandLine() {
+    WriteLine(InCommandSet(ArrowCommandLine, LetterCommandLine));
+    screen::HideCursorAt(23, 1);
+}
+
+void ShowLongView() {
+    LongViewState state;
+    screen::ClearScreen();
+    while (!state.longDone) ShowHome(state);
+    DrawViewBox();
+}
+
+}  // namespace viewer

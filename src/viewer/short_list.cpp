@@ -1,0 +1,159 @@
+// The short list: a screen of up to 19 home lines from row 3, then the prompt on row 23 for the
+// next screen, a relist from home 1, or quitting back to the view menu.
+#include "viewer/short_list.h"
+
+#include <array>
+#include <string_view>
+
+#include "screen/clock.h"
+#include "screen/screen.h"
+#include "search/match_list.h"
+#include "viewer/long_view_pages.h"
+#include "viewer/view_menu.h"
+#include "viewer/view_support.h"
+
+namespace viewer {
+namespace {
+
+using database::HomeField;
+
+constexpr std::string_view Header =
+    "   #   Price Street Street Name          City                 Style   Bed SQFT";
+static_assert(Header.size() == 78);
+
+constexpr int FirstListRow = 3;
+constexpr int LastListRow = 21;
+
+constexpr std::string_view AllDisplayedMessage =
+    "All homes have been displayed for this Search.       Press Any Key To Continue";
+constexpr std::string_view InvalidKeyMessage =
+    "          Sorry you must press N, R, or Q. Press Any Key to Continue          ";
+
+// The prompt of row 23 after the total: texts from their columns, command letters in TitleText.
+struct PromptPiece {
+    int column;
+    std::string_view text;
+    bool commandLetter;
+};
+constexpr std::array<PromptPiece, 7> ListPrompt{{
+    {30, "<", false},
+    {31, "N", true},
+    {32, ">ext Screen, <", false},
+    {46, "R", true},
+    {47, ">elist From #1 <", false},
+    {63, "Q", true},
+    {64, ">uit", false},
+}};
+
+// The listing's state for one call.
+struct ListState {
+    int number = 1;  // position in the match list
+    int row = FirstListRow;
+    bool listDone = false;
+};
+
+void WritePrompt() {
+    screen::NormalText();
+    screen::WriteAt(23, 1, "Total Homes = " + StandaloneNumber(search::MatchListLength()));
+    for (const PromptPiece& piece : ListPrompt) {
+        piece.commandLetter ? screen::TitleText() : screen::SubduedText();
+        screen::WriteAt(23, piece.column, piece.text);
+    }
+    screen::HideCursorAt(23, 1);
+}
+
+void ShowMessage(std::string_view message) {
+    screen::SelectBar();
+    screen::WriteAt(23, 1, message);
+    screen::NormalText();
+    screen::HideCursorAt(22, 1);
+    screen::WaitForKey();
+    screen::WriteBlanks(23, 1, 79);
+}
+
+// Returns true when the key ends the prompt.
+bool ActOnPromptKey(ListState& state) {
+    const std::string& key = screen::LastKey;
+    if (screen::IsLetter(key, 'Q') || key == screen::EscKey) {
+        state.listDone = true;
+        state.number = search::MatchListLength() + 1;
+        return true;
+    }
+    if (screen::IsLetter(key, 'N') || key == screen::DownKey) {
+        if (search::MatchListLength() > state.number) return true;
+        ShowMessage(AllDisplayedMessage);
+        return false;
+    }
+    if (screen::IsLetter(key, 'R')) {
+        state.number = 0;
+        state.row = FirstListRow - 1;
+        return true;
+    }
+    ShowMessage(InvalidKeyMessage);
+    return false;
+}
+
+void RunPrompt(ListState& state) {
+    bool promptDone = false;
+    while (!promptDone) {
+        WritePrompt();
+        screen::WaitForKey();
+        promptDone = ActOnPromptKey(state);
+    }
+    screen::NormalText();
+}
+
+void BlankRowsBelow(int row) {
+    for (int blankRow = row + 1; blankRow <= LastListRow; ++blankRow) {
+        screen::WriteBlanks(blankRow, 1, 79);
+    }
+}
+
+void ListOneHome(ListState& state) {
+    const database::HomeRecord record = ReadMatchedHome(state.number);
+    screen::WriteAt(state.row, 1, ShortListLine(state.number, record));
+    if (state.number == search::MatchListLength()) {
+        BlankRowsBelow(state.row);
+        RunPrompt(state);
+    } else if (state.row == LastListRow) {
+        RunPrompt(state);
+    }
+    ++state.number;
+    state.row = state.row < LastListRow ? state.row + 1 : FirstListRow;
+}
+
+}  // namespace
+
+std::string ShortListLine(int number, const database::HomeRecord& record) {
+    std::string line = RightAlignedNumber(number, 4);
+    line += ' ';
+    line += record.Field(HomeField::price);
+    line += ' ';
+    line += record.Field(HomeField::streetNumber);
+    line += ' ';
+    line += DeriveAddressText(record);
+    line += ' ';
+    line += record.Field(HomeField::city);
+    line += ' ';
+    line += record.Field(HomeField::styleOfHome);
+    line += ' ';
+    line += record.Field(HomeField::bedrooms);
+    line += ' ';
+    line += record.Field(HomeField::squareFeet);
+    return line;
+}
+
+void ShowShortList() {
+    screen::ClearScreen();
+    ListState state;
+    screen::SubduedText();
+    screen::WriteAt(1, 1, Header);
+    screen::NormalText();
+    screen::ScreenName = "Off";
+    screen::PlaceClock();
+    while (!state.listDone) ListOneHome(state);
+    screen::ClearScreen();
+    DrawViewBox();
+}
+
+}  // namespace viewer

@@ -1,0 +1,33 @@
+// Reading matched homes and the viewers' number forms.
+#include "viewer/view_support.h"
+
+#include <cstdlib>
+
+#include "search/match_list.h"
+
+namespace viewer {
+
+database::HomeRecord ReadMatchedHome(int position) {
+    database::HomeRecord record;
+    if (position < 1 || position > search::MatchListCapacity) {
+        record.bytes.fill(' ');
+        return record;
+    }
+    // A record that is not there comes back blank; the viewer shows it so and goes on.
+    database::ReadHomeRecord(search::MatchList[static_cast<std::size_t>(position)], record);
+    return record;
+}
+
+std::string RightAlignedNumber(int value, int width) {
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) < width) {
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+    }
+    return digits;
+}
+
+std::string StandaloneNumber(int value) {
+    return (value < 0 ? "-" : " ") + std::to_string(std::abs(value)) + " ";
+}
+
+}  // namespace viewer
