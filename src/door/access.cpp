@@ -1,13 +1,91 @@
-// The address rule.
+// The address rule and the access screen, drawn from a table of its fixed rows.
 #include "door/access.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "door/door_info.h"
 #include "frame/run_mode.h"
+#include "info/site_texts.h"
+#include "platform/video.h"
+#include "screen/screen.h"
 
 namespace door {
+namespace {
 
-bool AddressVisible() {
-    return !frame::IsOnline() || Caller.SecurityLevel >= AddressSecurityLevel;
+struct ScreenLine {
+    int row;
+    int column;
+    std::string_view text;
+};
+
+constexpr ScreenLine Heading{1, 10, " Security Level, Time Limits, And Property Addresses "};
+constexpr ScreenLine Notice{
+    8, 2, "The address of homes are NOT available to users under security level 30."};
+constexpr ScreenLine Granted{10, 1,
+                             " RBBS-PC reports you have access to property addresses, enjoy!"};
+constexpr ScreenLine Refused{10, 6,
+                             " RBBS-PC reports you do not have access to property addresses."};
+constexpr std::array<ScreenLine, 3> Explanation{{
+    {12, 1, " You wouldn't want us giving your address to complete strangers and neither"},
+    {13, 1, " would our clients. If you would like the private version of Kestrova which"},
+    {14, 1, " displays the property address, leave a message on the BBS or call me voice"},
+}};
+constexpr int ContactRow = 15;
+constexpr int SignOffRow = 17;
+constexpr int SignOffColumn = 3;
+constexpr ScreenLine PressAnyKey{23, 26, "Press Any Key To Continue"};
+
+void Write(const ScreenLine& line) { screen::WriteAt(line.row, line.column, line.text); }
+
+// A label and its value on one row; a value too long for the row is cut at its end.
+void WriteLabelled(int row, std::string_view label, std::string value) {
+    std::string text(label);
+    text += value;
+    text.resize(std::min<std::size_t>(text.size(), platform::ScreenColumns));
+    screen::WriteAt(row, 1, text);
+}
+
+void CallerLines() {
+    screen::TitleText();
+    WriteLabelled(3, " User Name      - ", Caller.UserFirstName + " " + Caller.UserLastName);
+    WriteLabelled(4, " Minutes Left   - ", SignedNumberText(Caller.MinutesLeft));
+    WriteLabelled(5, " Security Level - ", SignedNumberText(Caller.SecurityLevel));
+}
+
+void RefusedLines() {
+    screen::TitleText();
+    Write(Refused);
+    screen::SubduedText();
+    for (const ScreenLine& line : Explanation) Write(line);
+    screen::WriteAt(ContactRow, 1, info::GetSiteText(info::SiteText::ContactLine));
+    screen::TitleText();
+    screen::WriteAt(SignOffRow, SignOffColumn, info::GetSiteText(info::SiteText::SignOffLine));
+}
+
+}  // namespace
+
+bool AddressVisible() { return !frame::IsOnline() || Caller.SecurityLevel >= AddressSecurityLevel; }
+
+std::string SignedNumberText(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+
+void AccessScreen() {
+    screen::ClearScreen();
+    screen::StatusBar();
+    Write(Heading);
+    CallerLines();
+    screen::PromptBar();
+    Write(Notice);
+    if (Caller.SecurityLevel < AddressSecurityLevel) {
+        RefusedLines();
+    } else {
+        screen::TitleText();
+        Write(Granted);
+    }
+    screen::NormalText();
+    Write(PressAnyKey);
+    screen::WaitAnyKey();
 }
 
 }  // namespace door

@@ -17,8 +17,8 @@ constexpr std::int16_t VgaAdapter = 3;
 
 // Terminal types of the classic monochrome terminals (also with a suffix such as "-am").
 constexpr std::array<std::string_view, 14> MonochromeTypes{
-    "dumb", "unknown", "vt52", "vt100", "vt102", "vt220", "vt320", "vt420",
-    "adm3a", "tvi925", "wy50", "wy60", "hz1500", "tek4014"};
+    "dumb",  "unknown", "vt52",   "vt100", "vt102", "vt220",  "vt320",
+    "vt420", "adm3a",   "tvi925", "wy50",  "wy60",  "hz1500", "tek4014"};
 
 // Suffixes that name a terminal's monochrome form.
 constexpr std::array<std::string_view, 2> MonochromeSuffixes{"-mono", "-m"};
@@ -79,8 +79,12 @@ void DetectAdapter(std::int16_t& adapterCode, std::uint8_t& columns) {
     columns = static_cast<std::uint8_t>(facts.columns > 255 ? 255 : facts.columns);
     bool colour;
     switch (facts.choice) {
-        case DisplayChoice::Color: colour = true; break;
-        case DisplayChoice::Mono: colour = false; break;
+        case DisplayChoice::Color:
+            colour = true;
+            break;
+        case DisplayChoice::Mono:
+            colour = false;
+            break;
         default:
             colour = !facts.noColorSet && facts.termSet && !MonochromeTerminalType(facts.term);
     }

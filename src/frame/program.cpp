@@ -2,8 +2,6 @@
 // run always starts from the same state.
 #include "frame/program.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -12,6 +10,7 @@
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "door/caller_line.h"
 #include "door/door_info.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
@@ -111,6 +110,7 @@ void StartUp(const Settings& settings) {
     info::LoadSiteTexts();
     screen::ClearScreen();
     DisplaySetUp();
+    door::ReadDoorInfo();
     info::OpeningScreen();
     database::DiscoverDatabases();
     database::BuildCatalogTexts();
@@ -143,9 +143,13 @@ int RunToEnd(const Settings& settings) {
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
-    const int inputFd = STDIN_FILENO;
-    const int outputFd = STDOUT_FILENO;
-    const platform::console::TerminalSize size = platform::console::QueryTerminalSize(outputFd);
+    const door::CallerLine line = door::ChooseCallerLine(settings);
+    if (!line.refusal.empty()) {
+        std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
+        return 1;
+    }
+    const platform::console::TerminalSize size =
+        platform::console::QueryTerminalSize(line.outputFd);
     if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
         std::fprintf(stderr,
                      "kestrova: the terminal is %d columns by %d rows; it needs at least %d "
@@ -155,9 +159,10 @@ int RunKestrova(const Settings& settings) {
     }
     ResetProgramState(settings);
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
-    const int visibleRows = size.known ? std::min(size.rows, platform::ScreenRows)
-                                       : platform::ScreenRows;
-    platform::console::OpenRealConsole(inputFd, outputFd, OutputEncoding(settings), visibleRows);
+    const int visibleRows =
+        size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
+    platform::console::OpenRealConsole(line.inputFd, line.outputFd, OutputEncoding(settings),
+                                       visibleRows, line.protocol);
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();

@@ -13,8 +13,9 @@ struct FlagOption {
     void (*apply)(Settings&);
 };
 
-constexpr std::array<FlagOption, 8> FlagOptions{{
+constexpr std::array<FlagOption, 9> FlagOptions{{
     {"--online", [](Settings& s) { s.runMode = RunMode::Online; }},
+    {"--telnet", [](Settings& s) { s.telnet = true; }},
     {"--offline", [](Settings& s) { s.runMode = RunMode::Offline; }},
     {"--color", [](Settings& s) { s.display = DisplayChoice::Color; }},
     {"--mono", [](Settings& s) { s.display = DisplayChoice::Mono; }},
@@ -66,6 +67,8 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
             return parsed;
         }
     }
+    // Whoever is at the other end of a telnet connection is a caller, never the operator.
+    if (parsed.settings.telnet) parsed.settings.runMode = RunMode::Online;
     return parsed;
 }
 
@@ -81,7 +84,10 @@ std::string UsageText() {
            "\n"
            "  --online           run as a door for a bulletin-board caller on standard\n"
            "                     input and output\n"
-           "  --door-file PATH   the door-information file (on-line)\n"
+           "  --telnet           the caller is on a telnet connection on standard input\n"
+           "                     and output, with no board in between (implies --online)\n"
+           "  --door-file PATH   the door-information file (on-line); DORINFO1.DEF or\n"
+           "                     DOOR32.SYS, default /rbbs/DORINFO1.DEF (any letter case)\n"
            "  --color, --mono    colour or monochrome screens (default: what the terminal\n"
            "                     can show; NO_COLOR gives monochrome)\n"
            "  --utf8, --cp437    output characters as UTF-8 (default off-line) or as raw\n"

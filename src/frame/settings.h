@@ -17,6 +17,7 @@ struct Settings {
     DisplayChoice display = DisplayChoice::Detect;
     std::optional<platform::terminal::Encoding> encoding;  // default: UTF-8 off-line, CP437 on-line
     std::string doorFile;                                  // empty: the default location
+    bool telnet = false;  // the line is a raw telnet connection (always on-line)
     std::string printer = "lpr";
     bool showHelp = false;
     bool showVersion = false;

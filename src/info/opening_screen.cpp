@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "door/access.h"
+#include "frame/run_mode.h"
 #include "info/site_texts.h"
 #include "screen/screen.h"
 
@@ -41,9 +43,15 @@ constexpr std::array<OpeningRow, 17> OpeningRows{{
 
 void UseRole(Role role) {
     switch (role) {
-        case Role::Normal: screen::NormalText(); break;
-        case Role::Title: screen::TitleText(); break;
-        case Role::Subdued: screen::SubduedText(); break;
+        case Role::Normal:
+            screen::NormalText();
+            break;
+        case Role::Title:
+            screen::TitleText();
+            break;
+        case Role::Subdued:
+            screen::SubduedText();
+            break;
     }
 }
 
@@ -56,6 +64,7 @@ void OpeningScreen() {
                         row.fixedText ? std::string(row.fixedText) : GetSiteText(row.siteText));
     }
     screen::WaitAnyKey();
+    if (frame::IsOnline()) door::AccessScreen();
 }
 
 }  // namespace info

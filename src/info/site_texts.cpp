@@ -18,29 +18,23 @@ struct SiteTextPlace {
 };
 
 constexpr std::array<SiteTextPlace, static_cast<int>(SiteText::Count)> Places{{
-    {"notice1", 74, false,
-     "                  Homes for sale from the offices listed below"},
-    {"notice2", 74, false,
-     "         Check every detail with the listing office before you buy"},
-    {"sponsorHeading", 80, false,
-     "                        Offices sponsoring these listings"},
+    {"notice1", 74, false, "                  Homes for sale from the offices listed below"},
+    {"notice2", 74, false, "         Check every detail with the listing office before you buy"},
+    {"sponsorHeading", 80, false, "                        Offices sponsoring these listings"},
     {"office1Address", 80, false, " Sample Realty, 100 Main Street, Portland, Oregon"},
     {"office1Phone", 78, true,
      "******************************  (503) 555-0100  ******************************"},
     {"office1Agents1", 78, true,
      " Agent One          | Agent Two          | Agent Three        | Agent Four"},
-    {"office1Agents2", 78, true,
-     " Agent Five         | Agent Six          |                    |"},
+    {"office1Agents2", 78, true, " Agent Five         | Agent Six          |                    |"},
     {"office2Address", 80, false, " Example Homes, 200 River Road, Salem, Oregon"},
     {"office2Phone", 78, true,
      "******************************  (503) 555-0150  ******************************"},
-    {"office2Agents", 78, true,
-     " Agent Seven        | Agent Eight        | Agent Nine         |"},
+    {"office2Agents", 78, true, " Agent Seven        | Agent Eight        | Agent Nine         |"},
     {"office3Address", 80, false, " Demo Properties, 300 Coast Highway, Newport, Oregon"},
     {"office3Phone", 78, true,
      "******************************  (541) 555-0199  ******************************"},
-    {"office3Agents", 78, true,
-     " Agent Ten          | Agent Eleven       |                    |"},
+    {"office3Agents", 78, true, " Agent Ten          | Agent Eleven       |                    |"},
     {"fillerOffline", 77, true,
      "      More listing databases are available from your listing service."},
     {"fillerOnline", 77, true,
@@ -85,8 +79,8 @@ std::string ReadWholeFile(std::string_view fileName) {
     const platform::files::FileNumber file = platform::files::OpenByteFile(fileName);
     if (file == 0) return content;
     constexpr std::size_t MaxSiteTextFile = 64 * 1024;
-    for (int byte; content.size() < MaxSiteTextFile &&
-                   (byte = platform::files::ReadByte(file)) >= 0;) {
+    for (int byte;
+         content.size() < MaxSiteTextFile && (byte = platform::files::ReadByte(file)) >= 0;) {
         content += static_cast<char>(byte);
     }
     platform::files::CloseFile(file);

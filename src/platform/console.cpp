@@ -37,9 +37,7 @@ Console& State() {
     return *console;
 }
 
-void OnHangUpSignal(int) {
-    keyboard::RequestHangUp();
-}
+void OnHangUpSignal(int) { keyboard::RequestHangUp(); }
 
 // Raw input: every byte as it comes, no echo, no line editing, no signal keys, no flow control,
 // CR left as CR. Output processing stays as it was (the renderer never sends a bare LF).
@@ -95,9 +93,7 @@ void RestoreSignals(Console& console) {
     console.signalsInstalled = false;
 }
 
-void CloseAtExit() {
-    CloseConsole();
-}
+void CloseAtExit() { CloseConsole(); }
 
 }  // namespace
 
@@ -109,15 +105,17 @@ TerminalSize QueryTerminalSize(int fd) {
     return {true, size.ws_row, size.ws_col};
 }
 
-void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows) {
+void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows,
+                     telnet::LineProtocol protocol) {
     CloseConsole();
     Console& console = State();
     console.open = true;
     console.inputFd = inputFd;
     EnterRawMode(console, inputFd);
-    keyboard::AttachInput(inputFd);  // before the handlers: it clears earlier hang-up requests
+    // Before the handlers: it clears earlier hang-up requests.
+    keyboard::AttachInput(inputFd, protocol);
     InstallSignals(console);
-    terminal::Attach(outputFd, encoding, visibleRows);
+    terminal::Attach(outputFd, encoding, visibleRows, protocol);
     if (!console.exitHandlerRegistered) {
         console.exitHandlerRegistered = std::atexit(CloseAtExit) == 0;
     }

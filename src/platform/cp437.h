@@ -52,9 +52,7 @@ inline constexpr std::array<char32_t, 256> CodePoints = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-inline constexpr char32_t CodePoint(std::uint8_t character) {
-    return CodePoints[character];
-}
+inline constexpr char32_t CodePoint(std::uint8_t character) { return CodePoints[character]; }
 
 // The UTF-8 form of one code point, built without allocating (usable in constant tables).
 struct Utf8Bytes {

@@ -57,7 +57,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     // Iterative glob with backtracking to the last "*".
     std::size_t n = 0, p = 0, starPattern = std::string_view::npos, starName = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -68,18 +68,10 @@ Match FindFinal(const Table& table, char final, std::size_t length) {
     return Unknown;
 }
 
-bool IsParameter(char c) {
-    return c >= 0x30 && c <= 0x3F;
-}
-bool IsIntermediate(char c) {
-    return c >= 0x20 && c <= 0x2F;
-}
-bool IsFinal(char c) {
-    return c >= 0x40 && c <= 0x7E;
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool IsParameter(char c) { return c >= 0x30 && c <= 0x3F; }
+bool IsIntermediate(char c) { return c >= 0x20 && c <= 0x2F; }
+bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Plain numeric parameters ("", "5", "1;5"); private forms such as "?1" or "<0" are not keys.
 bool NumericParameters(std::string_view parameters) {
@@ -167,9 +159,7 @@ void KeyDecoder::Feed(std::string_view bytes) {
     pending_.append(bytes);
 }
 
-std::string_view KeyDecoder::Remaining() const {
-    return std::string_view(pending_).substr(start_);
-}
+std::string_view KeyDecoder::Remaining() const { return std::string_view(pending_).substr(start_); }
 
 Key KeyDecoder::TakeBytes(std::size_t count) {
     Key taken(Remaining().substr(0, count));
@@ -224,6 +214,9 @@ struct Input {
     KeyDecoder decoder;
     bool endOfInput = false;
     bool hungUp = false;
+    telnet::LineProtocol protocol = telnet::LineProtocol::Plain;
+    telnet::InputFilter telnetFilter;
+    std::string telnetReplies;  // owed to the other end, sent before the next wait
     std::deque<Key> script;
     std::function<void()> observer;
 };
@@ -266,14 +259,35 @@ void Reset(Input& input, Source source) {
     input.decoder = KeyDecoder();
     input.endOfInput = false;
     input.hungUp = false;
+    input.protocol = telnet::LineProtocol::Plain;
+    input.telnetFilter = telnet::InputFilter();
+    input.telnetReplies.clear();
     input.script.clear();
+}
+
+void SendTelnetReplies(Input& input) {
+    if (!input.telnetReplies.empty()) {
+        terminal::SendTelnetCommands(input.telnetReplies);
+        input.telnetReplies.clear();
+    }
+}
+
+// The bytes of the line as keys see them: on a telnet line without the telnet commands.
+void Take(Input& input, std::string_view bytes) {
+    if (input.protocol == telnet::LineProtocol::Plain) {
+        input.decoder.Feed(bytes);
+        return;
+    }
+    input.decoder.Feed(input.telnetFilter.Feed(bytes));
+    input.telnetReplies += input.telnetFilter.TakeReplies();
+    SendTelnetReplies(input);
 }
 
 void ReadChunk(Input& input) {
     char buffer[4096];
     const ssize_t count = read(input.fd, buffer, sizeof buffer);
     if (count > 0) {
-        input.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)));
+        Take(input, std::string_view(buffer, static_cast<std::size_t>(count)));
     } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         input.endOfInput = true;
     }
@@ -348,11 +362,13 @@ KeyRead PopScript(Input& input) {
 
 }  // namespace
 
-void AttachInput(int inputFd) {
+void AttachInput(int inputFd, telnet::LineProtocol protocol) {
     Input& input = State();
     Reset(input, Source::Descriptor);
     input.fd = inputFd;
     input.endOfInput = inputFd < 0;
+    input.protocol = protocol;
+    if (protocol == telnet::LineProtocol::Telnet) input.telnetReplies = input.telnetFilter.Offer();
 }
 
 void AttachScript(std::deque<Key> keys) {
@@ -361,9 +377,7 @@ void AttachScript(std::deque<Key> keys) {
     input.script = std::move(keys);
 }
 
-void SetKeyWaitObserver(std::function<void()> observer) {
-    State().observer = std::move(observer);
-}
+void SetKeyWaitObserver(std::function<void()> observer) { State().observer = std::move(observer); }
 
 KeyRead PollKey() {
     Input& input = State();
@@ -386,6 +400,7 @@ KeyRead WaitKey() {
     if (input.observer) {
         input.observer();
     }
+    SendTelnetReplies(input);
     terminal::Flush();
     for (;;) {
         KeyRead read = PollKey();
@@ -408,8 +423,6 @@ void RequestHangUp() {
     }
 }
 
-bool HangUpRequested() {
-    return hangUpRequested.load();
-}
+bool HangUpRequested() { return hangUpRequested.load(); }
 
 }  // namespace platform::keyboard

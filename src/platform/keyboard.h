@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/telnet.h"
+
 namespace platform::keyboard {
 
 using Key = std::string;
@@ -25,9 +27,7 @@ inline constexpr char ScanInsert = 82;
 inline constexpr char ScanDelete = 83;
 inline constexpr char ScanF1 = 59;  // F1..F10 are 59..68
 
-inline Key ExtendedKey(char scanCode) {
-    return Key{'\0', scanCode};
-}
+inline Key ExtendedKey(char scanCode) { return Key{'\0', scanCode}; }
 
 enum class KeyStatus { Nothing, Key, HungUp };
 
@@ -66,8 +66,9 @@ inline constexpr int EscapeDelayMilliseconds = 60;
 
 // Real input: bytes from a descriptor (a terminal, a pipe or a socket). At the end of the input
 // the keys already sent are still delivered, then the line counts as hung up. Clears an earlier
-// hang-up request.
-void AttachInput(int inputFd);
+// hang-up request. On a telnet line the telnet commands are taken out of the input and answered
+// through the terminal, and this side's options are offered before the first key wait.
+void AttachInput(int inputFd, telnet::LineProtocol protocol = telnet::LineProtocol::Plain);
 // Headless input: the keys of a script, in order; when the script runs out the line counts as
 // hung up, so a test run always ends.
 void AttachScript(std::deque<Key> keys);

@@ -249,6 +249,7 @@ struct Output {
     bool attached = false;
     int fd = -1;
     int visibleRows = ScreenRows;
+    telnet::LineProtocol protocol = telnet::LineProtocol::Plain;
     Renderer renderer{Encoding::Utf8};
     bool repaint = true;  // render even when screen memory has not changed
     std::uint64_t generation = 0;
@@ -297,13 +298,23 @@ bool WriteAll(Output& output, std::string_view bytes) {
     return true;
 }
 
-void Send(Output& output, std::string_view bytes) {
+// Sends bytes exactly as given: a failure means the caller's line is gone.
+void SendBytes(Output& output, std::string_view bytes) {
     if (output.failed || bytes.empty()) {
         return;
     }
     if (!WriteAll(output, bytes)) {
         output.failed = true;
         keyboard::RequestHangUp();
+    }
+}
+
+// Sends what the terminal is to show; on a telnet line a data byte 255 goes as two.
+void Send(Output& output, std::string_view bytes) {
+    if (output.protocol == telnet::LineProtocol::Telnet) {
+        SendBytes(output, telnet::EscapeOutput(bytes));
+    } else {
+        SendBytes(output, bytes);
     }
 }
 
@@ -325,17 +336,26 @@ void FlushLocked(Output& output) {
 
 }  // namespace
 
-void Attach(int outputFd, Encoding encoding, int visibleRows) {
+void Attach(int outputFd, Encoding encoding, int visibleRows, telnet::LineProtocol protocol) {
     Output& output = State();
     const std::lock_guard lock(output.mutex);
     output.attached = true;
     output.fd = outputFd;
+    output.protocol = protocol;
     output.visibleRows = std::clamp(visibleRows, 1, ScreenRows);
     output.renderer = Renderer(encoding, output.visibleRows);
     output.repaint = true;
     output.bytesSent = 0;
     output.failed = false;
     Send(output, WrapOff);
+}
+
+void SendTelnetCommands(std::string_view commands) {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    if (output.attached && output.protocol == telnet::LineProtocol::Telnet) {
+        SendBytes(output, commands);
+    }
 }
 
 void Detach() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/telnet.h"
 #include "platform/video.h"
 
 namespace platform::terminal {
@@ -48,8 +49,13 @@ std::string GlyphBytes(std::uint8_t character, Encoding encoding);
 std::string AttributeSequence(std::uint8_t attribute, Encoding encoding);
 
 // Attach the real terminal: output descriptor, encoding, rows the terminal can show (rows below
-// are never drawn). Turns the terminal's line wrap off first.
-void Attach(int outputFd, Encoding encoding, int visibleRows);
+// are never drawn), and whether the line is a telnet connection (every byte 255 is then sent
+// twice). Turns the terminal's line wrap off first.
+void Attach(int outputFd, Encoding encoding, int visibleRows,
+            telnet::LineProtocol protocol = telnet::LineProtocol::Plain);
+// Telnet commands for the other end of a telnet line, sent as they are. Nothing happens when
+// detached or when the line is not a telnet line.
+void SendTelnetCommands(std::string_view commands);
 // Headless: forget the descriptor without writing anything; flushes do nothing.
 void Detach();
 bool Attached();

@@ -1,8 +1,8 @@
 // The time of day from the system's local clock, or from a test's source.
 #include "platform/time_of_day.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 
 namespace platform {

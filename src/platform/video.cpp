@@ -101,8 +101,8 @@ void PokeCells(int row, int column, std::string_view cp437, std::uint8_t cellAtt
 
 Cell CellAt(int row, int column) {
     std::lock_guard lock(videoMutex);
-    return screen.cells[CellIndex(std::clamp(row, 1, ScreenRows),
-                                  std::clamp(column, 1, ScreenColumns))];
+    return screen
+        .cells[CellIndex(std::clamp(row, 1, ScreenRows), std::clamp(column, 1, ScreenColumns))];
 }
 
 CursorState Cursor() {

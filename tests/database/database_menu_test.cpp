@@ -29,7 +29,8 @@ void WriteThreeDatabases(const testsupport::ScratchDirectory& directory) {
     int homes = 3;
     for (const char* name : names) {
         tools::ListingHeader header;
-        header.databaseDescription = std::string(name) + " homes for the test, a description "
+        header.databaseDescription = std::string(name) +
+                                     " homes for the test, a description "
                                      "that runs on past forty-seven characters";
         header.requesterName = std::string("Requester ") + name;
         testsupport::WriteDatabase(directory.Path(), name, testsupport::MakeHomes(homes), header);
@@ -49,11 +50,15 @@ frame::Settings Online() {
     return settings;
 }
 
-// The keys: the opening screen's, then `menuKeys`, then ESC to leave.
-testsupport::HeadlessRun RunMenu(const frame::Settings& settings, std::vector<std::string> menuKeys) {
+// The keys: the opening screen's (and on-line the access screen's), then `menuKeys`, then ESC to
+// leave.
+testsupport::HeadlessRun RunMenu(const frame::Settings& settings,
+                                 std::vector<std::string> menuKeys) {
     std::vector<std::string> keys;
-    if (settings.runMode == frame::RunMode::Online) keys.push_back("y");
     keys.push_back("x");
+    // On-line: the colour answer before, the access screen's key after the opening screen.
+    if (settings.runMode == frame::RunMode::Online)
+        keys.insert(keys.begin(), "y"), keys.push_back("x");
     keys.insert(keys.end(), menuKeys.begin(), menuKeys.end());
     keys.push_back(Esc);
     return RunHeadless(settings, keys);
@@ -61,7 +66,8 @@ testsupport::HeadlessRun RunMenu(const frame::Settings& settings, std::vector<st
 
 int HighlightedRow(const platform::ScreenSnapshot& screen) {
     for (int row = 4; row <= 18; ++row) {
-        if (Text(screen, row, 30, 2) == "->" && Attribute(screen, row, 2) == ColourSelect) return row;
+        if (Text(screen, row, 30, 2) == "->" && Attribute(screen, row, 2) == ColourSelect)
+            return row;
     }
     return 0;
 }
@@ -75,11 +81,13 @@ TEST(DatabaseMenu, DrawsTheBoxWithOneLinePerDatabaseAndFillerBelow) {
     const auto& menu = run.atKeyWaits[1];
     EXPECT_EQ(Text(menu, 1, 1, 79), "\xDA" + std::string(77, '\xC4') + "\xBF");
     const std::string heading =
-        "\xB3""Database     Homes  Date      Description Of Database                        \xB3";
+        "\xB3"
+        "Database     Homes  Date      Description Of Database                        \xB3";
     EXPECT_EQ(Text(menu, 2, 1, 68), heading.substr(0, 68));
     EXPECT_EQ(Text(menu, 2, 79, 1), "\xB3");
-    EXPECT_EQ(Text(menu, 3, 1, 79),
-              "\xB3------------ -----  --------  -----------------------------------------------\xB3");
+    EXPECT_EQ(
+        Text(menu, 3, 1, 79),
+        "\xB3------------ -----  --------  -----------------------------------------------\xB3");
     // Entry line: name (12), blank, homes (5), two blanks, date (8), two blanks, description.
     const std::string line4 = Text(menu, 4, 2, 77);
     EXPECT_EQ(line4.substr(0, 12), "ALPHA.HMS   ");
@@ -103,8 +111,9 @@ TEST(DatabaseMenu, DrawsTheBoxWithOneLinePerDatabaseAndFillerBelow) {
     EXPECT_EQ(Text(menu, 2, 69, 10), "10:30:01am");
     EXPECT_TRUE(RunHasAttribute(menu, 2, 69, 10, 0x04));
     // Prompt lines, arrow wording off-line.
-    EXPECT_EQ(Text(menu, 20, 1, 80),
-              "   Press \x18 \x19 to select a database, ENTER to use, or ESC to return to the DOS    ");
+    EXPECT_EQ(
+        Text(menu, 20, 1, 80),
+        "   Press \x18 \x19 to select a database, ENTER to use, or ESC to return to the DOS    ");
     EXPECT_EQ(Attribute(menu, 20, 1), ColourSubdued);
     for (int column : {10, 12, 36, 37, 38, 39, 40, 53, 54, 55}) {
         EXPECT_EQ(Attribute(menu, 20, column), ColourTitle) << column;
@@ -149,11 +158,11 @@ TEST_P(MenuMoves, MoveTheHighlightWithWrapAround) {
     EXPECT_EQ(highlighted, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MenuMoves,
-    ::testing::Values(MoveCase{{}, 4}, MoveCase{{Up}, 6}, MoveCase{{"u"}, 6},
-                      MoveCase{{Down}, 5}, MoveCase{{"D", "d"}, 6}, MoveCase{{"d", "d", "d"}, 4},
-                      MoveCase{{Up, Up, Down}, 6}, MoveCase{{"U", "T"}, 6}));
+INSTANTIATE_TEST_SUITE_P(Keys, MenuMoves,
+                         ::testing::Values(MoveCase{{}, 4}, MoveCase{{Up}, 6}, MoveCase{{"u"}, 6},
+                                           MoveCase{{Down}, 5}, MoveCase{{"D", "d"}, 6},
+                                           MoveCase{{"d", "d", "d"}, 4},
+                                           MoveCase{{Up, Up, Down}, 6}, MoveCase{{"U", "T"}, 6}));
 
 TEST(DatabaseMenu, ASingleDatabaseStaysHighlightedBothWays) {
     testsupport::ScratchDirectory directory;
@@ -207,7 +216,7 @@ TEST(DatabaseMenu, OnlineUsesLettersBbsWordingAndTheRequesterLine) {
     testsupport::ScratchDirectory directory;
     WriteThreeDatabases(directory);
     const auto run = RunMenu(Online(), {"D", "T"});
-    const auto& menu = run.atKeyWaits[2];
+    const auto& menu = run.atKeyWaits[3];
     EXPECT_EQ(Text(menu, 20, 1, 80),
               "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS   ");
     EXPECT_EQ(Text(menu, 23, 17, 27), "This database requested by ");
@@ -217,9 +226,10 @@ TEST(DatabaseMenu, OnlineUsesLettersBbsWordingAndTheRequesterLine) {
     for (int row = 7; row <= 18; ++row) {
         EXPECT_EQ(Text(menu, row, 2, 77), info::GetSiteText(info::SiteText::FillerOnline));
     }
-    EXPECT_EQ(Text(run.atKeyWaits[3], 23, 44, 20), "Requester BRAVO     ");
-    EXPECT_EQ(Text(run.atKeyWaits[4], 20, 1, 80),
-              "   Press \x18 \x19 to select a database, ENTER to use, or ESC to return to the BBS    ");
+    EXPECT_EQ(Text(run.atKeyWaits[4], 23, 44, 20), "Requester BRAVO     ");
+    EXPECT_EQ(
+        Text(run.atKeyWaits[5], 20, 1, 80),
+        "   Press \x18 \x19 to select a database, ENTER to use, or ESC to return to the BBS    ");
 }
 
 TEST(DatabaseMenu, OfflineReadsNoRequester) {

@@ -1,4 +1,6 @@
 // The directory scan: statuses, the entry's fixed layout, name order, and what is left out.
+#include "database/directory_scan.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "database/directory_scan.h"
 #include "support/listing_fixture.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // Off-line display detection: the command line first, then NO_COLOR and the terminal type.
+#include "frame/display_setup.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/display_setup.h"
 #include "frame/run_mode.h"
 #include "screen/screen.h"
 
@@ -19,8 +20,8 @@ class DisplayDetection : public ::testing::TestWithParam<DisplayCase> {};
 TEST_P(DisplayDetection, ChoosesColourOnlyForTerminalsThatShowIt) {
     const DisplayCase& c = GetParam();
     frame::CurrentRunMode = frame::RunMode::Offline;
-    frame::CurrentDisplayFacts = frame::DisplayFacts{c.choice, c.noColor, c.term != nullptr,
-                                                     c.term ? c.term : "", 80};
+    frame::CurrentDisplayFacts =
+        frame::DisplayFacts{c.choice, c.noColor, c.term != nullptr, c.term ? c.term : "", 80};
     screen::MonitorKind.clear();
     frame::DisplaySetUp();
     EXPECT_EQ(screen::MonitorKind, c.expected);

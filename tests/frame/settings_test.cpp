@@ -1,7 +1,7 @@
 // The command line: options, values, defaults and mistakes.
-#include <gtest/gtest.h>
-
 #include "frame/settings.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -25,8 +25,8 @@ TEST(Settings, OnlineDefaultsToCodePage437AndEncodingCanBeChosen) {
 }
 
 TEST(Settings, ValuesTakeTheNextArgumentOrFollowAnEqualsSign) {
-    const auto parsed = ParseSettings({"--door-file", "/bbs/DORINFO1.DEF", "--printer=/dev/lp0",
-                                       "--mono"});
+    const auto parsed =
+        ParseSettings({"--door-file", "/bbs/DORINFO1.DEF", "--printer=/dev/lp0", "--mono"});
     EXPECT_TRUE(parsed.error.empty());
     EXPECT_EQ(parsed.settings.doorFile, "/bbs/DORINFO1.DEF");
     EXPECT_EQ(parsed.settings.printer, "/dev/lp0");

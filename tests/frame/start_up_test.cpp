@@ -139,10 +139,10 @@ TEST(StartUp, OnlineAsksAboutColourUntilYOrN) {
     frame::Settings settings;
     settings.runMode = frame::RunMode::Online;
     // x: the hint; q: only acknowledges it; y: colour. Then the opening screen's key and the
-    // no-database screen's key.
-    const auto run = RunHeadless(settings, {"x", "q", "y", "k", "k"});
+    // access screen's and the no-database screen's key.
+    const auto run = RunHeadless(settings, {"x", "q", "y", "k", "k", "k"});
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.atKeyWaits.size(), 5u);
+    ASSERT_EQ(run.atKeyWaits.size(), 6u);
     EXPECT_EQ(Text(run.atKeyWaits[0], 12, 20, 34), "Do you have a color monitor Y or N");
     EXPECT_EQ(Attribute(run.atKeyWaits[0], 12, 20), Grey);
     EXPECT_EQ(Text(run.atKeyWaits[1], 14, 20, 19), "Please press Y or N");
@@ -158,8 +158,8 @@ TEST(StartUp, OnlineAnswerNGivesMono) {
     testsupport::ScratchDirectory directory;
     frame::Settings settings;
     settings.runMode = frame::RunMode::Online;
-    const auto run = RunHeadless(settings, {"n", "k", "k"});
-    ASSERT_EQ(run.atKeyWaits.size(), 3u);
+    const auto run = RunHeadless(settings, {"n", "k", "k", "k"});
+    ASSERT_EQ(run.atKeyWaits.size(), 4u);
     EXPECT_EQ(screen::MonitorKind, "Mono");
     EXPECT_EQ(Attribute(run.atKeyWaits[1], 1, 30), MonoTitle);
 }

@@ -180,9 +180,7 @@ class PipeInputTest : public ::testing::Test {
     int fds_[2] = {-1, -1};
 };
 
-KeyRead KeyOf(Key key) {
-    return {KeyStatus::Key, std::move(key)};
-}
+KeyRead KeyOf(Key key) { return {KeyStatus::Key, std::move(key)}; }
 
 TEST_F(PipeInputTest, TypedAheadKeysComeBeforeTheHangUp) {
     Send("x\x1b[Bq\x1b");

@@ -1,0 +1,82 @@
+// Choosing the caller's line from the settings and the board's DOOR32.SYS.
+#include "door/caller_line.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "door/door_info.h"
+#include "door/door_number.h"
+
+namespace door {
+namespace {
+
+constexpr int ConnectionTypeLine = 1;
+constexpr int SocketHandleLine = 2;
+constexpr std::size_t MaxHandleDigits = 9;
+
+// A descriptor number: digits only, nothing else on the line.
+std::optional<int> ReadHandle(const std::string& text) {
+    if (text.empty() || text.size() > MaxHandleDigits) return std::nullopt;
+    int handle = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        handle = handle * 10 + (c - '0');
+    }
+    return handle;
+}
+
+// A text from the file fit for a message: short, and only printable characters.
+std::string Printable(const std::string& text) {
+    constexpr std::size_t Longest = 24;
+    std::string shown = text.substr(0, Longest);
+    for (char& c : shown) {
+        if (c < ' ' || c > '~') c = '?';
+    }
+    return text.size() > Longest ? shown + "..." : shown;
+}
+
+std::string Refusal(const std::string& path, const std::string& handle) {
+    return path + " names socket handle \"" + Printable(handle) +
+           "\" for the caller, which is not an open, connected socket";
+}
+
+}  // namespace
+
+bool IsConnectedSocket(int fd) {
+    struct stat facts {};
+    if (fd < 0 || fstat(fd, &facts) != 0 || !S_ISSOCK(facts.st_mode)) return false;
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+        return false;
+    }
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
+CallerLine ChooseCallerLine(const frame::Settings& settings) {
+    CallerLine line;
+    if (settings.telnet) line.protocol = platform::telnet::LineProtocol::Telnet;
+    if (settings.runMode != frame::RunMode::Online) return line;
+    const std::string path = DoorFilePath(settings.doorFile);
+    if (!IsDoor32File(path)) return line;
+    const auto lines = ReadDoorLines(path);
+    if (ReadDoorNumber(lines[ConnectionTypeLine]) != Door32TelnetConnection) return line;
+    const std::optional<int> handle = ReadHandle(lines[SocketHandleLine]);
+    if (!handle || !IsConnectedSocket(*handle)) {
+        line.refusal = Refusal(path, lines[SocketHandleLine]);
+        return line;
+    }
+    // The caller's socket is not passed on to anything this program starts.
+    fcntl(*handle, F_SETFD, fcntl(*handle, F_GETFD) | FD_CLOEXEC);
+    line.inputFd = line.outputFd = *handle;
+    line.protocol = platform::telnet::LineProtocol::Telnet;
+    return line;
+}
+
+}  // namespace door

@@ -1,0 +1,34 @@
+// The caller's line: standard input and output, or the socket a board of today hands over and
+// names in its DOOR32.SYS; checked before a single byte goes to it.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+
+#include "frame/settings.h"
+#include "platform/telnet.h"
+
+namespace door {
+
+// DOOR32.SYS line 1: how the caller is connected; 2 is a telnet connection whose socket handle
+// is on line 2.
+inline constexpr int Door32TelnetConnection = 2;
+
+struct CallerLine {
+    int inputFd = STDIN_FILENO;
+    int outputFd = STDOUT_FILENO;
+    platform::telnet::LineProtocol protocol = platform::telnet::LineProtocol::Plain;
+    // Not empty: the line the board names cannot be used, and this says why.
+    std::string refusal;
+};
+
+// Off-line, or on-line without such a DOOR32.SYS: standard input and output, a telnet
+// connection with --telnet. On-line with a DOOR32.SYS saying telnet: the socket handle of its
+// line 2, which must be an open, connected stream socket; anything else is refused.
+CallerLine ChooseCallerLine(const frame::Settings& settings);
+
+// True when `fd` is an open stream socket with a peer.
+bool IsConnectedSocket(int fd);
+
+}  // namespace door

@@ -1,0 +1,194 @@
+// The door-information file as a table of small files: line endings, the end-of-file mark,
+// blanks, numbers and their limits, long and short files; DOOR32.SYS and where the file is found.
+#include "door/door_info.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "door/door_number.h"
+#include "frame/run_mode.h"
+#include "frame/settings.h"
+#include "support/listing_fixture.h"
+
+namespace {
+
+// Thirteen lines of a DORINFO1.DEF, ended by `ending`, with the four used lines given.
+std::string Dorinfo(const std::string& ending, const std::string& first, const std::string& last,
+                    const std::string& level, const std::string& minutes) {
+    const std::vector<std::string> lines{
+        "RBBS-PC BOARD", "SYSOP", "NAME", "COM1",  "2400 BAUD-R", "0", first, last,
+        "PORTLAND, OR",  "1",     level,  minutes, "-1"};
+    std::string text;
+    for (const std::string& line : lines) text += line + ending;
+    return text;
+}
+
+struct DoorFileCase {
+    const char* what;
+    std::string bytes;
+    std::string first;
+    std::string last;
+    int level;
+    int minutes;
+};
+
+class DoorFile : public ::testing::TestWithParam<DoorFileCase> {};
+
+TEST_P(DoorFile, GivesTheCallersValues) {
+    const DoorFileCase& c = GetParam();
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteBytes(directory / "DORINFO1.DEF", c.bytes);
+    const door::DoorInfo info = door::ReadDoorFile((directory / "DORINFO1.DEF").string());
+    EXPECT_EQ(info.UserFirstName, c.first);
+    EXPECT_EQ(info.UserLastName, c.last);
+    EXPECT_EQ(info.SecurityLevel, c.level);
+    EXPECT_EQ(info.MinutesLeft, c.minutes);
+}
+
+std::string DorinfoCrLf(const std::string& level, const std::string& minutes) {
+    return Dorinfo("\r\n", "JOHN", "SMITH", level, minutes);
+}
+
+// Every byte value but the line feed, over and over: all of it lands on line 1.
+const std::string Garbage = [] {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) {
+        const int byte = (i * 7919) % 256;
+        if (byte != '\n') bytes.push_back(static_cast<char>(byte));
+    }
+    return bytes;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DoorFile,
+    ::testing::Values(
+        DoorFileCase{"crlf", DorinfoCrLf("30", "45"), "JOHN", "SMITH", 30, 45},
+        DoorFileCase{"lf", Dorinfo("\n", "JOHN", "SMITH", "30", "45"), "JOHN", "SMITH", 30, 45},
+        DoorFileCase{"eofMark", DorinfoCrLf("30", "45") + "\x1a", "JOHN", "SMITH", 30, 45},
+        DoorFileCase{"blanksAround", Dorinfo("\r\n", "  JOHN ", " SMITH  ", "   30  ", " 45 "),
+                     "JOHN", "SMITH", 30, 45},
+        DoorFileCase{"letters", DorinfoCrLf("LEVEL", "MANY"), "JOHN", "SMITH", 0, 0},
+        DoorFileCase{"halfUp", DorinfoCrLf("29.5", "59.5"), "JOHN", "SMITH", 30, 60},
+        DoorFileCase{"halfDown", DorinfoCrLf("30.5", "58.5"), "JOHN", "SMITH", 30, 58},
+        DoorFileCase{"top", DorinfoCrLf("32767", "32768"), "JOHN", "SMITH", 32767, 32767},
+        DoorFileCase{"bottom", DorinfoCrLf("-32768", "-40000"), "JOHN", "SMITH", -32768, -32768},
+        DoorFileCase{"exponent", DorinfoCrLf("1e9", "4.5E1"), "JOHN", "SMITH", 32767, 45},
+        DoorFileCase{"shortFile", "A\nB\nC\nD\nE\nF\nANN\nLEE\n", "ANN", "LEE", 0, 0},
+        DoorFileCase{"crAlone", Dorinfo("\r", "JOHN", "SMITH", "30", "45"), "", "", 0, 0},
+        DoorFileCase{"empty", "", "", "", 0, 0}, DoorFileCase{"binary", Garbage, "", "", 0, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(DoorFileLines, CrAloneGivesOneLongFirstLine) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteBytes(directory / "D.DEF", "ONE\rTWO\rTHREE\r");
+    const auto lines = door::ReadDoorLines((directory / "D.DEF").string());
+    EXPECT_EQ(lines[1], "ONETWOTHREE");
+    for (int i = 2; i <= door::DoorInfoLineCount; ++i) EXPECT_EQ(lines[i], "") << i;
+}
+
+TEST(DoorFileLines, TheEndOfFileMarkIsNotPartOfLine13AndTabsStay) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteBytes(directory / "D.DEF",
+                            "\t1 \n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\nLAST\x1a");
+    const auto lines = door::ReadDoorLines((directory / "D.DEF").string());
+    EXPECT_EQ(lines[1], "\t1");
+    EXPECT_EQ(lines[13], "LAST");
+}
+
+TEST(DoorFileLines, LinesPastThe13thAreNotKept) {
+    testsupport::ScratchDirectory directory;
+    std::string bytes = DorinfoCrLf("30", "45");
+    for (int i = 0; i < 1000; ++i) bytes += "MORE\r\n";
+    testsupport::WriteBytes(directory / "D.DEF", bytes);
+    const door::DoorInfo info = door::ReadDoorFile((directory / "D.DEF").string());
+    EXPECT_EQ(info.lines[13], "-1");
+    EXPECT_EQ(info.SecurityLevel, 30);
+}
+
+TEST(DoorFileLines, AnEnormousLineIsKeptOnlyUpToItsLimit) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteBytes(directory / "D.DEF", std::string(200000, 'X') + "\nSECOND\n");
+    const auto lines = door::ReadDoorLines((directory / "D.DEF").string());
+    EXPECT_EQ(lines[1], std::string(door::MaxDoorLineLength, 'X'));
+    EXPECT_EQ(lines[2], "SECOND");
+}
+
+TEST(DoorFileLines, MissingFileOrADirectoryGivesNothing) {
+    testsupport::ScratchDirectory directory;
+    std::filesystem::create_directory(directory / "DORINFO1.DEF");
+    for (const auto& path : {directory / "NONE.DEF", directory / "DORINFO1.DEF"}) {
+        const door::DoorInfo info = door::ReadDoorFile(path.string());
+        EXPECT_EQ(info.SecurityLevel, 0);
+        EXPECT_EQ(info.MinutesLeft, 0);
+        EXPECT_EQ(info.UserFirstName, "");
+    }
+}
+
+struct NumberCase {
+    const char* text;
+    int value;
+};
+
+class DoorNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(DoorNumber, IsTheLeadingDecimalNumberRoundedHalfToEvenAndHeldInRange) {
+    EXPECT_EQ(door::ReadDoorNumber(GetParam().text), GetParam().value) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DoorNumber,
+    ::testing::Values(NumberCase{"30", 30}, NumberCase{"  30", 30}, NumberCase{"", 0},
+                      NumberCase{"abc", 0}, NumberCase{"-", 0}, NumberCase{".", 0},
+                      NumberCase{"12abc", 12}, NumberCase{"+7", 7}, NumberCase{"0.5", 0},
+                      NumberCase{"1.5", 2}, NumberCase{"2.5", 2}, NumberCase{".5", 0},
+                      NumberCase{"-1.5", -2}, NumberCase{"-0.5", 0}, NumberCase{"5.50001", 6},
+                      NumberCase{"5.4999", 5}, NumberCase{"1e", 1}, NumberCase{"1e+2", 100},
+                      NumberCase{"2.5e1", 25}, NumberCase{"25e-1", 2}, NumberCase{"1e-5", 0},
+                      NumberCase{"32767.4", 32767}, NumberCase{"32767.5", 32767},
+                      NumberCase{"-32768.5", -32768}, NumberCase{"99999999999999999999", 32767},
+                      NumberCase{"9e99999999999", 32767}, NumberCase{"-9e99999999999", -32768},
+                      NumberCase{"0e99999999999", 0}, NumberCase{"\t30", 0}, NumberCase{"3 0", 3}));
+
+TEST(Door32, RealNameLevelAndMinutesComeFromLines6To9) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteBytes(directory / "door32.sys",
+                            "2\r\n7\r\n38400\r\nSOME BBS 1.0\r\n12\r\nJane Q Public\r\nJQ\r\n"
+                            "30.5\r\n58.5\r\n1\r\n3\r\n");
+    const door::DoorInfo info = door::ReadDoorFile((directory / "door32.sys").string());
+    EXPECT_EQ(info.UserFirstName, "Jane");
+    EXPECT_EQ(info.UserLastName, "Q Public");
+    EXPECT_EQ(info.SecurityLevel, 30);
+    EXPECT_EQ(info.MinutesLeft, 58);
+}
+
+TEST(DoorFilePlace, EachPartOfThePathIsFoundWithoutRegardToCase) {
+    testsupport::ScratchDirectory directory;
+    std::filesystem::create_directory(directory / "RBBS");
+    testsupport::WriteBytes(directory / "RBBS" / "dorinfo1.def", DorinfoCrLf("31", "5"));
+    const std::string wanted = (directory / "rbbs" / "DORINFO1.DEF").string();
+    EXPECT_EQ(door::FindIgnoringCase(wanted), (directory / "RBBS" / "dorinfo1.def").string());
+    EXPECT_EQ(door::ReadDoorFile(door::FindIgnoringCase(wanted)).SecurityLevel, 31);
+    EXPECT_EQ(door::FindIgnoringCase("rbbs/Dorinfo1.Def"), "RBBS/dorinfo1.def");
+    EXPECT_EQ(door::DoorFilePath(""), door::FindIgnoringCase(door::DefaultDoorFile));
+}
+
+TEST(DoorFilePlace, OfflineTheFileIsNeverRead) {
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteBytes(directory / "DORINFO1.DEF", DorinfoCrLf("99", "99"));
+    frame::CurrentSettings.doorFile = (directory / "DORINFO1.DEF").string();
+    door::Caller = door::DoorInfo{};
+    frame::CurrentRunMode = frame::RunMode::Offline;
+    door::ReadDoorInfo();
+    EXPECT_EQ(door::Caller.SecurityLevel, 0);
+    frame::CurrentRunMode = frame::RunMode::Online;
+    door::ReadDoorInfo();
+    EXPECT_EQ(door::Caller.SecurityLevel, 99);
+    frame::CurrentRunMode = frame::RunMode::Offline;
+    frame::CurrentSettings = frame::Settings{};
+    door::Caller = door::DoorInfo{};
+}
+
+}  // namespace
