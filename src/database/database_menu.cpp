@@ -16,7 +16,8 @@ namespace {
 
 constexpr int MenuLineWidth = 77;
 constexpr int DescriptionWidth = 47;
-constexpr char Corner[] = {'\xDA', '\xBF', '\xC0', '\xD9'};  // top-left, top-right, bottom-left, bottom-right
+constexpr char Corner[] = {'\xDA', '\xBF', '\xC0',
+                           '\xD9'};  // top-left, top-right, bottom-left, bottom-right
 constexpr char Horizontal = '\xC4';
 constexpr char Vertical = '\xB3';
 constexpr char ArrowUp = '\x18';
@@ -94,8 +95,8 @@ void BuildCatalogTexts() {
     for (int d = 1; d <= DatabaseCatalog.count; ++d) {
         CatalogEntry& entry = DatabaseCatalog.entries[d];
         const HeaderRecord header = ReadHeaderRecord(entry.FileName, frame::IsOnline());
-        entry.Description = FitTo(header.databaseDescription.substr(0, DescriptionWidth),
-                                  DescriptionWidth);
+        entry.Description =
+            FitTo(header.databaseDescription.substr(0, DescriptionWidth), DescriptionWidth);
         entry.HomesText = header.homesCount;
         entry.RequestedBy = frame::IsOnline() ? header.requesterName : std::string{};
         entry.MenuLine = MakeMenuLine(entry);
@@ -108,8 +109,8 @@ void LoadMenuRows() {
 }
 
 void BuildPromptLines() {
-    const std::string arrows = std::string("   Press ") + ArrowUp + " " + ArrowDown +
-                               " to select a database, ";
+    const std::string arrows =
+        std::string("   Press ") + ArrowUp + " " + ArrowDown + " to select a database, ";
     PromptLines[1][1] =
         "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS";
     PromptLines[1][2] = arrows + "ENTER to use, or ESC to return to the BBS  ";

@@ -53,7 +53,8 @@ void FormatEntry(const platform::directory::FileFacts& file, DirectoryEntry& ent
     for (int i = 0; i < 4; ++i) {
         entry[EntrySizeOffset + i] = static_cast<char>((file.size >> (8 * i)) & 0xFF);
     }
-    PutNumber16(entry, EntryAttributesOffset, file.directory ? AttributeDirectory : AttributeArchive);
+    PutNumber16(entry, EntryAttributesOffset,
+                file.directory ? AttributeDirectory : AttributeArchive);
     PutNumber16(entry, EntryMonthOffset, file.month);
     PutNumber16(entry, EntryDayOffset, file.day);
     PutNumber16(entry, EntryYearOffset, file.year - 1900);

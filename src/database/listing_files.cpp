@@ -71,8 +71,7 @@ constexpr bool LayoutsInOrder() {
     int end = 0;
     for (int i = 0; i < HomeFieldCount; ++i) {
         const FieldLayout& field = HomeFieldLayouts[i];
-        if (field.offset < end || field.width <= 0)
-            return false;
+        if (field.offset < end || field.width <= 0) return false;
         end = field.offset + field.width;
     }
     return end <= HomeRecordLength;
@@ -176,8 +175,7 @@ void PackIndexRecord(const IndexRecord& record, char* bytes) {
 
 HeaderRecord UnpackHeaderRecord(const char* bytes, bool withRequester) {
     HeaderRecord header;
-    if (withRequester)
-        header.requesterName = TakeField(bytes, RequesterNameLayout);
+    if (withRequester) header.requesterName = TakeField(bytes, RequesterNameLayout);
     header.homesCount = TakeField(bytes, HomesCountLayout);
     header.databaseDescription = TakeField(bytes, DatabaseDescriptionLayout);
     return header;
@@ -192,8 +190,7 @@ std::string IndexFileName(std::string_view homeFileName) {
 bool OpenListingFiles(std::string_view homeFileName) {
     CloseListingFiles();
     homeFile = OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
-    if (homeFile == 0)
-        return false;
+    if (homeFile == 0) return false;
     indexFile = OpenResolved(IndexFileName(homeFileName), IndexRecordLength);
     if (indexFile == 0) {
         CloseListingFiles();
@@ -203,17 +200,13 @@ bool OpenListingFiles(std::string_view homeFileName) {
 }
 
 void CloseListingFiles() {
-    if (indexFile != 0)
-        files::CloseFile(indexFile);
-    if (homeFile != 0)
-        files::CloseFile(homeFile);
+    if (indexFile != 0) files::CloseFile(indexFile);
+    if (homeFile != 0) files::CloseFile(homeFile);
     indexFile = 0;
     homeFile = 0;
 }
 
-bool ListingFilesOpen() {
-    return homeFile != 0 && indexFile != 0;
-}
+bool ListingFilesOpen() { return homeFile != 0 && indexFile != 0; }
 
 HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester) {
     std::array<char, HomeRecordLength> bytes;
@@ -228,27 +221,21 @@ HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester)
 
 bool ReadIndexRecord(std::int32_t recordNumber, IndexRecord& record) {
     record = IndexRecord{};
-    if (indexFile == 0 || recordNumber < 1)
-        return false;
+    if (indexFile == 0 || recordNumber < 1) return false;
     std::array<char, IndexRecordLength> bytes;
-    if (files::ReadRecord(indexFile, recordNumber, bytes) != IndexRecordLength)
-        return false;
+    if (files::ReadRecord(indexFile, recordNumber, bytes) != IndexRecordLength) return false;
     record = UnpackIndexRecord(bytes.data());
     return true;
 }
 
 bool ReadHomeRecord(std::int32_t recordNumber, HomeRecord& record) {
     record.bytes.fill(' ');
-    if (homeFile == 0 || recordNumber < 1)
-        return false;
-    if (files::ReadRecord(homeFile, recordNumber, record.bytes) == HomeRecordLength)
-        return true;
+    if (homeFile == 0 || recordNumber < 1) return false;
+    if (files::ReadRecord(homeFile, recordNumber, record.bytes) == HomeRecordLength) return true;
     record.bytes.fill(' ');
     return false;
 }
 
-std::int64_t IndexRecordCount() {
-    return indexFile == 0 ? 0 : files::RecordCount(indexFile);
-}
+std::int64_t IndexRecordCount() { return indexFile == 0 ? 0 : files::RecordCount(indexFile); }
 
 }  // namespace database

@@ -1,7 +1,8 @@
 // Site texts: defaults, the file's lines, fitting to each place, and character conversion.
+#include "info/site_texts.h"
+
 #include <gtest/gtest.h>
 
-#include "info/site_texts.h"
 #include "support/listing_fixture.h"
 
 namespace {
@@ -26,18 +27,23 @@ TEST(SiteTexts, TheFileOverridesAndEveryTextIsFittedToItsPlace) {
     testsupport::WriteBytes(directory / "sitetext.txt",
                             "# comment line\n"
                             "fillerOffline=Short filler\r\n"
-                            "fillerOnline=" + std::string(100, 'x') + "\n"
-                            "  notice1 = \tTabbed\x07 bell\n"
-                            "signOffLine=Gr\xC3\xBC\xC3\x9F" "e \xE2\x94\x80\xE2\x94\x80 \xE2\x82\xAC\n"
-                            "unknownKey=ignored\n"
-                            "contactLine\n");
+                            "fillerOnline=" +
+                                std::string(100, 'x') +
+                                "\n"
+                                "  notice1 = \tTabbed\x07 bell\n"
+                                "signOffLine=Gr\xC3\xBC\xC3\x9F"
+                                "e \xE2\x94\x80\xE2\x94\x80 \xE2\x82\xAC\n"
+                                "unknownKey=ignored\n"
+                                "contactLine\n");
     info::LoadSiteTexts();
     EXPECT_EQ(GetSiteText(SiteText::FillerOffline), "Short filler" + std::string(65, ' '));
     EXPECT_EQ(GetSiteText(SiteText::FillerOnline), std::string(77, 'x'));
     // The text is taken as it stands after "="; control characters become blanks.
     EXPECT_EQ(GetSiteText(SiteText::Notice1), "  Tabbed  bell");
     // UTF-8 becomes code page 437; characters it lacks become "?".
-    EXPECT_EQ(GetSiteText(SiteText::SignOffLine), "Gr\x81\xE1" "e \xC4\xC4 ?");
+    EXPECT_EQ(GetSiteText(SiteText::SignOffLine),
+              "Gr\x81\xE1"
+              "e \xC4\xC4 ?");
     EXPECT_FALSE(GetSiteText(SiteText::ContactLine).empty());
 }
 

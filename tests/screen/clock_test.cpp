@@ -1,11 +1,12 @@
 // The on-screen clock: the tick update's arithmetic and text, its place per screen, its colour,
 // and installing and removing the tick handler.
+#include "screen/clock.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/tick.h"
 #include "platform/time_of_day.h"
 #include "platform/video.h"
-#include "screen/clock.h"
 #include "screen/screen.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 platform::TimeOfDay Noonish() { return platform::TimeOfDay{11, 59, 58}; }
 
 class ClockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::ResetVideo();
         platform::SetTimeOfDaySource(Noonish);
@@ -48,13 +49,11 @@ TEST_P(ClockTicks, AddOneSecondAndShowTwelveHourTime) {
     EXPECT_EQ(platform::RowText(2).substr(68, 10), c.shownAfterOneUpdate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClockTicks,
-                         ::testing::Values(TickCase{11, 59, 59, "12:00:00pm"},
-                                           TickCase{23, 59, 59, "12:00:00am"},
-                                           TickCase{0, 5, 8, "12:05:09am"},
-                                           TickCase{13, 5, 8, "01:05:09pm"},
-                                           TickCase{9, 7, 59, "09:08:00am"},
-                                           TickCase{12, 59, 59, "01:00:00pm"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClockTicks,
+    ::testing::Values(TickCase{11, 59, 59, "12:00:00pm"}, TickCase{23, 59, 59, "12:00:00am"},
+                      TickCase{0, 5, 8, "12:05:09am"}, TickCase{13, 5, 8, "01:05:09pm"},
+                      TickCase{9, 7, 59, "09:08:00am"}, TickCase{12, 59, 59, "01:00:00pm"}));
 
 TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASecond) {
     screen::ScreenName = "DB";

@@ -19,7 +19,8 @@ HeadlessRun RunHeadless(const frame::Settings& settings, const std::vector<std::
     platform::SetTimeOfDaySource(FixedTime);
     platform::keyboard::SetKeyWaitObserver(
         [&run] { run.atKeyWaits.push_back(platform::TakeSnapshot()); });
-    run.status = frame::RunKestrovaHeadless(settings, std::deque<std::string>(keys.begin(), keys.end()));
+    run.status =
+        frame::RunKestrovaHeadless(settings, std::deque<std::string>(keys.begin(), keys.end()));
     run.final = platform::TakeSnapshot();
     platform::keyboard::SetKeyWaitObserver(nullptr);
     platform::SetTimeOfDaySource(nullptr);
