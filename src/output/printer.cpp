@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/keyboard.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -24,11 +25,21 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view DevicePrefix = "/dev/";
 constexpr std::chrono::milliseconds ChildPollInterval{10};
+// A wait for room in the printer's pipe looks at the line this often.
+constexpr int WritePollMilliseconds = 100;
 
-int MillisecondsLeft(Clock::time_point deadline) {
+// The wait is over at the deadline, or at once when the user's line has gone: the program must
+// end without waiting on the printer.
+bool WaitIsOver(Clock::time_point deadline) {
+    return Clock::now() >= deadline || platform::keyboard::HangUpRequested();
+}
+
+// How long the next wait for room may sleep; 0 once the wait is over.
+int PollSlice(Clock::time_point deadline) {
+    if (WaitIsOver(deadline)) return 0;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    return std::clamp(static_cast<int>(left.count()), 1, WritePollMilliseconds);
 }
 
 enum class WriteResult { Whole, Refused, OutOfTime };
@@ -44,7 +55,7 @@ WriteResult WriteWithin(int descriptor, std::string_view text, Clock::time_point
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && errno != EAGAIN) return WriteResult::Refused;
         pollfd room{descriptor, POLLOUT, 0};
-        const int left = MillisecondsLeft(deadline);
+        const int left = PollSlice(deadline);
         if (left == 0) return WriteResult::OutOfTime;
         if (::poll(&room, 1, left) < 0 && errno != EINTR) return WriteResult::Refused;
     }
@@ -123,14 +134,14 @@ bool SpawnCommand(const std::vector<std::string>& words, int inputDescriptor, pi
 
 enum class ChildEnd { Ended, Lost, Stopped };
 
-// Waits for the child until the deadline; a child still running then is stopped, with all it
-// started.
+// Waits for the child until the deadline (or a hang-up); a child still running then is stopped,
+// with all it started.
 ChildEnd WaitWithin(pid_t child, Clock::time_point deadline, int& status) {
     for (;;) {
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child) return ChildEnd::Ended;
         if (done < 0 && errno != EINTR) return ChildEnd::Lost;
-        if (Clock::now() >= deadline) break;
+        if (WaitIsOver(deadline)) break;
         std::this_thread::sleep_for(ChildPollInterval);
     }
     ::kill(-child, SIGKILL);

@@ -12,7 +12,7 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-door.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
 mkdir -p "$WORK/demo"
-"$SAMPLES" samples "$WORK/demo" >/dev/null 2>&1 || "$SAMPLES" "$WORK/demo" >/dev/null
+"$SAMPLES" samples "$WORK/demo" >/dev/null
 
 exec python3 - "$KESTROVA" "$WORK" <<'PYTHON'
 import hashlib, os, select, socket, subprocess, sys, threading, time
@@ -296,6 +296,8 @@ def search_and_long_view(caller, level):
     if not caller.wait_anywhere(">ong or <", 5):
         fail(caller.who, "no view menu")
         return False
+    # The box comes as raw code page 437 bytes: 218 is the top-left corner.
+    caller.expect(1, 1, "\u250c" + "\u2500" * 31 + "\u252c")
     caller.key("l")
     if not caller.wait_anywhere("Price      Address", 5):
         fail(caller.who, "no long view")
@@ -320,14 +322,37 @@ def leave(caller, far):
     caller.key("b")
 
 
+LETTER_LINE = "<N>ext Home t<O>ggle Screens <R>elist <G>oto # <S>ave <B>ack up <P>rint <Q>uit"
+REFUSAL = "ACTIVE ONLY in Off-Line version.                     Press Any Key to Continue"
+
+
+def save_and_print_refused(caller):
+    """On the long view of a caller: the letter wording, and S and P refused."""
+    if not caller.wait_for(23, 1, LETTER_LINE):
+        return False
+    for key in ("s", "p"):
+        caller.key(key)
+        if not caller.wait_for(23, 1, REFUSAL):
+            return False
+        caller.key("x")
+        if not caller.wait_for(23, 1, LETTER_LINE):
+            return False
+    return True
+
+
 def drop_mid_screen(board, mode, level):
     who = f"drop-{mode}-{level}"
     caller, door = board.call(who, mode, level)
     if start_screens(caller, level):
         ok(who, "colour question, opening and access screens, database menu")
+        if caller.wait_for(20, 1, "  Press <U>p <D>own to select database, ENTER to use, "
+                           "or Go <B>ack to the BBS"):
+            ok(who, "database menu in the letter wording, back to the BBS")
         far = search_and_long_view(caller, level)
         if far:
             ok(who, "search and long view")
+        if far and save_and_print_refused(caller):
+            ok(who, "long view in the letter wording; save and print refused")
     if mode == "telnet" and not caller.saw_negotiation:
         fail(who, "no telnet negotiation offered")
     caller.sock.close()

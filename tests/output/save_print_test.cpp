@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "output/printer.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 #include "viewer/long_view.h"
 #include "viewer/viewer_harness.h"
 
@@ -137,6 +140,16 @@ TEST(Printer, CommandStillRunningAtTheDeadlineIsStopped) {
               output::PrinterOutcome::TimedOut);
 }
 
+TEST(Printer, AHangUpStopsTheWaitForTheCommand) {
+    // Without the hang-up this command would end well after 30 seconds and count as printed.
+    platform::console::OpenHeadlessConsole({});
+    platform::keyboard::RequestHangUp();
+    const output::PrinterOutcome outcome =
+        output::SendToPrinter("sleep 30", "text\r\n", std::chrono::minutes(1));
+    platform::console::OpenHeadlessConsole({});  // clears the hang-up again
+    EXPECT_EQ(outcome, output::PrinterOutcome::TimedOut);
+}
+
 TEST(Printer, CommandThatReadsNothingIsNotTakenForPrinted) {
     const std::string big(1 << 20, 'x');  // more than a pipe holds
     EXPECT_NE(output::SendToPrinter("true", big), output::PrinterOutcome::Printed);
@@ -231,6 +244,21 @@ TEST_F(SavePrint, SaveOntoAFullDiskIsReportedAndTheEarlierHomesStayWhole) {
     EXPECT_EQ(testsupport::ReadBytes(SaveFile()), earlier);
     ViewWithKeys({"S", "q"});
     EXPECT_EQ(testsupport::ReadBytes(SaveFile()), earlier + LetteredSavedHome());
+}
+
+TEST_F(SavePrint, SaveIntoAReadOnlyDirectoryIsReported) {
+    const fs::path directory = database_.Directory().Path();
+    const fs::perms anyWrite =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(directory, anyWrite, fs::perm_options::remove);
+    const bool writable = ::access(directory.c_str(), W_OK) == 0;
+    ScreenRun run;
+    if (!writable) run = ViewWithKeys({"S", "x", "q"});
+    fs::permissions(directory, fs::perms::owner_write, fs::perm_options::add);
+    if (writable) GTEST_SKIP() << "this user may write into any directory";
+    EXPECT_EQ(Text(run.atKeyWaits.at(1), 23, 1, 78),
+              "SAVEHOME.TXT cannot be opened.  Home NOT saved.      Press Any Key to Continue");
+    EXPECT_FALSE(fs::exists(SaveFile()));
 }
 
 TEST_F(SavePrint, OnlineBothAreRefusedAndNothingIsTouched) {
