@@ -205,12 +205,13 @@ void Raise(const EditorState& state, std::int32_t step, std::int32_t limit) {
     StoreRange(table, Raised(table, table.read(), state.settingMaximum, step, limit), true);
 }
 
-// Refused outright, flags included, while the range is cleared.
-void Lower(const EditorState& state, std::int32_t step) {
+// Refused outright, flags and screen included, while the range is cleared; false then.
+bool Lower(const EditorState& state, std::int32_t step) {
     const RangeEditorTable& table = state.table;
     const Range range = table.read();
-    if (range.min < table.loweringFloor || range.max < table.loweringFloor) return;
+    if (range.min < table.loweringFloor || range.max < table.loweringFloor) return false;
     StoreRange(table, Lowered(range, state.settingMaximum, step), true);
+    return true;
 }
 
 void WriteItem(const EditorState& state, bool highlighted) {
@@ -257,10 +258,10 @@ void RunCommand(EditorState& state) {
             Raise(state, table.largeStep, table.largeStepLimit);
             break;
         case LowerSmall:
-            Lower(state, table.smallStep);
+            if (!Lower(state, table.smallStep)) return;
             break;
         case LowerLarge:
-            Lower(state, table.largeStep);
+            if (!Lower(state, table.largeStep)) return;
             break;
         case ClearRange:
             StoreRange(table, Range{0, 0}, false);

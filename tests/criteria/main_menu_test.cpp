@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <vector>
+
 #include "criteria/search_criteria.h"
 #include "criteria/status_panel.h"
 #include "database/listing_files.h"
@@ -117,6 +121,55 @@ TEST_F(MainMenuTest, MarkerStandsLeftOfTheBoxForTheLeftColumnAndInsideForTheRigh
     EXPECT_EQ(Text(screen, 4, 48, 2), "  ");
     EXPECT_EQ(Attribute(screen, 4, 51), Normal);
 }
+
+// A direct key starts its editor with the highlight left where it was and redraws only the
+// prompt line afterwards, so a marker that the editor wrote over stays missing; ENTER draws the
+// marker again whatever the command did.
+struct MarkerCase {
+    const char* name;
+    std::vector<std::string> keys;
+    int item;          // CurrentMainItem afterwards, whose label keeps the highlight
+    bool markerShown;  // "->" at its marker position
+};
+
+class MarkerRules : public MainMenuTest, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(MarkerRules, DirectKeysLeaveTheMarkerAloneAndEnterDrawsIt) {
+    const MarkerCase& c = GetParam();
+    const auto run = RunMainMenu(c.keys);
+    const auto& screen = run.atKeyWaits[2 + c.keys.size()];
+    EXPECT_EQ(criteria::CurrentMainItem, c.item);
+    const auto& entry = criteria::MainMenuItems[c.item];
+    EXPECT_TRUE(RunHasAttribute(screen, entry.row, entry.column,
+                                static_cast<int>(entry.label.size()), Select));
+    EXPECT_EQ(Text(screen, entry.row, criteria::MarkerColumn(c.item), 2),
+              c.markerShown ? "->" : "  ");
+    for (int item = 1; item <= criteria::MainMenuItemCount; ++item) {
+        if (item == c.item) continue;
+        const auto& other = criteria::MainMenuItems[item];
+        EXPECT_EQ(Text(screen, other.row, criteria::MarkerColumn(item), 2), "  ") << item;
+    }
+    EXPECT_EQ(Text(screen, 23, 1, 79),
+              "      Press \x18 \x19 to select command, ENTER to use, or ESC for database menu   "
+              "   ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MarkerRules,
+    ::testing::Values(
+        // The price editor writes its own marker at row 4, column 48 and blanks it on leaving.
+        MarkerCase{"PriceByDirectKey", {"1", "B"}, 1, false},
+        MarkerCase{"SquareFeetByDirectKey", {"5", Esc}, 1, false},
+        // The selector editors work below the box and leave the marker as it was.
+        MarkerCase{"BedroomsByDirectKey", {"3", "R", Enter}, 1, true},
+        MarkerCase{"HeatByDirectKeyFromItem16", {Up, "h", "b"}, 16, true},
+        MarkerCase{"PriceByEnter", {Down, Down, Down, Down, Enter, "B"}, 5, true},
+        MarkerCase{"LotSizeByEnter", {Up, Up, Up, Up, Up, Up, Enter, "R", Enter}, 11, true},
+        MarkerCase{"SquareFeetByDirectKeyFromItem9",
+                   {Down, Down, Down, Down, Down, Down, Down, Down, "5", "b"},
+                   9,
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, ReservedItemAndFDoNothing) {
     // Item 15: Up twice from item 1. ENTER on it, then "F" and "f".
@@ -275,6 +328,43 @@ TEST_F(ClearAllTest, TheQuestionAndItsAnswersStandWhereTheyShould) {
     EXPECT_EQ(Text(waits[1], 17, 27, 25), "Search fields now cleared");
     EXPECT_EQ(Text(waits[1], 19, 27, 25), "Press any key to continue");
     EXPECT_FALSE(waits[1].cursor.visible);
+}
+
+TEST_F(ClearAllTest, OtherKeysAskAgainUntilYesOrNo) {
+    const struct {
+        std::deque<std::string> keys;
+        bool cleared;
+        int row, column;
+        std::string message;
+    } cases[] = {
+        {{"\r", " ", "x", "Y", "k"}, true, 17, 27, "Search fields now cleared"},
+        {{std::string{'\0', 72}, "1", "n", "k"},
+         false,
+         17,
+         16,
+         "Whew that was close! Search fields not deleted."},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<platform::ScreenSnapshot> waits;
+        platform::keyboard::SetKeyWaitObserver([&] { waits.push_back(platform::TakeSnapshot()); });
+        Answer(c.keys);
+        platform::keyboard::SetKeyWaitObserver(nullptr);
+        ASSERT_EQ(waits.size(), c.keys.size());
+        // Every key before the answer leaves the question standing and changes nothing.
+        for (std::size_t k = 0; k + 2 < waits.size(); ++k) {
+            EXPECT_EQ(Text(waits[k], 18, 6, 5), "Are Y") << k;
+            EXPECT_EQ(Text(waits[k], 17, 1, 80), std::string(80, ' ')) << k;
+        }
+        const auto& acknowledged = waits[waits.size() - 1];
+        EXPECT_EQ(Text(acknowledged, c.row, c.column, static_cast<int>(c.message.size())),
+                  c.message);
+        EXPECT_TRUE(RunHasAttribute(acknowledged, c.row, c.column,
+                                    static_cast<int>(c.message.size()), Select));
+        EXPECT_EQ(Text(acknowledged, 18, 1, 80), std::string(80, ' '));
+        EXPECT_EQ(criteria::AnyItemActive(), !c.cleared);
+        EXPECT_EQ(platform::RowText(c.row), std::string(80, ' '));
+    }
 }
 
 TEST(PanelForms, WriteEachItemItsOwnWay) {

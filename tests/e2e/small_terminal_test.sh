@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/demo"
-"$SAMPLES" samples "$WORK/demo" >/dev/null 2>&1 || "$SAMPLES" "$WORK/demo" >/dev/null
+"$SAMPLES" samples "$WORK/demo" >/dev/null
 start_shell "$WORK/demo"
 tm resize-window -t e2e -x 70 -y 20
 sleep 0.3

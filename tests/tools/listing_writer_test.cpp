@@ -105,5 +105,36 @@ TEST(ListingWriterTest, FailedWriteLeavesNothingBehind) {
     EXPECT_EQ(names, (std::vector<std::string>{"NORTH.HMS"}));
 }
 
+TEST(ListingWriterTest, AReplacedPairStaysWholeWhenTheHomeFileCannotBePutInPlace) {
+    testsupport::ScratchDirectory scratch;
+    testsupport::WriteBytes(scratch / "NORTH.DAT", std::string(64, 'i'));
+    std::filesystem::create_directory(scratch / "NORTH.HMS");
+    std::filesystem::create_directory(scratch / "NORTH.HMS" / "inside");
+    EXPECT_FALSE(WriteListingDatabase(scratch.Path().string(), "NORTH", testsupport::MakeHeader(),
+                                      testsupport::MakeHomes(1)));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"NORTH.DAT", "NORTH.HMS"}));
+    EXPECT_EQ(testsupport::ReadBytes(scratch / "NORTH.DAT"), std::string(64, 'i'));
+}
+
+TEST(ListingWriterTest, ReplacingAPairLeavesNoSecondName) {
+    testsupport::ScratchDirectory scratch;
+    for (int homes : {3, 1}) {
+        ASSERT_TRUE(WriteListingDatabase(scratch.Path().string(), "NORTH",
+                                         testsupport::MakeHeader(), testsupport::MakeHomes(homes)));
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"NORTH.DAT", "NORTH.HMS"}));
+    EXPECT_EQ(std::filesystem::file_size(scratch / "NORTH.DAT"), 2u * database::IndexRecordLength);
+}
+
 }  // namespace
 }  // namespace tools

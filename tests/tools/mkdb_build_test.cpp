@@ -10,6 +10,7 @@
 
 #include "csv_listings.h"
 #include "database/listing_files.h"
+#include "database_check.h"
 #include "mkdb_commands.h"
 #include "support/listing_fixture.h"
 
@@ -204,6 +205,34 @@ TEST(MkdbBuildTest, EveryFieldAndCodeReadsBackAsGiven) {
     EXPECT_EQ(index.heatType, 0);
     EXPECT_FALSE(database::ReadIndexRecord(4, index));
     database::CloseListingFiles();
+
+    // What the search compares agrees with what the viewers show, record by record; the one
+    // finding is row 2's square feet, left blank, which no square-feet range reaches.
+    EXPECT_EQ(
+        CheckListingFiles(testsupport::ReadBytes("NORTH.HMS"), testsupport::ReadBytes("NORTH.DAT")),
+        std::vector<std::string>{
+            "record 3: square feet 0 is outside every square-feet range (100 to 12900)"});
+}
+
+TEST(MkdbBuildTest, CharactersThePcSetLacksAreStoredAsQuestionMarksWithAWarning) {
+    ScratchDirectory scratch;
+    const ToolRun run = Build(
+        "price,area,city,notes1\r\n"
+        "90000,141,\xC5\x90rs,\"\xE2\x80\x9CWhy?\xE2\x80\x9D \xC3\xA9t\xC3\xA9\r\n2\"\r\n");
+    ASSERT_EQ(run.status, ExitSuccess) << run.err;
+    EXPECT_EQ(
+        run.err,
+        "homes.csv line 2, column 3 (city): warning: 1 character not in the PC character set, "
+        "stored as \"?\"\n"
+        "homes.csv line 2, column 4 (notes1): warning: 2 characters not in the PC character "
+        "set, stored as \"?\"\n");
+    ASSERT_TRUE(database::OpenListingFiles("NORTH.HMS"));
+    database::HomeRecord home;
+    ASSERT_TRUE(database::ReadHomeRecord(2, home));
+    database::CloseListingFiles();
+    EXPECT_EQ(home.Field(HomeField::city), "?rs" + std::string(17, ' '));
+    // A line break inside a field is one blank, whether it was CR LF or LF.
+    EXPECT_EQ(home.Field(HomeField::notes1), "?Why?? \x82t\x82 2" + std::string(72 - 12, ' '));
 }
 
 TEST(MkdbBuildTest, ColumnOrderDoesNotMatterAndMissingColumnsAreBlank) {

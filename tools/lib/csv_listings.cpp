@@ -213,15 +213,27 @@ class CsvListingsReader {
     }
 
   private:
-    void Error(int line, int column, std::string_view message) {
-        if (++errorCount_ > MostErrors) return;
+    std::string Where(int line, int column) const {
         std::string where = std::string(fileName_) + " line " + std::to_string(line);
         if (column > 0) {
             where += ", column " + std::to_string(column);
             if (column <= static_cast<int>(columns_.size()) && !columns_[column - 1].name.empty())
                 where += " (" + columns_[column - 1].name + ")";
         }
-        result_.errors.push_back(where + ": " + std::string(message));
+        return where;
+    }
+
+    void Error(int line, int column, std::string_view message) {
+        if (++errorCount_ > MostErrors) return;
+        result_.errors.push_back(Where(line, column) + ": " + std::string(message));
+    }
+
+    void Warning(int line, int column, std::string_view message) {
+        if (result_.warnings.size() == static_cast<std::size_t>(MostErrors)) {
+            result_.warnings.push_back("... and more warnings of the same kind");
+        } else if (result_.warnings.size() < static_cast<std::size_t>(MostErrors)) {
+            result_.warnings.push_back(Where(line, column) + ": warning: " + std::string(message));
+        }
     }
 
     bool BindHeader(const csv::Row& header) {
@@ -308,7 +320,20 @@ class CsvListingsReader {
         }
         if (!refusal && column.field && !value.empty())
             refusal = StoreText(*column.field, value, home);
-        if (refusal) Error(field.line, index + 1, *refusal);
+        if (refusal) {
+            Error(field.line, index + 1, *refusal);
+        } else if (column.field && !value.empty()) {
+            const int unmapped = QuestionMarks(home[*column.field]) - QuestionMarks(value);
+            if (unmapped > 0) {
+                Warning(field.line, index + 1,
+                        std::to_string(unmapped) + (unmapped == 1 ? " character" : " characters") +
+                            " not in the PC character set, stored as \"?\"");
+            }
+        }
+    }
+
+    static int QuestionMarks(std::string_view text) {
+        return static_cast<int>(std::count(text.begin(), text.end(), '?'));
     }
 
     std::string_view fileName_;

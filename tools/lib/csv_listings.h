@@ -19,6 +19,9 @@ struct CsvListings {
     // One line per problem, each naming the file, line and column; the homes are not to be
     // written when there is any.
     std::vector<std::string> errors;
+    // Values stored other than given, for the operator to see (characters the PC character set
+    // lacks, stored as "?"); they do not stop the build.
+    std::vector<std::string> warnings;
 };
 
 // The column names a header row may use, in the order the manual lists them: every shown field

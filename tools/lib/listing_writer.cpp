@@ -83,6 +83,21 @@ bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem
     return false;
 }
 
+// A second name for the file at `path`, so it survives being replaced: an empty path when
+// there is no such file, nothing when the second name cannot be made.
+std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::filesystem::path();
+    const std::filesystem::path aside =
+        path.parent_path() / ("." + path.filename().string() + ".previous");
+    std::filesystem::remove(aside, error);
+    std::filesystem::create_hard_link(path, aside, error);
+    if (error) std::filesystem::copy_file(path, aside, error);
+    if (!error) return aside;
+    std::filesystem::remove(aside, error);
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool IsRightAligned(HomeField field) {
@@ -178,12 +193,24 @@ bool WriteListingFiles(const std::filesystem::path& homePath,
         std::filesystem::remove(homeTemporary, ignored);
         return false;
     }
-    if (!MoveIntoPlace(indexTemporary, indexPath)) {
+    // The index being replaced is kept aside until the home file is in place too, so that a
+    // failure between the two renames puts the old pair back as it was.
+    const std::optional<std::filesystem::path> previous = KeepAside(indexPath);
+    if (!previous || !MoveIntoPlace(indexTemporary, indexPath)) {
+        std::filesystem::remove(indexTemporary, ignored);
         std::filesystem::remove(homeTemporary, ignored);
+        if (previous && !previous->empty()) std::filesystem::remove(*previous, ignored);
         return false;
     }
-    if (MoveIntoPlace(homeTemporary, homePath)) return true;
-    std::filesystem::remove(indexPath, ignored);  // an index without its home file is no database
+    if (MoveIntoPlace(homeTemporary, homePath)) {
+        if (!previous->empty()) std::filesystem::remove(*previous, ignored);
+        return true;
+    }
+    if (previous->empty()) {
+        std::filesystem::remove(indexPath, ignored);  // an index without its home file is none
+    } else {
+        std::filesystem::rename(*previous, indexPath, ignored);
+    }
     return false;
 }
 

@@ -67,7 +67,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 
 // Writes the home file and the index file of one database under these names (an existing file is
 // replaced). The index file is put in place first, so a database is never seen with a home file
-// but no index; on failure neither new file is left.
+// but no index; on failure neither new file is left, and a pair being replaced is put back as
+// it was.
 bool WriteListingFiles(const std::filesystem::path& homePath,
                        const std::filesystem::path& indexPath, const ListingHeader& header,
                        const std::vector<ListingHome>& homes);

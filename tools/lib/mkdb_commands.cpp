@@ -266,8 +266,8 @@ int WriteDatabase(Io& io, const std::string& name, const Targets& targets,
         return DataError(io, "cannot write " + Shown(targets.home) + " and " +
                                  Shown(targets.index) + "; nothing written");
     }
-    io.out << name << ": " << homes.size() << " homes written to " << Shown(targets.home) << " and "
-           << Shown(targets.index) << "\n";
+    io.out << name << ": " << homes.size() << (homes.size() == 1 ? " home" : " homes")
+           << " written to " << Shown(targets.home) << " and " << Shown(targets.index) << "\n";
     return ExitSuccess;
 }
 
@@ -297,6 +297,7 @@ int Build(const Arguments& arguments, Io& io) {
     const std::optional<std::string> text = ReadWholeFile(csvName);
     if (!text) return DataError(io, "cannot read " + csvName + "; nothing written");
     const CsvListings listings = ReadCsvListings(csvName, *text);
+    for (const std::string& warning : listings.warnings) io.err << warning << "\n";
     for (const std::string& error : listings.errors) io.err << error << "\n";
     if (!listings.errors.empty()) return DataError(io, "nothing written");
     if (listings.homes.empty())

@@ -1,0 +1,191 @@
+// Random key runs through the two range editors and the eight selector editors: after every key,
+// whatever it was, the item's fields keep their rules and the status panel and selector lines
+// show exactly what the search items hold.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "criteria/main_menu.h"
+#include "criteria/range_editor.h"
+#include "criteria/search_criteria.h"
+#include "criteria/selector_editor.h"
+#include "criteria/selector_layouts.h"
+#include "criteria/status_panel.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/video.h"
+#include "screen/screen.h"
+
+namespace {
+
+using criteria::Criteria;
+
+constexpr std::uint8_t Select = 0x20;
+constexpr int KeysPerRun = 4000;
+
+std::string Cells(int row, int column, int width) {
+    std::string text;
+    for (int c = column; c < column + width; ++c) text += char(platform::CellAt(row, c).character);
+    return text;
+}
+
+// Keys of every kind: the editors' own commands most often, then any printable character (the
+// blank of an escape sequence among them), ENTER, ESC, the cursor keys and other extended keys.
+std::deque<std::string> RandomKeys(unsigned seed, const std::vector<std::string>& commands,
+                                   bool enterRuns = false) {
+    const std::vector<std::string> extended{{'\0', 72}, {'\0', 80}, {'\0', 75}, {'\0', 77},
+                                            {'\0', 71}, {'\0', 81}, {'\0', 59}};
+    std::mt19937 random(seed);
+    std::deque<std::string> keys;
+    for (int i = 0; i < KeysPerRun; ++i) {
+        // Now and then a long run of ENTER, which takes a range to its limits.
+        if (enterRuns && random() % 40 == 0) keys.insert(keys.end(), 100 + random() % 400, "\r");
+        switch (random() % 4) {
+            case 0:
+            case 1:
+                keys.push_back(commands[random() % commands.size()]);
+                break;
+            case 2:
+                keys.push_back(std::string(1, char(32 + random() % 95)));
+                break;
+            default:
+                keys.push_back(random() % 2   ? std::string("\r")
+                               : random() % 2 ? std::string("\x1b")
+                                              : extended[random() % extended.size()]);
+                break;
+        }
+    }
+    return keys;
+}
+
+// Runs `editor` again and again on the headless screen until the keys run out, calling `check`
+// at every key wait; returns the first problem it reported, with the key count.
+std::string FirstProblem(const std::function<void()>& editor,
+                         const std::function<std::string()>& check, std::deque<std::string> keys) {
+    screen::MonitorKind = "Color";
+    screen::ActiveCommandSet = screen::CommandSet::ArrowSet;
+    platform::ResetVideo();
+    criteria::ResetCriteria();
+    criteria::CurrentMainItem = 1;
+    std::string first;
+    int waits = 0;
+    platform::keyboard::SetKeyWaitObserver([&] {
+        const std::string problem = check();
+        if (first.empty() && !problem.empty())
+            first = "at key wait " + std::to_string(waits) + ": " + problem;
+        ++waits;
+    });
+    platform::console::OpenHeadlessConsole(std::move(keys));
+    try {
+        for (;;) editor();
+    } catch (const platform::ProgramEnd&) {
+    }
+    platform::console::CloseConsole();
+    platform::keyboard::SetKeyWaitObserver(nullptr);
+    if (first.empty() && waits < KeysPerRun / 2) first = "too few key waits";
+    return first;
+}
+
+// The range editors.
+struct RangeItem {
+    const char* name;
+    void (*run)();
+    std::int32_t (*min)();
+    std::int32_t (*max)();
+    int lowSlot, highSlot, row, lowColumn, highColumn, width;
+    std::int32_t step, ceiling;
+};
+
+const RangeItem RangeItems[] = {
+    {"price", criteria::RunPriceEditor, [] { return Criteria.PriceMin; },
+     [] { return Criteria.PriceMax; }, 1, 2, 4, 25, 39, 7, 5000, 9950000},
+    {"square feet", criteria::RunSquareFeetEditor,
+     [] { return std::int32_t{Criteria.SquareFeetMin}; },
+     [] { return std::int32_t{Criteria.SquareFeetMax}; }, 6, 7, 8, 24, 33, 5, 100, 12900},
+};
+
+std::string RangeProblem(const RangeItem& item) {
+    const std::int32_t min = item.min(), max = item.max();
+    const std::string& low = Criteria.ShownValues[item.lowSlot];
+    const std::string& high = Criteria.ShownValues[item.highSlot];
+    const std::string& flag = Criteria.ActiveFlags[item.lowSlot];
+    if (low != std::to_string(min) || high != std::to_string(max)) return "shown values";
+    if (Criteria.ActiveFlags[item.highSlot] != flag) return "flags differ";
+    const bool cleared = min == 0 && max == 0;
+    if (cleared != (flag == "N")) return "active flag " + flag;
+    if (!cleared && (min < item.step || min > max || max > item.ceiling || min % item.step != 0 ||
+                     max % item.step != 0)) {
+        return "range " + std::to_string(min) + " to " + std::to_string(max);
+    }
+    if (Cells(item.row, item.lowColumn, item.width) != criteria::RightIn(low, item.width) ||
+        Cells(item.row, item.highColumn, item.width) != criteria::RightIn(high, item.width)) {
+        return "panel shows " + Cells(item.row, 1, 47);
+    }
+    if ((Cells(item.row, 2, 1) == "*") != (flag == "Y")) return "active mark";
+    return "";
+}
+
+TEST(EditorKeyRuns, RangesKeepTheirRulesAfterEveryKey) {
+    const std::vector<std::string> commands{{'\0', 72}, {'\0', 80}, "u", "D", "\r", "\r", "\r"};
+    for (const RangeItem& item : RangeItems) {
+        for (unsigned seed : {11u, 12u, 13u}) {
+            EXPECT_EQ(
+                FirstProblem(
+                    item.run, [&] { return RangeProblem(item); }, RandomKeys(seed, commands, true)),
+                "")
+                << item.name << ", seed " << seed;
+        }
+    }
+}
+
+// The selector editors.
+std::string SelectorProblem(const criteria::SelectorLayout& layout) {
+    const criteria::ChoiceTable& table = *layout.table;
+    const int entry = Criteria.*layout.choice;
+    if (entry < 1 || entry > table.Count()) return "choice " + std::to_string(entry);
+    const std::string label(table.Label(entry));
+    if (Criteria.ShownValues[layout.slot] != label) return "shown value";
+    const std::string& flag = Criteria.ActiveFlags[layout.slot];
+    if (flag != (entry == 1 ? "N" : "Y")) return "active flag " + flag;
+    const std::string panel = criteria::InPanelForm(label, layout.panelForm);
+    if (Cells(layout.panelRow, 24, static_cast<int>(panel.size())) != panel) return "panel value";
+    if ((Cells(layout.panelRow, 2, 1) == "*") != (flag == "Y")) return "active mark";
+    // The selector stands on its entry and nowhere else on the selector lines.
+    const criteria::SelectorLine& line = criteria::LineOf(layout, entry);
+    const int column = table.Entry(entry).column;
+    if (Cells(line.row, column, static_cast<int>(label.size())) != label) return "selector label";
+    int selected = 0;
+    for (int row = 16; row <= 17; ++row) {
+        for (int c = 1; c <= 80; ++c) selected += platform::CellAt(row, c).attribute == Select;
+    }
+    if (selected != static_cast<int>(label.size()))
+        return "selector cells " + std::to_string(selected);
+    if (layout.descriptionRow != 0) {
+        const std::string shown = criteria::RightIn(label, layout.descriptionWidth) + " = " +
+                                  std::string(table.Entry(entry).description);
+        const std::string rest(80 - shown.size(), ' ');
+        if (Cells(layout.descriptionRow, 1, 80) != shown + rest)
+            return "description row: " + Cells(layout.descriptionRow, 1, 80);
+    }
+    return "";
+}
+
+TEST(EditorKeyRuns, SelectorsKeepTheirChoiceInItsTableAfterEveryKey) {
+    const std::vector<std::string> commands{{'\0', 75}, {'\0', 77}, "l", "R", "r", "c", "L"};
+    for (const criteria::SelectorLayout& layout : criteria::SelectorLayouts) {
+        for (unsigned seed : {21u, 22u}) {
+            EXPECT_EQ(
+                FirstProblem([&] { criteria::RunSelectorEditor(layout.item); },
+                             [&] { return SelectorProblem(layout); }, RandomKeys(seed, commands)),
+                "")
+                << "panel row " << layout.panelRow << ", seed " << seed;
+        }
+    }
+}
+
+}  // namespace
