@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/demo"
-"$SAMPLES" samples "$WORK/demo" >/dev/null 2>&1 || "$SAMPLES" "$WORK/demo" >/dev/null
+"$SAMPLES" samples "$WORK/demo" >/dev/null
 start_shell "$WORK/demo"
 PRINTED="$WORK/printed.txt"
 run_kestrova "--printer 'tee $PRINTED'"
