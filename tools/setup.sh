@@ -10,8 +10,12 @@ have g++ || need+=(g++)
 have make || need+=(make)
 have tmux || need+=(tmux)
 have python3 || need+=(python3)
+have clang++ || need+=(clang)
+compgen -G '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' >/dev/null ||
+  need+=(libclang-rt-14-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -d /usr/include/benchmark ] || need+=(libbenchmark-dev)
+[ -f /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)  # the benchmarks' SQL comparison only
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

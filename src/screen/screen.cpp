@@ -61,7 +61,7 @@ std::string ReadKeyWithEscapeHandling() {
         const std::string first = PendingKey();
         PendingKey();
         PendingKey();
-        if (first == "[") key = " ";
+        if (first == "[") return std::string(1, ' ');
     }
     return key;
 }

@@ -46,15 +46,28 @@ void CloseIndexReader() {
     reader.recordsHeld = 0;
 }
 
-bool ReadScanRecord(std::int32_t recordNumber, database::IndexRecord& record) {
-    if (reader.file == 0) return database::ReadIndexRecord(recordNumber, record);
-    record = database::IndexRecord{};
-    if (recordNumber < 1) return false;
-    const std::int64_t block = BlockOf(recordNumber);
+int ScanRecordsAt(std::int32_t first, const char*& bytes) {
+    bytes = reader.bytes.data();
+    if (first < 1) return 0;
+    if (reader.file == 0) {
+        database::IndexRecord record;
+        if (!database::ReadIndexRecord(first, record)) return 0;
+        database::PackIndexRecord(record, reader.bytes.data());
+        return 1;
+    }
+    const std::int64_t block = BlockOf(first);
     if (block != reader.block) LoadBlock(block);
-    const int place = (recordNumber - 1) % IndexBlockRecords;
-    if (place >= reader.recordsHeld) return false;
-    record = database::UnpackIndexRecord(reader.bytes.data() + place * database::IndexRecordLength);
+    const int place = (first - 1) % IndexBlockRecords;
+    if (place >= reader.recordsHeld) return 0;
+    bytes += place * database::IndexRecordLength;
+    return reader.recordsHeld - place;
+}
+
+bool ReadScanRecord(std::int32_t recordNumber, database::IndexRecord& record) {
+    record = database::IndexRecord{};
+    const char* bytes = nullptr;
+    if (ScanRecordsAt(recordNumber, bytes) == 0) return false;
+    record = database::UnpackIndexRecord(bytes);
     return true;
 }
 

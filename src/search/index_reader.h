@@ -19,6 +19,11 @@ inline constexpr int IndexBlockRecords = 128;
 void OpenIndexReader(std::string_view homeFileName);
 void CloseIndexReader();
 
+// The raw bytes of index records `first` on, as far as the block in hand holds them: returns the
+// number of whole records there (0 when the file has no whole record `first`) and points `bytes`
+// at record `first`. Called with increasing numbers; the bytes stay valid until the next call.
+int ScanRecordsAt(std::int32_t first, const char*& bytes);
+
 // Index record `recordNumber` (2 to 32767), called with increasing numbers. False when the file
 // has no whole record there; the record is then zero.
 bool ReadScanRecord(std::int32_t recordNumber, database::IndexRecord& record);

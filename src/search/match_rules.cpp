@@ -6,22 +6,66 @@
 namespace search {
 namespace {
 
+using database::IndexRecord;
+
+// Baths is read as a real and compared with its lower bound only.
+static_assert(MatchRules[3].field == IndexField::Baths &&
+              MatchRules[3].comparison == Comparison::AtLeast);
+
+constexpr std::int16_t IndexRecord::*ShortField(IndexField field) {
+    switch (field) {
+        case IndexField::Area:
+            return &IndexRecord::area;
+        case IndexField::Bedrooms:
+            return &IndexRecord::bedrooms;
+        case IndexField::SquareFeet:
+            return &IndexRecord::squareFeet;
+        case IndexField::GarageSize:
+            return &IndexRecord::garageSize;
+        case IndexField::LotSize:
+            return &IndexRecord::lotSize;
+        case IndexField::LotDescriptionA:
+            return &IndexRecord::lotDescriptionA;
+        case IndexField::LotDescriptionB:
+            return &IndexRecord::lotDescriptionB;
+        case IndexField::HeatType:
+            return &IndexRecord::heatType;
+        case IndexField::Price:
+        case IndexField::Baths:
+            break;
+    }
+    return nullptr;
+}
+
 struct Bounds {
-    double low;
-    double high;
+    std::int32_t low;
+    std::int32_t high;
 };
 
 Bounds RangeBounds(criteria::CriteriaSlot slot, const criteria::SearchCriteria& criteria) {
-    if (slot == criteria::PriceLowSlot)
-        return {double(criteria.PriceMin), double(criteria.PriceMax)};
-    return {double(criteria.SquareFeetMin), double(criteria.SquareFeetMax)};
+    if (slot == criteria::PriceLowSlot) return {criteria.PriceMin, criteria.PriceMax};
+    return {criteria.SquareFeetMin, criteria.SquareFeetMax};
 }
 
 Bounds RuleBounds(const MatchRule& rule, const criteria::SearchCriteria& criteria) {
     if (rule.comparison == Comparison::InRange) return RangeBounds(rule.slot, criteria);
-    const double code = criteria.*rule.choice - 1;
+    const std::int32_t code = criteria.*rule.choice - 1;
     if (rule.comparison == Comparison::Equal) return {code, code};
-    return {code, std::numeric_limits<double>::infinity()};
+    return {code, std::numeric_limits<std::int32_t>::max()};
+}
+
+void Add(ActiveRules& active, const MatchRule& rule, const ActiveRule& compiled) {
+    active.rules[static_cast<std::size_t>(active.count++)] = compiled;
+    if (rule.field == IndexField::Price) {
+        active.priceActive = true;
+        active.price = compiled;
+    } else if (rule.field == IndexField::Baths) {
+        active.bathsActive = true;
+        active.baths = compiled;
+        active.bathsLow = compiled.low;
+    } else {
+        active.shortFields[static_cast<std::size_t>(active.shortCount++)] = compiled;
+    }
 }
 
 }  // namespace
@@ -31,8 +75,8 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     for (const MatchRule& rule : MatchRules) {
         if (criteria.ActiveFlags[rule.slot] != "Y") continue;
         const Bounds bounds = RuleBounds(rule, criteria);
-        active.rules[active.count++] =
-            ActiveRule{rule.slot, rule.field, bounds.low, bounds.high, rule.countRow};
+        Add(active, rule,
+            ActiveRule{rule.slot, rule.countRow, bounds.low, bounds.high, ShortField(rule.field)});
     }
     return active;
 }

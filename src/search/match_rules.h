@@ -64,68 +64,62 @@ inline constexpr std::array<MatchRule, MatchRuleCount> MatchRules{{
 }};
 
 // One rule of a search with its values taken from the criteria: a record meets it when
-// low <= field <= high. Every field and bound is exact as a double, and a baths value that is
-// not a number meets nothing.
+// low <= field <= high. The price and the 16-bit fields are compared as integers; baths, which
+// is only ever compared with a lower bound, as a real (a value that is not a number meets
+// nothing).
 struct ActiveRule {
     int slot;
-    IndexField field;
-    double low;
-    double high;
     int countRow;
+    std::int32_t low;
+    std::int32_t high;
+    std::int16_t database::IndexRecord::*field;  // the 16-bit fields only
 };
 
+// The rules of one search, in table order, split by how their field is read.
 struct ActiveRules {
-    std::array<ActiveRule, MatchRuleCount> rules;
+    std::array<ActiveRule, MatchRuleCount> rules;  // every active rule, for the screen
     int count = 0;
+    bool priceActive = false;
+    ActiveRule price{};
+    bool bathsActive = false;
+    ActiveRule baths{};
+    double bathsLow = 0;                                 // the baths rule's lower bound as a real
+    std::array<ActiveRule, MatchRuleCount> shortFields;  // the rules of 16-bit fields
+    int shortCount = 0;
 };
 
 // The rules of the items whose active flag is "Y", in table order, with their bounds and stored
 // codes (choice - 1) taken once.
 ActiveRules ActivateRules(const criteria::SearchCriteria& criteria);
 
-inline double FieldValue(const database::IndexRecord& record, IndexField field) {
-    switch (field) {
-        case IndexField::Price:
-            return record.price;
-        case IndexField::Area:
-            return record.area;
-        case IndexField::Bedrooms:
-            return record.bedrooms;
-        case IndexField::Baths:
-            return record.baths;
-        case IndexField::SquareFeet:
-            return record.squareFeet;
-        case IndexField::GarageSize:
-            return record.garageSize;
-        case IndexField::LotSize:
-            return record.lotSize;
-        case IndexField::LotDescriptionA:
-            return record.lotDescriptionA;
-        case IndexField::LotDescriptionB:
-            return record.lotDescriptionB;
-        case IndexField::HeatType:
-            return record.heatType;
-    }
-    return 0;
-}
+// Per-slot counters of a scan in progress (entries 1 to 14), wide enough never to overflow.
+using ScanCounts = std::array<std::int32_t, MatchCountSlots + 1>;
 
-inline bool Meets(const ActiveRule& rule, const database::IndexRecord& record) {
-    const double value = FieldValue(record, rule.field);
-    return rule.low <= value && value <= rule.high;
+inline bool Within(std::int32_t value, const ActiveRule& rule) {
+    return (rule.low <= value) & (value <= rule.high);
 }
 
 // Tests one record against every active rule, counting each rule it meets in `counts` (every
-// rule is tested, also after one has failed); true when it meets them all.
+// rule is tested, also after one has failed); true when it meets them all. Whether a home meets
+// an item is close to a coin toss, so the counts are added without branching on the outcome.
 inline bool CountMatches(const ActiveRules& active, const database::IndexRecord& record,
-                         std::array<std::int16_t, MatchCountSlots + 1>& counts) {
+                         ScanCounts& counts) {
     bool all = true;
-    for (int i = 0; i < active.count; ++i) {
-        const ActiveRule& rule = active.rules[i];
-        if (Meets(rule, record)) {
-            ++counts[rule.slot];
-        } else {
-            all = false;
-        }
+    if (active.priceActive) {
+        const bool meets = Within(record.price, active.price);
+        counts[active.price.slot] += meets;
+        all &= meets;
+    }
+    if (active.bathsActive) {
+        const bool meets = static_cast<double>(record.baths) >= active.bathsLow;
+        counts[active.baths.slot] += meets;
+        all &= meets;
+    }
+    for (int i = 0; i < active.shortCount; ++i) {
+        const ActiveRule& rule = active.shortFields[static_cast<std::size_t>(i)];
+        const bool meets = Within(record.*rule.field, rule);
+        counts[rule.slot] += meets;
+        all &= meets;
     }
     return all;
 }

@@ -3,6 +3,7 @@
 // the screen then shows just what writing each changed count after each record would show.
 #include "search/search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -24,9 +25,12 @@ namespace {
 
 struct ScanState {
     ActiveRules rules;
+    // The counts of the scan so far (MatchCounts entries 1 to 14) and the homes examined; they
+    // reach MatchCounts and the screen at each check-in and at the end.
+    ScanCounts counts{};
     std::int32_t examined = 0;
-    // The counts as the screen shows them: MatchCounts entries 1 to 14, and the homes examined.
-    std::array<std::int32_t, MatchCountSlots + 1> shownMatches{};
+    // The counts as the screen shows them.
+    ScanCounts shown{};
     std::int32_t shownExamined = 0;
 };
 
@@ -36,28 +40,40 @@ void ShowCount(int row, std::int32_t count, std::int32_t& shown) {
     shown = count;
 }
 
-// Writes every count that changed since it was last written, in the order the scan counts them.
+// Brings MatchCounts up to date and writes every count that changed since it was last written,
+// in the order the scan counts them.
 void ShowCounts(ScanState& scan) {
+    for (int slot = 1; slot <= MatchCountSlots; ++slot)
+        MatchCounts[slot] = static_cast<std::int16_t>(scan.counts[slot]);
     for (int i = 0; i < scan.rules.count; ++i) {
         const ActiveRule& rule = scan.rules.rules[static_cast<std::size_t>(i)];
-        ShowCount(rule.countRow, MatchCounts[rule.slot], scan.shownMatches[rule.slot]);
+        ShowCount(rule.countRow, scan.counts[rule.slot], scan.shown[rule.slot]);
     }
-    ShowCount(AllItemsRow, MatchCounts[AllItemsCount], scan.shownMatches[AllItemsCount]);
+    ShowCount(AllItemsRow, scan.counts[AllItemsCount], scan.shown[AllItemsCount]);
     ShowCount(ExaminedRow, scan.examined, scan.shownExamined);
 }
 
-void CountRecord(ScanState& scan, const database::IndexRecord& record, std::int32_t recordNumber) {
-    if (!CountMatches(scan.rules, record, MatchCounts)) return;
-    const int position = ++MatchCounts[AllItemsCount];
-    if (position <= MatchListCapacity)
-        MatchList[position] = static_cast<std::int16_t>(recordNumber);
+// Counts one record. The record number is written at the next free place of the list whether or
+// not the home meets every item, and the list grows by one place only when it does: whether a
+// home meets every item is close to a coin toss, and this way the loop does not branch on it.
+// Places past the list's length hold no meaning (they also keep numbers of earlier searches).
+void CountRecord(ScanState& scan, const char* bytes, std::int32_t recordNumber) {
+    const database::IndexRecord record = database::UnpackIndexRecord(bytes);
+    const bool all = CountMatches(scan.rules, record, scan.counts);
+    const std::int32_t listed = scan.counts[AllItemsCount];
+    if (listed < MatchListCapacity)
+        MatchList[static_cast<std::size_t>(listed + 1)] = static_cast<std::int16_t>(recordNumber);
+    scan.counts[AllItemsCount] = listed + all;
 }
 
 // One poll of the keyboard: true for "Q", "q" or ESC; any other key is used up; a hang-up ends
-// the program.
+// the program (the index reader closed first).
 bool AbortKeyPressed() {
     const platform::keyboard::KeyRead read = platform::keyboard::PollKey();
-    if (read.status == platform::keyboard::KeyStatus::HungUp) frame::Ending();
+    if (read.status == platform::keyboard::KeyStatus::HungUp) {
+        CloseIndexReader();
+        frame::Ending();
+    }
     if (read.status != platform::keyboard::KeyStatus::Key) return false;
     return read.key == "Q" || read.key == "q" || read.key == screen::EscKey;
 }
@@ -72,6 +88,24 @@ bool CheckIn(ScanState& scan) {
 
 bool CheckInDue(std::int32_t examined) { return examined % KeyPollInterval == 1; }
 
+// Examines records from 2 to the end of the file or record 32767, whichever comes first, a
+// block of raw records at a time. True when the user stopped the scan.
+bool ExamineRecords(ScanState& scan) {
+    std::int32_t recordNumber = 2;
+    const char* bytes = nullptr;
+    while (recordNumber <= database::HighestRecordNumber) {
+        const int held = ScanRecordsAt(recordNumber, bytes);
+        if (held == 0) return false;
+        const std::int32_t last = std::min(recordNumber + held - 1, database::HighestRecordNumber);
+        for (; recordNumber <= last; ++recordNumber, bytes += database::IndexRecordLength) {
+            CountRecord(scan, bytes, recordNumber);
+            scan.examined = recordNumber - 1;
+            if (CheckInDue(scan.examined) && CheckIn(scan)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void ScanIndex() {
@@ -80,24 +114,14 @@ void ScanIndex() {
     scan.rules = ActivateRules(criteria::Criteria);
     screen::HideCursorAt(22, 1);
     MatchCounts.fill(0);
-    ScanAborted = false;
     OpenIndexReader(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
-    std::int32_t recordNumber = 2;
-    database::IndexRecord record;
-    bool more = ReadScanRecord(recordNumber, record);
-    while (more) {
-        CountRecord(scan, record, recordNumber);
-        scan.examined = recordNumber - 1;
-        more =
-            recordNumber < database::HighestRecordNumber && ReadScanRecord(++recordNumber, record);
-        if (CheckInDue(scan.examined) && CheckIn(scan)) {
-            ScanAborted = true;
-            ShowSearchAborted();
-            break;
-        }
-    }
+    ScanAborted = ExamineRecords(scan);
     CloseIndexReader();
-    if (!ScanAborted) ShowCounts(scan);
+    if (ScanAborted) {
+        ShowSearchAborted();
+    } else {
+        ShowCounts(scan);
+    }
     platform::terminal::Flush();
 }
 

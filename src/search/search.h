@@ -4,10 +4,11 @@
 
 namespace search {
 
-// The keyboard is polled after the first record and then after every 256th record examined:
-// a poll can cost a system call, and a key still stops the scan within microseconds. Keys
-// typed ahead are therefore seen after the first record.
-inline constexpr int KeyPollInterval = 256;
+// The keyboard is polled, and the counts brought to the screen, after the first record and then
+// after every 1024th record examined: a poll costs a system call, which done for every record
+// would take more time than the matching itself, while 1024 records take well under a
+// millisecond. Keys typed ahead are therefore seen after the first record, one key per poll.
+inline constexpr int KeyPollInterval = 1024;
 
 // Set by ScanIndex: the user stopped the scan with "Q", "q" or ESC.
 inline bool ScanAborted = false;

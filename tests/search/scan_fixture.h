@@ -78,24 +78,31 @@ inline std::vector<IndexRecord> VariedHomes(int count) {
 }
 
 // The search items, set as the editors leave them (only what the scan reads).
+
+// Sets an active flag to "Y" (assigned as a character: assigning the literal trips a false
+// -Wrestrict warning of GCC 12 once inlined).
+inline void Activate(int slot) { criteria::Criteria.ActiveFlags[slot].assign(1, 'Y'); }
+
 inline void SetPriceRange(std::int32_t low, std::int32_t high) {
     criteria::SearchCriteria& c = criteria::Criteria;
     c.PriceMin = low;
     c.PriceMax = high;
-    c.ActiveFlags[criteria::PriceLowSlot] = c.ActiveFlags[criteria::PriceHighSlot] = "Y";
+    Activate(criteria::PriceLowSlot);
+    Activate(criteria::PriceHighSlot);
 }
 
 inline void SetSquareFeetRange(std::int16_t low, std::int16_t high) {
     criteria::SearchCriteria& c = criteria::Criteria;
     c.SquareFeetMin = low;
     c.SquareFeetMax = high;
-    c.ActiveFlags[criteria::SquareFeetLowSlot] = c.ActiveFlags[criteria::SquareFeetHighSlot] = "Y";
+    Activate(criteria::SquareFeetLowSlot);
+    Activate(criteria::SquareFeetHighSlot);
 }
 
 inline void SetChoice(criteria::CriteriaSlot slot, std::int16_t criteria::SearchCriteria::*choice,
                       std::int16_t entry) {
     criteria::Criteria.*choice = entry;
-    criteria::Criteria.ActiveFlags[slot] = "Y";
+    Activate(slot);
 }
 
 // What a search of `homes` (records 2 on) must find: each item's count and the records meeting

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "scan_fixture.h"
@@ -136,6 +138,24 @@ TEST_F(ScanTest, WhereTheScanEnds) {
         }
         database::CloseListingFiles();
     }
+}
+
+// The index file gone from the directory once the database is open: the scan reads its records
+// one at a time from the open database instead, with the same result.
+TEST_F(ScanTest, AnIndexNoLongerInTheDirectoryIsReadFromTheOpenDatabase) {
+    const std::vector<IndexRecord> homes = VariedHomes(300);
+    UseHomes(homes, std::string(7, '\x01'));
+    std::filesystem::remove("HOMES.DAT");
+    SetPriceRange(100000, 500000);
+    SetChoice(criteria::GarageSlot, &criteria::SearchCriteria::GarageChoice, 3);
+    PipeKeyboard keyboard;
+    search::ShowSearchProgress();
+    search::ScanIndex();
+    const ExpectedResult expected = CountIndependently(homes, criteria::Criteria);
+    EXPECT_EQ(MatchListEntries(), expected.matchingAll);
+    EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], expected.counts[1]);
+    EXPECT_EQ(search::MatchCounts[criteria::GarageSlot], expected.counts[8]);
+    EXPECT_EQ(platform::RowText(search::ExaminedRow).substr(73, 5), " 300 ");
 }
 
 TEST_F(ScanTest, MoreThan8000MatchesAreAllCountedAndTheFirst8000Listed) {
