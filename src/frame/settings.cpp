@@ -81,20 +81,29 @@ platform::terminal::Encoding OutputEncoding(const Settings& settings) {
 std::string UsageText() {
     return "Usage: kestrova [options]\n"
            "Search the listing databases (NAME.HMS with NAME.DAT) of the current directory.\n"
+           "Off-line (the default) at your own terminal; on-line as a door that a\n"
+           "bulletin-board system starts for a caller.\n"
            "\n"
            "  --online           run as a door for a bulletin-board caller on standard\n"
            "                     input and output\n"
            "  --telnet           the caller is on a telnet connection on standard input\n"
            "                     and output, with no board in between (implies --online)\n"
-           "  --door-file PATH   the door-information file (on-line); DORINFO1.DEF or\n"
-           "                     DOOR32.SYS, default /rbbs/DORINFO1.DEF (any letter case)\n"
+           "  --door-file PATH   the door-information file (on-line): DORINFO1.DEF or\n"
+           "                     DOOR32.SYS; default /rbbs/DORINFO1.DEF (any letter case)\n"
+           "  --offline          run off-line (the default)\n"
            "  --color, --mono    colour or monochrome screens (default: what the terminal\n"
-           "                     can show; NO_COLOR gives monochrome)\n"
+           "                     can show; NO_COLOR gives monochrome; on-line the caller\n"
+           "                     is asked)\n"
            "  --utf8, --cp437    output characters as UTF-8 (default off-line) or as raw\n"
            "                     code page 437 (default on-line)\n"
-           "  --printer CMD|DEV  printer command (run without a shell) or device; default lpr\n"
-           "  --help             this text\n"
-           "  --version          the version\n";
+           "  --printer CMD|DEV  where Print sends a home: a command run without a shell,\n"
+           "                     reading the home on its standard input, or a device under\n"
+           "                     /dev/; default lpr\n"
+           "  --help             show this text and end\n"
+           "  --version          show the version and end\n"
+           "\n"
+           "The terminal must be at least 80 columns by 24 rows. The user's manual\n"
+           "(docs/MANUAL.md) describes every screen and its keys.\n";
 }
 
 std::string VersionText() { return "Kestrova 2.11\n"; }

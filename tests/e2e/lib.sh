@@ -90,3 +90,281 @@ finish() {
   echo "$FAILURES check(s) failed"
   exit 1
 }
+
+# ---- Whole-screen checkpoints: snapshots, whole rows and the colours of cells ----------------
+# `snap` takes one settled snapshot of the pane (text and colours); `expect_row`, `expect_rows`
+# and `expect_colour` then compare against it. Colours are PC colour numbers: foreground 0-15
+# (16-31 when blinking) and background 0-7, read back from the SGR codes tmux reports; the
+# terminal's default colours count as 7 on 0. MONITOR (Color or Mono) picks the pair of a role.
+MONITOR=${MONITOR:-Color}
+SNAP_TEXT="$WORK/snap.txt"
+SNAP_CELLS="$WORK/snap.cells"
+
+# Reads `capture-pane -p -e -N` on stdin (-N keeps the blanks at the ends of rows, and so their
+# colours); writes one line per row of 80 cells, each cell as "fg/bg" separated by blanks (blank
+# cells as "_/bg", since only their background shows).
+CELL_READER='
+import re, sys
+ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+fg, bg, bold, blink, reverse = None, None, False, False, False
+out = []
+for line in sys.stdin.read().split("\n")[:30]:
+    cells, i = [], 0
+    while i < len(line):
+        if line[i] == "\x1b":
+            m = re.match(r"\x1b\[([0-9;:]*)m", line[i:])
+            if not m:
+                i += 1
+                continue
+            codes = [int(c) if c else 0 for c in re.split("[;:]", m.group(1))]
+            k = 0
+            while k < len(codes):
+                c = codes[k]
+                if c == 0: fg, bg, bold, blink, reverse = None, None, False, False, False
+                elif c == 1: bold = True
+                elif c == 22: bold = False
+                elif c == 5: blink = True
+                elif c == 25: blink = False
+                elif c == 7: reverse = True
+                elif c == 27: reverse = False
+                elif 30 <= c <= 37: fg = ANSI_TO_PC[c - 30]
+                elif c == 39: fg = None
+                elif 40 <= c <= 47: bg = ANSI_TO_PC[c - 40]
+                elif c == 49: bg = None
+                elif 90 <= c <= 97: fg = ANSI_TO_PC[c - 90] + 8
+                elif 100 <= c <= 107: bg = ANSI_TO_PC[c - 100] + 8
+                elif c in (38, 48) and k + 2 < len(codes) and codes[k + 1] == 5:
+                    n = codes[k + 2]
+                    v = ANSI_TO_PC[n % 8] + (8 if 8 <= n < 16 else 0) if n < 16 else n
+                    if c == 38: fg = v
+                    else: bg = v
+                    k += 2
+                k += 1
+            i += len(m.group(0))
+            continue
+        f = 7 if fg is None else fg
+        b = 0 if bg is None else bg
+        if bold and f < 8: f += 8
+        if reverse: f, b = b, f
+        if blink: f += 16
+        cells.append(("_" if line[i] == " " else str(f)) + "/" + str(b))
+        i += 1
+    cells += ["_/0"] * (80 - len(cells))
+    out.append(" ".join(cells[:80]))
+print("\n".join(out))
+'
+
+# Takes a snapshot once two captures 0.1 s apart agree (a screen still being drawn does not).
+SNAP_ROWS=()
+SNAP_CELL_ROWS=()
+snap() {
+  local previous="" current
+  for _ in $(seq 1 30); do
+    current=$(tm capture-pane -t e2e -p -e -N)
+    [ "$current" = "$previous" ] && break
+    previous=$current
+    sleep 0.1
+  done
+  printf '%s\n' "$current" | python3 -c "$CELL_READER" >"$SNAP_CELLS"
+  tm capture-pane -t e2e -p >"$SNAP_TEXT"
+  mapfile -t SNAP_ROWS <"$SNAP_TEXT"
+  mapfile -t SNAP_CELL_ROWS <"$SNAP_CELLS"
+}
+
+# Row R of the snapshot, trailing blanks removed, in REPLY.
+snap_row() {
+  REPLY=${SNAP_ROWS[$(($1 - 1))]:-}
+  REPLY=${REPLY%"${REPLY##*[! ]}"}
+}
+
+CLOCK_PATTERN='(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9][ap]m'
+
+# The clock's ten cells at row R, column C of the snapshot: a 12-hour time in the clock's
+# colour (red on black, light grey on black on a mono screen). Expected rows write the clock
+# as "##:##:##xm".
+expect_clock() {
+  local r=$1 c=$2 text
+  snap_row "$r"
+  text=${REPLY:$((c - 1)):10}
+  if [[ "$text" =~ ^${CLOCK_PATTERN}$ ]]; then
+    pass "clock at row $r col $c: $text"
+  else
+    fail "clock at row $r col $c: [$text]"
+  fi
+  if [ "$MONITOR" = Mono ]; then expect_colour "$r" "$c" 10 7/0 "clock"; else expect_colour "$r" "$c" 10 4/0 "clock"; fi
+}
+
+# Row R of the snapshot is exactly TEXT (whole row; trailing blanks do not count; "##:##:##xm"
+# stands for a clock time). On a difference, the first column that differs is named.
+expect_row() {
+  local r=$1 wanted=$2 got
+  wanted=${wanted%"${wanted##*[! ]}"}
+  snap_row "$r"
+  got=$REPLY
+  if [[ "$wanted" == *"##:##:##xm"* ]]; then
+    local before=${wanted%%"##:##:##xm"*}
+    local at=${got:${#before}:10}
+    if [[ "$at" =~ ^${CLOCK_PATTERN}$ ]]; then got="${got:0:${#before}}##:##:##xm${got:$((${#before} + 10))}"; fi
+  fi
+  if [ "$got" = "$wanted" ]; then
+    pass "row $r: ${wanted:0:60}"
+  else
+    local column
+    column=$(python3 -c 'import sys; a, b = sys.argv[1], sys.argv[2]; print(next((i + 1 for i in range(max(len(a), len(b))) if a[i:i + 1] != b[i:i + 1]), 0))' "$got" "$wanted")
+    fail "row $r from column $column: wanted [$wanted] got [$got]"
+  fi
+}
+
+# Rows FIRST.. of the snapshot are the lines read from standard input, one row each.
+expect_rows() {
+  local r=$1 line
+  while IFS= read -r line; do
+    expect_row "$r" "$line"
+    r=$((r + 1))
+  done
+}
+
+# Rows FIRST..LAST of the snapshot are blank.
+expect_blank_rows() {
+  local r
+  for ((r = $1; r <= $2; r++)); do expect_row "$r" ""; done
+}
+
+# The colour pair of a role on the current MONITOR, as "fg/bg", in REPLY.
+role_pair() {
+  local colour mono
+  case $1 in
+    NormalText) colour=7/0 mono=7/0 ;;
+    AccentText) colour=14/0 mono=7/0 ;;
+    PromptBar) colour=0/4 mono=0/7 ;;
+    TitleText) colour=4/0 mono=15/0 ;;
+    SubduedText) colour=1/0 mono=7/0 ;;
+    StatusBar) colour=0/1 mono=0/7 ;;
+    SelectBar) colour=0/2 mono=0/7 ;;
+    HintText) colour=2/0 mono=7/0 ;;
+    *) colour=$1 mono=$1 ;;
+  esac
+  if [ "$MONITOR" = Mono ]; then REPLY=$mono; else REPLY=$colour; fi
+}
+
+# The W cells from row R, column C of the snapshot have the colours of ROLE (a role name or
+# "fg/bg"); blank cells only need its background.
+expect_colour() {
+  local r=$1 c=$2 w=$3 pair bg i cell bad=""
+  role_pair "$4"
+  pair=$REPLY
+  bg=${pair#*/}
+  local -a cells
+  read -ra cells <<<"${SNAP_CELL_ROWS[$((r - 1))]:-}"
+  for ((i = c - 1; i < c - 1 + w; i++)); do
+    cell=${cells[$i]:-_/0}
+    if [ "${cell#*/}" != "$bg" ] || { [ "${cell%/*}" != "_" ] && [ "$cell" != "$pair" ]; }; then
+      bad="col $((i + 1)) is $cell"
+      break
+    fi
+  done
+  if [ -z "$bad" ]; then pass "row $r col $c+$w in $4 ($pair) ${5:-}"; else fail "row $r col $c+$w wanted $4 ($pair) ${5:-}: $bad"; fi
+}
+
+# Waits for the text, then takes a snapshot; the optional further arguments are first sent as
+# keys.
+snap_when() {
+  local wanted=$1
+  shift
+  [ $# -gt 0 ] && keys "$@"
+  wait_for "$wanted" >/dev/null || fail "screen never showed [$wanted]"
+  snap
+}
+
+# The acceptance databases in DIR: ACCEPT, 21 homes whose every field is known (home n costs
+# 100000 + 5000 n, has 3 + n mod 3 bedrooms, 1500 + 10 n square feet, ...), SMALL, one home,
+# and a SITETEXT.TXT giving every site text.
+make_acceptance_databases() {
+  local dir=$1 mkdb=$SAMPLES
+  mkdir -p "$dir"
+  python3 - "$dir/accept.csv" <<'PY'
+import csv, sys
+cols = ["price", "area", "streetNumber", "streetPrefix", "streetName", "city", "styleOfHome",
+        "bedrooms", "baths", "squareFeet", "garageSize", "garageDescription", "yearBuilt",
+        "lotArea", "lotSize", "numberOfAcres", "heatType", "heatingSystem", "heatingSystemFuel",
+        "lotDescriptionA", "lotDescriptionB", "propertyZoning", "mapPage", "mapColumn", "mapRow",
+        "notes1", "notes2", "notes3", "notes4", "livingRoomDescription", "masterBedDescription",
+        "diningRoomDescription", "familyRoomDescription", "kitchenDescription",
+        "roofDescription", "basementDescriptionA", "basementDescriptionB",
+        "exteriorDescriptionA", "exteriorDescriptionB", "kitchenFeatures1", "kitchenFeatures2",
+        "exteriorFeatures1", "exteriorFeatures2", "interiorFeatures1", "interiorFeatures2",
+        "interiorFeatures3", "gradeSchool", "juniorHigh", "highSchool", "propertyTaxes",
+        "financing1"]
+with open(sys.argv[1], "w", newline="") as f:
+    w = csv.writer(f)
+    w.writerow(cols)
+    for n in range(1, 22):
+        w.writerow([100000 + n * 5000, "141", 100 + n, "NE", f"Alder Street {n}", "Portland",
+                    "Ranch", 3 + n % 3, "2", 1500 + n * 10, 2, "Attach", 1950 + n, 6000,
+                    "50 x 120", "0.14", "Gas", "Forced", "Gas", "Corner", "View", "R5", "612",
+                    "C", str(n % 9 + 1), f"Notes one of home {n}", "Second line", "Third line",
+                    "Fourth line", "Large", "Suite", "Formal", "Den", "Eatin", "Comp", "Full",
+                    "Daylite", "Wood", "Brick", "DW", "Disp", "Deck", "Fence", "Fplc", "Hdwd",
+                    "Vault", "Maple Grade Sch", "Oak Junior High", "Pine High Schoo", "2150.00",
+                    "FHA"])
+PY
+  printf 'price,area,streetNumber,streetName,city,bedrooms,baths,squareFeet\n250000,142,9,Birch Road,Gresham,2,1,900\n' >"$dir/small.csv"
+  "$mkdb" build "$dir/accept.csv" --name ACCEPT --description "Acceptance homes of Portland" \
+    --requested-by "Test Operator" --out "$dir" >/dev/null
+  "$mkdb" build "$dir/small.csv" --name SMALL --description "One small home" \
+    --requested-by "Second Operator" --out "$dir" >/dev/null
+  rm -f "$dir/accept.csv" "$dir/small.csv"
+  cat >"$dir/SITETEXT.TXT" <<'TXT'
+# Site texts of the acceptance tests
+notice1=Acceptance notice one
+notice2=Acceptance notice two
+sponsorHeading=Sponsors of the acceptance homes
+office1Address=First Office, 1 First Street
+office1Phone=**** (503) 555-0001 ****
+office1Agents1=Ann One | Bob Two
+office1Agents2=Cy Three
+office2Address=Second Office
+office2Phone=**** (503) 555-0002 ****
+office2Agents=Di Four
+office3Address=Third Office
+office3Phone=**** (503) 555-0003 ****
+office3Agents=Ed Five
+fillerOffline=   Acceptance filler off-line
+fillerOnline=   Acceptance filler on-line
+contactLine= Contact line of the acceptance board
+signOffLine=Sign-off of the acceptance board
+TXT
+}
+
+# Home n of the ACCEPT database as the short list shows it.
+# With a second argument, that text stands in for the street name.
+short_line() {
+  local n=$1 street=${2:-Alder Street $1}
+  printf '%4d %7d %6d %-20s %-20s %-7s %2d %5d' "$n" $((100000 + 5000 * n)) $((100 + n)) \
+    "$street" Portland Ranch $((3 + n % 3)) $((1500 + 10 * n))
+}
+
+# The 20 lines of page 1 of home n, whole (with the blanks at their ends).
+page1_lines() {
+  local n=$1 street=${2:-Alder Street $1}
+  printf '%s\n' "Page 1 of 2" " " \
+    "NOTICE: This information NOT guaranteed accurate. Amounts,Numbers, & Sizes" \
+    "are APROXIMATE. Please check with an agent to verify." \
+    "$(printf '%63s' '')Thomas Bros Map" \
+    "Price      Address                       City                  Page Column Row"
+  printf '$%7d %6d %-2s %-20s  %-20s  %-3s  %s      %s\n' $((100000 + 5000 * n)) $((100 + n)) NE \
+    "$street" Portland 612 C $((n % 9 + 1))
+  printf '%s\n' " "
+  printf 'Square Feet        - %5d          Lot Size            - %-20s\n' $((1500 + 10 * n)) "50 x 120"
+  printf 'Style Of Home      - %-7s        # Of Acres          - %7s\n' Ranch 0.14
+  printf '# Of Bedrooms      - %2d             Lot Description (A) - %-7s\n' $((3 + n % 3)) Corner
+  printf '# Of Baths         - %3s            Lot Description (B) - %-7s\n' 2 View
+  printf 'Garage Size        - %1d              Property Zoning     - %-8s\n' 2 R5
+  printf 'Garage Description - %-7s        Heating System      - %-7s\n' Attach Forced
+  printf 'Year Built         - %4d           Heating System Fuel - %-7s\n' $((1950 + n)) Gas
+  printf '%s\n' " "
+  printf 'Notes: %-72s\n' "Notes one of home $n" "Second line" "Third line" "Fourth line"
+}
+
+# The database menu's date text of a file: month/day/two-digit year of its modification time.
+file_date() { date -r "$1" +%m/%d/%y; }
