@@ -2,10 +2,11 @@
 # (packages from Debian) is installed by `make setup`.
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
+BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build build-sanitize demo run test test-plain test-sanitize bench format clean
+.PHONY: all setup build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
 
 all: build
 
@@ -30,8 +31,9 @@ demo: build
 run: demo
 	cd $(BUILD)/demo && ../kestrova
 
-# Every test: unit, screen and end-to-end, plain and under the sanitizers.
-test: test-plain test-sanitize
+# Every test: unit, screen and end-to-end, plain and under the sanitizers, and the fuzzers for
+# a short bounded time (FUZZ_SECONDS each).
+test: test-plain test-sanitize test-fuzz
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -40,11 +42,18 @@ test-sanitize: build-sanitize
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+test-fuzz: setup
+	JOBS=$(JOBS) FUZZ_SECONDS=$${FUZZ_SECONDS:-15} bash tests/fuzz/run_fuzzers.sh $(BUILD_FUZZ)
+
+# The benchmarks and the whole-program measurements (figures in docs/PERFORMANCE.md).
 bench: build
-	@ls $(BUILD)/bench/ 2>/dev/null | grep -q . || echo "no benchmarks built"
+	@test -x $(BUILD)/bench/kestrova_bench || { echo "no benchmarks built (libbenchmark-dev missing?)"; exit 1; }
+	$(BUILD)/bench/kestrova_bench
+	bash bench/measure_search.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
+	bash bench/measure_frame.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
 
 format:
 	find src tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -27,7 +27,7 @@ struct Console {
     bool modeSaved = false;
     termios savedMode{};
     bool signalsInstalled = false;
-    std::array<SavedSignal, HangUpSignals.size() + 1> savedSignals{};
+    std::array<SavedSignal, HangUpSignals.size() + 2> savedSignals{};  // and SIGPIPE, SIGWINCH
     bool exitHandlerRegistered = false;
 };
 
@@ -38,6 +38,7 @@ Console& State() {
 }
 
 void OnHangUpSignal(int) { keyboard::RequestHangUp(); }
+void OnResizeSignal(int) { terminal::NoteResize(); }
 
 // Raw input: every byte as it comes, no echo, no line editing, no signal keys, no flow control,
 // CR left as CR. Output processing stays as it was (the renderer never sends a bare LF).
@@ -67,9 +68,10 @@ void LeaveRawMode(Console& console) {
     }
 }
 
-void SetHandler(SavedSignal& saved, int signal, void (*handler)(int)) {
+void SetHandler(SavedSignal& saved, int signal, void (*handler)(int), int flags = 0) {
     struct sigaction action {};
     action.sa_handler = handler;
+    action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     saved.signal = signal;
     sigaction(signal, &action, &saved.action);
@@ -79,7 +81,9 @@ void InstallSignals(Console& console) {
     for (std::size_t i = 0; i < HangUpSignals.size(); ++i) {
         SetHandler(console.savedSignals[i], HangUpSignals[i], OnHangUpSignal);
     }
-    SetHandler(console.savedSignals.back(), SIGPIPE, SIG_IGN);  // a lost line shows as EPIPE
+    SetHandler(console.savedSignals[HangUpSignals.size()], SIGPIPE, SIG_IGN);  // shows as EPIPE
+    // Restarted: a resize must not fail a file read; the key wait's poll still wakes up.
+    SetHandler(console.savedSignals.back(), SIGWINCH, OnResizeSignal, SA_RESTART);
     console.signalsInstalled = true;
 }
 

@@ -20,7 +20,8 @@ TerminalSize QueryTerminalSize(int fd);
 
 // The real backend on a descriptor pair: raw mode on the input when it is a terminal (no
 // alternate screen, line wrap off), SIGHUP/SIGTERM/SIGINT turned into a hang-up, SIGPIPE
-// ignored, the terminal restored on every way out. A telnet line has its commands filtered out
+// ignored, SIGWINCH taken as a resize (see terminal::NoteResize), the terminal restored on
+// every way out. A telnet line has its commands filtered out
 // of the input and its output escaped.
 void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows,
                      telnet::LineProtocol protocol = telnet::LineProtocol::Plain);

@@ -408,6 +408,7 @@ KeyRead WaitKey() {
             return read;
         }
         AwaitInput(input, -1);
+        terminal::Flush();  // a resize during the wait redraws at once
     }
 }
 

@@ -3,14 +3,17 @@
 #include "platform/terminal.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -257,7 +260,23 @@ struct Output {
     std::chrono::steady_clock::time_point lastFlush{};
     std::uint64_t bytesSent = 0;
     bool failed = false;
+    bool tooSmall = false;  // resized below the smallest size: nothing drawn until it grows
+    bool held = false;      // a FlushHold is in force: only its thread flushes
+    std::thread::id holder{};
 };
+
+// Set by the SIGWINCH handler; the next flush looks at the terminal's new size.
+std::atomic<bool> resizePending{false};
+
+constexpr int SmallestColumns = 80;
+constexpr int SmallestRows = 24;
+constexpr std::string_view TooSmallNotice =
+    "\x1b[0m\x1b[2J\x1b[1;1HEnlarge the terminal to 80 columns by 24 rows to go on.";
+
+// Output waits for room in slices of this length, looking for a hang-up between them; and writes
+// at most this much at a time (a terminal or pipe with room for it takes it without blocking).
+constexpr int WriteWaitSliceMilliseconds = 200;
+constexpr std::size_t WriteChunkBytes = 256;
 
 // Never destroyed: the console's exit handler may still restore the terminal during exit.
 Output& State() {
@@ -265,32 +284,39 @@ Output& State() {
     return *output;
 }
 
+// Waits in short slices for room on the line, so that a caller who stays connected but stops
+// reading cannot hold the program: a hang-up (SIGHUP, SIGTERM, the line closing) ends the wait.
 bool WaitWritable(int fd) {
     pollfd entry{fd, POLLOUT, 0};
     for (;;) {
-        const int ready = poll(&entry, 1, -1);
+        const int ready = poll(&entry, 1, WriteWaitSliceMilliseconds);
         if (ready > 0) {
             return (entry.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
         }
         if (ready < 0 && errno != EINTR) {
             return false;
         }
+        if (keyboard::HangUpRequested()) {
+            return false;
+        }
     }
 }
 
-// Writes everything or nothing more: a failure means the caller's line is gone.
+// Writes everything or nothing more: a failure means the caller's line is gone. Each write is
+// small and follows a wait for room, so that a blocking descriptor (which is not ours to make
+// non-blocking: the board shares it) never blocks in the write itself.
 bool WriteAll(Output& output, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(output.fd, bytes.data(), bytes.size());
+        if (!WaitWritable(output.fd)) {
+            return false;
+        }
+        const std::size_t chunk = std::min(bytes.size(), WriteChunkBytes);
+        const ssize_t written = write(output.fd, bytes.data(), chunk);
         if (written > 0) {
             output.bytesSent += static_cast<std::uint64_t>(written);
             bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && errno == EINTR) {
+        } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitWritable(output.fd)) {
-                return false;
-            }
         } else {
             return false;
         }
@@ -318,9 +344,35 @@ void Send(Output& output, std::string_view bytes) {
     }
 }
 
+// After a resize: below the smallest size a notice replaces the screen and drawing stops; once
+// the terminal is large enough again the whole screen is drawn anew from screen memory, which
+// the program kept up to date all along.
+void TakeNewSize(Output& output) {
+    winsize size{};
+    if (ioctl(output.fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return;  // not a terminal (a socket, a pipe): its size is not ours to know
+    }
+    if (size.ws_col < SmallestColumns || size.ws_row < SmallestRows) {
+        if (!output.tooSmall) Send(output, TooSmallNotice);
+        output.tooSmall = true;
+        return;
+    }
+    output.tooSmall = false;
+    output.visibleRows = std::min<int>(size.ws_row, ScreenRows);
+    output.renderer.SetVisibleRows(output.visibleRows);
+    output.renderer.Invalidate();
+    output.repaint = true;
+}
+
 void FlushLocked(Output& output) {
     output.lastFlush = std::chrono::steady_clock::now();
     if (!output.attached || output.failed) {
+        return;
+    }
+    if (resizePending.exchange(false)) {
+        TakeNewSize(output);
+    }
+    if (output.tooSmall) {
         return;
     }
     const std::uint64_t generation = VideoGeneration();
@@ -347,6 +399,8 @@ void Attach(int outputFd, Encoding encoding, int visibleRows, telnet::LineProtoc
     output.repaint = true;
     output.bytesSent = 0;
     output.failed = false;
+    output.tooSmall = false;
+    resizePending.store(false);
     Send(output, WrapOff);
 }
 
@@ -371,15 +425,21 @@ bool Attached() {
     return output.attached;
 }
 
+bool HeldByAnotherThread(const Output& output) {
+    return output.held && output.holder != std::this_thread::get_id();
+}
+
 void Flush() {
     Output& output = State();
     const std::lock_guard lock(output.mutex);
+    if (HeldByAnotherThread(output)) return;
     FlushLocked(output);
 }
 
 void FlushIfDue() {
     Output& output = State();
     const std::lock_guard lock(output.mutex);
+    if (HeldByAnotherThread(output)) return;
     if (std::chrono::steady_clock::now() - output.lastFlush >= FlushInterval) {
         FlushLocked(output);
     }
@@ -399,6 +459,21 @@ void Restore() {
     Send(output, bytes);
     output.attached = false;
 }
+
+FlushHold::FlushHold() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    output.held = true;
+    output.holder = std::this_thread::get_id();
+}
+
+FlushHold::~FlushHold() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    output.held = false;
+}
+
+void NoteResize() { resizePending.store(true); }
 
 void Invalidate() {
     Output& output = State();

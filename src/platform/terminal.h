@@ -66,10 +66,26 @@ void Flush();
 // During long work: flushes only when the last flush is older than the bounded interval.
 void FlushIfDue();
 
+// While one exists, only the thread that made it flushes (the clock's flushes from its own
+// thread are skipped; its cells go out with the holder's next flush). Long work that brings the
+// screen up to date in steps holds flushes so that the terminal only ever shows whole steps.
+class FlushHold {
+  public:
+    FlushHold();
+    ~FlushHold();
+    FlushHold(const FlushHold&) = delete;
+    FlushHold& operator=(const FlushHold&) = delete;
+};
+
 // Leaves the terminal usable: a last flush, colours reset, cursor shown at column 1 of the last
 // visible row (below row 23), line wrap back on; then detaches. Safe to call more than once; the
 // last screen stays visible.
 void Restore();
+
+// Called from the SIGWINCH handler: the next flush takes the terminal's new size. Below 80x24 a
+// notice replaces the screen and nothing more is drawn; large enough again, the whole screen is
+// drawn anew. Async-signal-safe.
+void NoteResize();
 
 // Forces a full repaint at the next flush (the terminal's contents are no longer known).
 void Invalidate();

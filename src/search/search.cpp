@@ -109,6 +109,8 @@ bool ExamineRecords(ScanState& scan) {
 }  // namespace
 
 void ScanIndex() {
+    // The counts reach screen memory only at check-ins; no other flush may show them between.
+    const platform::terminal::FlushHold hold;
     screen::TitleText();
     ScanState scan;
     scan.rules = ActivateRules(criteria::Criteria);

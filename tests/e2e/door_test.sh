@@ -171,7 +171,12 @@ class Caller:
     def enter(self):
         self.key("\r\n" if self.telnet else "\r")
 
-    def expect(self, row, col, text):
+    def expect(self, row, col, text, seconds=3):
+        """The text at row and column, allowing the rest of a screen a moment to arrive."""
+        deadline = time.monotonic() + seconds
+        while self.screen.text(row, col, len(text)) != text and time.monotonic() < deadline:
+            if not self.pump(0.05):
+                break
         got = self.screen.text(row, col, len(text))
         if got != text:
             fail(self.who, f"row {row} col {col}: wanted [{text}] got [{got}]")

@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -342,6 +344,51 @@ TEST_F(AttachedTerminalTest, FailedWriteMarksTheLineGoneAndHangsUp) {
     EXPECT_TRUE(OutputFailed());
     EXPECT_TRUE(keyboard::HangUpRequested());
     EXPECT_EQ(BytesSent(), 0u);
+}
+
+TEST_F(AttachedTerminalTest, WhileHeldOnlyTheHoldingThreadFlushes) {
+    Attach(fds_[1], Encoding::Utf8, 25);
+    ReadAvailable(fds_[0]);
+    {
+        const FlushHold hold;
+        PokeCells(4, 1, "step", 7);
+        std::thread clock([] { Flush(); });
+        clock.join();
+        EXPECT_EQ(ReadAvailable(fds_[0]), "");
+        Flush();
+        EXPECT_NE(ReadAvailable(fds_[0]).find("step"), std::string::npos);
+    }
+    PokeCells(5, 1, "free", 7);
+    std::thread clock([] { Flush(); });
+    clock.join();
+    EXPECT_NE(ReadAvailable(fds_[0]).find("free"), std::string::npos);
+}
+
+// A caller who stays connected but reads nothing: the line's buffer is full and the descriptor
+// blocks. A hang-up must still end the write.
+TEST(FullLineTest, AHangUpEndsAWriteThatCannotGoOn) {
+    ResetVideo();
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const int flags = fcntl(fds[1], F_GETFL);
+    fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
+    const std::string filler(4096, 'f');
+    while (write(fds[1], filler.data(), filler.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, flags);  // blocking again, as a board's line would be
+    std::thread program([&] {
+        Attach(fds[1], Encoding::Utf8, 25);
+        PokeCells(1, 1, std::string(80, 'x'), 7);
+        Flush();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keyboard::RequestHangUp();
+    program.join();
+    EXPECT_TRUE(OutputFailed());
+    Detach();
+    keyboard::AttachScript({});
+    close(fds[0]);
+    close(fds[1]);
 }
 
 }  // namespace
