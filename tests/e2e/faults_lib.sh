@@ -1,0 +1,88 @@
+# Shared by the fault-table scripts: PORTLAND copies each with one fault, the listing files'
+# checksums, and the road from the shell through a search and the viewers back to the shell.
+# Sourced after lib.sh.
+
+MKDB=$SAMPLES
+CASES="$WORK/cases"
+mkdir -p "$CASES"
+
+# A directory holding PORTLAND (200 homes) with one fault made by the command that follows.
+make_case() {
+  local name=$1 dir="$CASES/$1"
+  shift
+  mkdir -p "$dir"
+  "$MKDB" sample --name PORTLAND --out "$dir" >/dev/null
+  (cd "$dir" && eval "$*")
+}
+
+make_case good ":"
+make_case index_missing "rm PORTLAND.DAT"
+make_case index_empty ": > PORTLAND.DAT"
+make_case index_shorter "truncate -s 3200 PORTLAND.DAT"
+make_case index_longer "head -c 3200 PORTLAND.DAT | tail -c 3168 >> PORTLAND.DAT"
+make_case index_cut "truncate -s -10 PORTLAND.DAT"
+make_case home_cut "truncate -s -100 PORTLAND.HMS"
+make_case home_no_records "truncate -s 1019 PORTLAND.HMS"
+
+checksums() { (cd "$CASES" && find . -name '*.HMS' -o -name '*.DAT' | sort | xargs sha256sum); }
+checksums >"$WORK/before.sum"
+
+
+# From the shell to the main menu of the only database of the current directory.
+open_database() {
+  run_kestrova "$@"
+  wait_for "Press Any Key To Continue" >/dev/null || fail "no opening screen"
+  keys x
+  wait_for "Description Of Database" >/dev/null || fail "no database menu"
+  keys Enter
+}
+
+# On the main menu: 3 bedrooms or more, then the search; MATCHING is then the homes matching all.
+search_three_bedrooms() {
+  wait_for "Search Database For Matches" >/dev/null || fail "no main menu"
+  keys 3
+  wait_for "3 Bedroom" >/dev/null || fail "no bedrooms editor"
+  keys R R R
+  sleep 0.3
+  keys Enter
+  sleep 0.3
+  keys Enter
+  MATCHING=none
+  wait_for "Search Complete" >/dev/null || { fail "search did not complete"; return; }
+  MATCHING=$(row 16 | sed -n 's/.*Homes Matching All *- *\([0-9]*\).*/\1/p')
+}
+
+# After the search: the short list, then the long view on both pages of the first two homes,
+# and back to the shell. Every screen is checked to have its frame.
+view_and_leave() {
+  local matching=$1
+  keys x
+  sleep 0.3
+  keys Down Enter
+  if [ "$matching" -eq 0 ]; then
+    wait_for "You must run a <S>earch before viewing" >/dev/null || fail "no message for no homes"
+    keys x
+  else
+    wait_for "View Menu" >/dev/null || fail "no view menu"
+    keys S
+    wait_for "<N>ext Screen" >/dev/null || fail "no short list"
+    keys Q
+    wait_for "View Menu" >/dev/null || fail "short list did not return"
+    keys L
+    wait_for "Page 1 of 2" >/dev/null || fail "no long view"
+    keys O
+    wait_for "Page 2 of 2" >/dev/null || fail "no page 2"
+    keys Down
+    sleep 0.3
+    keys Escape
+    wait_for "View Menu" >/dev/null || fail "long view did not return"
+    keys Q
+  fi
+  wait_for "Search Database For Matches" >/dev/null || fail "view menu did not return"
+  keys Escape
+  wait_for "Description Of Database" >/dev/null || fail "main menu did not return"
+  keys Escape
+  expect_exit_zero
+}
+
+cd_case() { type_line "cd '$CASES/$1'"; sleep 0.2; }

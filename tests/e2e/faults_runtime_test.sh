@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The fault table, the running program: the printer command missing, failing and hanging;
+# SIGTERM and SIGHUP on several screens; the terminal resized below 80x24 and back. In every
+# case: no crash or hang, exit status 0, the listing files unchanged, the terminal restored.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/faults_lib.sh"
+start_shell "$CASES/good"
+
+# ---- The printer command missing, failing and hanging -----------------------------------------
+
+# The long view's P with the printer command; the message on row 22 and how long it took.
+print_with() {
+  local printer=$1 wanted=$2 most=$3 what=$4 started elapsed
+  type_line "cd '$CASES/good'"
+  open_database "--printer '$printer'"
+  search_three_bedrooms
+  keys x
+  sleep 0.3
+  keys Down Enter
+  wait_for "View Menu" >/dev/null
+  keys L
+  wait_for "Page 1 of 2" >/dev/null
+  started=$(date +%s)
+  keys P
+  for _ in $(seq 1 $((most * 10))); do screen_text | grep -qF "$wanted" && break; sleep 0.1; done
+  elapsed=$(($(date +%s) - started))
+  if screen_text | grep -qF "$wanted"; then
+    pass "$what: \"$wanted\" after ${elapsed}s"
+  else
+    fail "$what: no message within ${most}s"
+    screen_text
+  fi
+  keys x
+  sleep 0.3
+  keys Escape
+  wait_for "View Menu" >/dev/null
+  keys Q
+  wait_for "Search Database For Matches" >/dev/null
+  keys Escape
+  wait_for "Description Of Database" >/dev/null
+  keys Escape
+  expect_exit_zero
+  expect_terminal_restored
+}
+
+print_with "/nonexistent/printer-command" "The printer cannot be reached." 10 "printer missing"
+print_with "false" "The printer reported a failure." 10 "printer failing"
+print_with "sleep 1000" "The printer did not answer in time." 45 "printer hanging"
+if pgrep -f "^sleep 1000$" >/dev/null; then fail "the hung printer is still running"; else pass "hung printer ended"; fi
+
+# ---- SIGTERM and SIGHUP on several screens ----------------------------------------------------
+
+# Brings the program to a screen (keys after the main menu) and waits for its text, then sends
+# the signal.
+signal_on() {
+  local signal=$1 what=$2 landmark=$3 pid
+  shift 3
+  type_line "cd '$CASES/good'"
+  open_database
+  wait_for "Search Database For Matches" >/dev/null
+  for step in "$@"; do keys "$step"; sleep 0.3; done
+  wait_for "$landmark" >/dev/null || fail "never reached $what"
+  pid=$(pgrep -n -f "^$KESTROVA\$")
+  kill -s "$signal" "$pid"
+  expect_exit_zero
+  if screen_text | grep -qF "$landmark"; then pass "SIG$signal on $what: last screen kept"; else fail "SIG$signal on $what: screen lost"; fi
+  expect_terminal_restored
+}
+
+SEARCHED=(3 R R R Enter Enter x Down Enter)
+for signal in TERM HUP; do
+  signal_on "$signal" "the main menu" "View Homes Found By Search"
+  signal_on "$signal" "the bedrooms editor" "3 Bedroom" 3
+  signal_on "$signal" "the search result" "Search Complete" 3 R R R Enter Enter
+  signal_on "$signal" "the view menu" "View Menu" "${SEARCHED[@]}"
+  signal_on "$signal" "the short list" "<N>ext Screen" "${SEARCHED[@]}" S
+  signal_on "$signal" "the long view" "Page 2 of 2" "${SEARCHED[@]}" L O
+  signal_on "$signal" "the hints" "Read the brief instruction manual" Down Down Enter
+done
+
+# ---- Resized below 80x24 and back ---------------------------------------------------------------
+
+type_line "cd '$CASES/good'"
+open_database
+search_three_bedrooms
+keys x
+sleep 0.3
+keys Down Enter
+wait_for "View Menu" >/dev/null
+keys L
+wait_for "Page 1 of 2" >/dev/null
+sleep 1.2
+# The page without the clock, which moves on meanwhile.
+page_text() { screen_text | head -23 | sed -E '1s/[0-9]{2}:[0-9]{2}:[0-9]{2}[ap]m/##:##:##xm/'; }
+before=$(page_text)
+tm resize-window -t e2e -x 60 -y 20
+if wait_for "Enlarge the terminal to 80 columns by 24 rows" >/dev/null; then
+  pass "too small: the notice"
+else
+  fail "too small: no notice"
+fi
+tm resize-window -t e2e -x 80 -y 30
+wait_for "Page 1 of 2" >/dev/null || true
+sleep 1.2
+after=$(page_text)
+if [ "$before" = "$after" ]; then
+  pass "large again: page 1 and its command lines drawn whole"
+else
+  fail "page 1 not redrawn"
+  diff <(echo "$before") <(echo "$after")
+fi
+keys O
+wait_for "Page 2 of 2" >/dev/null && pass "keys work after the resize" || fail "no page 2 after resize"
+keys Escape
+wait_for "View Menu" >/dev/null
+keys Q
+wait_for "Search Database For Matches" >/dev/null
+keys Escape
+wait_for "Description Of Database" >/dev/null
+keys Escape
+expect_exit_zero
+expect_terminal_restored
+
+# ---- The listing files ------------------------------------------------------------------------
+
+checksums >"$WORK/after.sum"
+if cmp -s "$WORK/before.sum" "$WORK/after.sum"; then
+  pass "listing files unchanged ($(wc -l <"$WORK/after.sum") files)"
+else
+  fail "listing files changed"
+  diff "$WORK/before.sum" "$WORK/after.sum"
+fi
+stray=$(find "$CASES" -newer "$WORK/before.sum" -type f | grep -v '/SAVEHOME.TXT$' || true)
+if [ -z "$stray" ]; then pass "nothing else written"; else fail "written: $stray"; fi
+finish

@@ -1,0 +1,31 @@
+// Fuzz target: the database builder's CSV reader and the listings taken from its rows. Errors
+// are reported, never crashes; a home taken from a CSV file fits the home record.
+#include <cstddef>
+#include <cstdint>
+
+#include "csv_listings.h"
+#include "csv_reader.h"
+#include "support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text = fuzzsupport::AsText(data, size);
+    const tools::csv::Document document = tools::csv::Parse(text);
+    int lastLine = 0;
+    for (const tools::csv::Row& row : document.rows) {
+        fuzzsupport::Require(row.line > lastLine, "rows start on increasing lines");
+        fuzzsupport::Require(!row.fields.empty(), "a row has a field");
+        lastLine = row.line;
+    }
+    if (document.error) {
+        fuzzsupport::Require(document.error->line >= lastLine, "the error follows the rows");
+    }
+    const tools::CsvListings listings = tools::ReadCsvListings("FUZZ.CSV", text);
+    fuzzsupport::Require(listings.homes.size() <= static_cast<std::size_t>(tools::MostHomes),
+                         "no more homes than a database holds");
+    for (const std::string& error : listings.errors) {
+        // Past the most errors shown, one last line says how many more there were.
+        fuzzsupport::Require(error.starts_with("FUZZ.CSV") || error.starts_with("... and "),
+                             "errors name the file");
+    }
+    return 0;
+}

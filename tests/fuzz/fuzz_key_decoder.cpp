@@ -1,0 +1,47 @@
+// Fuzz target: the key decoder. Whatever the bytes, decoding ends with every byte taken once
+// the input goes idle, every key is a character or a zero and a scan code, and the keys do not
+// depend on how the bytes were split into reads.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "support.h"
+
+namespace {
+
+using platform::keyboard::Key;
+using platform::keyboard::KeyDecoder;
+
+void Drain(KeyDecoder& decoder, bool idle, std::vector<Key>& keys) {
+    while (const auto key = decoder.Next(idle)) {
+        fuzzsupport::Require(key->size() == 1 || (key->size() == 2 && (*key)[0] == '\0'),
+                             "a key is one character or an extended key");
+        keys.push_back(*key);
+    }
+}
+
+std::vector<Key> Decode(std::string_view bytes, std::size_t chunk) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        decoder.Feed(bytes.substr(at, chunk));
+        Drain(decoder, false, keys);
+    }
+    Drain(decoder, true, keys);
+    fuzzsupport::Require(decoder.Empty() && !decoder.HoldingPrefix(), "idle input is all taken");
+    return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t chunk = 1 + data[0] % 7;
+    const std::string_view bytes = fuzzsupport::AsText(data + 1, size - 1);
+    const std::vector<Key> whole = Decode(bytes, std::max<std::size_t>(bytes.size(), 1));
+    fuzzsupport::Require(whole.size() <= bytes.size(), "no more keys than bytes");
+    fuzzsupport::Require(Decode(bytes, chunk) == whole, "keys do not depend on the reads");
+    return 0;
+}

@@ -1,0 +1,108 @@
+// The line going (the key script running out) on every screen of the whole program and in the
+// middle of a search over the largest sample database: exit status 0, no file left open, the
+// screen reached shown last.
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "sample_listings.h"
+#include "search/match_list.h"
+#include "support/headless_run.h"
+#include "support/listing_fixture.h"
+
+namespace {
+
+using platform::keyboard::ExtendedKey;
+
+const std::string Enter = "\r", Down = ExtendedKey(platform::keyboard::ScanDown);
+
+std::string ScreenText(const platform::ScreenSnapshot& screen) {
+    std::string text;
+    for (const platform::Cell& cell : screen.cells) text += static_cast<char>(cell.character);
+    return text;
+}
+
+struct HangUpCase {
+    const char* screen;
+    std::vector<std::string> keys;  // the last one brings the screen up; then the line goes
+    const char* shows;              // text of the screen on view at the end
+};
+
+// METRO, the first database of the menu, has 2,000 homes: the scan polls the keyboard twice and
+// uses up what was typed ahead, so two blanks are typed for it.
+const std::vector<std::string> SearchKeys = {"x", Enter, "3",   "R", "R",
+                                             "R", Enter, Enter, " ", " "};
+
+std::vector<std::string> Searched(std::vector<std::string> more) {
+    std::vector<std::string> keys = SearchKeys;
+    keys.insert(keys.end(), {"x", Down, Enter});
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+const HangUpCase Cases[] = {
+    {"opening screen", {}, "Press Any Key To Continue"},
+    {"database menu", {"x"}, "Description Of Database"},
+    {"main menu", {"x", Enter}, "Search Database For Matches"},
+    {"bedrooms editor", {"x", Enter, "3"}, "3 Bedroom"},
+    {"price editor", {"x", Enter, "1"}, "Now Setting Minimum Price"},
+    {"square feet editor", {"x", Enter, "5"}, "Now Setting Minimum SQFT"},
+    {"hints", {"x", Enter, Down, Down, Enter}, "Read the brief instruction manual"},
+    {"search result", SearchKeys, "Search Complete"},
+    {"view menu", Searched({}), "View Menu"},
+    {"short list", Searched({"S"}), "<N>ext Screen"},
+    {"long view page 1", Searched({"L"}), "Page 1 of 2"},
+    {"long view page 2", Searched({"L", "O"}), "Page 2 of 2"},
+    {"long view go-to", Searched({"L", "G"}), "Page 1 of 2"},
+};
+
+class HangUpScreens : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        directory_ = new testsupport::ScratchDirectory;
+        ASSERT_TRUE(tools::WriteSampleDatabases(directory_->Path().string()));
+    }
+    static void TearDownTestSuite() {
+        delete directory_;
+        directory_ = nullptr;
+    }
+    static frame::Settings Offline() {
+        frame::Settings settings;
+        settings.display = frame::DisplayChoice::Color;
+        settings.printer = "true";
+        return settings;
+    }
+    static testsupport::ScratchDirectory* directory_;
+};
+
+testsupport::ScratchDirectory* HangUpScreens::directory_ = nullptr;
+
+TEST_F(HangUpScreens, EveryScreenEndsWithStatusZeroAndNothingOpen) {
+    for (const HangUpCase& c : Cases) {
+        const testsupport::HeadlessRun run = testsupport::RunHeadless(Offline(), c.keys);
+        EXPECT_EQ(run.status, 0) << c.screen;
+        EXPECT_EQ(platform::files::OpenFileCount(), 0) << c.screen;
+        ASSERT_FALSE(run.atKeyWaits.empty()) << c.screen;
+        EXPECT_NE(ScreenText(run.atKeyWaits.back()).find(c.shows), std::string::npos)
+            << c.screen << ": the screen was never reached";
+        EXPECT_NE(ScreenText(run.final).find(c.shows), std::string::npos)
+            << c.screen << ": the last screen did not stay";
+    }
+}
+
+// OREGON, the 20,000 homes, is the second database of the menu; the line goes as the search
+// starts, so the scan's first keyboard poll finds it gone.
+TEST_F(HangUpScreens, DuringASearchTheScanStopsAndTheIndexIsClosed) {
+    const std::vector<std::string> keys = {"x", Down, Enter, "3", "R", "R", "R", Enter, Enter};
+    const testsupport::HeadlessRun run = testsupport::RunHeadless(Offline(), keys);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(platform::files::OpenFileCount(), 0);
+    ASSERT_FALSE(run.atKeyWaits.empty());
+    EXPECT_NE(ScreenText(run.atKeyWaits.back()).find("3 or more."), std::string::npos);
+    EXPECT_NE(ScreenText(run.final).find("Search Progress"), std::string::npos);
+    EXPECT_EQ(ScreenText(run.final).find("Search Complete"), std::string::npos)
+        << "the scan ran to its end after the line went";
+    EXPECT_LE(search::MatchCounts[search::AllItemsCount], 1) << "the scan went past its first poll";
+}
+
+}  // namespace
