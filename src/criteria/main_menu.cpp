@@ -7,6 +7,7 @@
 #include "criteria/status_panel.h"
 #include "database/listing_files.h"
 #include "info/hints.h"
+#include "screen/box_lines.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/search.h"
@@ -14,13 +15,6 @@
 
 namespace criteria {
 namespace {
-
-std::string Framed(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3"; }
-
-std::string TitleRow(int side, std::string_view title) {
-    return "\xB3" + std::string(static_cast<std::size_t>(side), ' ') + "\xB3" + std::string(title) +
-           "\xB3" + std::string(static_cast<std::size_t>(side), ' ') + "\xB3";
-}
 
 void UnmarkCurrent(bool blanksInTitle) {
     const MainMenuItem& item = MainMenuItems[CurrentMainItem];
@@ -151,25 +145,25 @@ const std::array<MainMenuItem, MainMenuItemCount + 1> MainMenuItems{{
     {"Clear All Items", 14, 65},
 }};
 
+constexpr std::string_view MainMenuTitle = "  Main Menu  ";
+
 const std::array<std::string, 16> MenuBoxLines{
     "",
-    "\xDA" + std::string(7, '\xC4') + "\xC2" + std::string(13, '\xC4') + "\xC2" +
-        std::string(7, '\xC4') + "\xBF",
-    TitleRow(7, "  Main Menu  "),
-    "\xB3" + std::string(7, ' ') + "\xC0" + std::string(13, '\xC4') + "\xD9" + std::string(7, ' ') +
-        "\xB3",
-    Framed("Search Database For Matches  "),
-    Framed("View Homes Found By Search   "),
-    Framed("Helpful Hints                "),
-    Framed("Quit To Pick Database Menu   "),
-    Framed("    (Items To Search On)     "),
-    Framed("Price Range   Lot Size       "),
-    Framed("City          Lot Descript A "),
-    Framed("Bedrooms      Lot Descript B "),
-    Framed("# Of Baths    Heating System "),
-    Framed("Square Feet   RESERVED       "),
-    Framed("Garage Size   Clear All Items"),
-    "\xC0" + std::string(29, '\xC4') + "\xD9",
+    screen::TabbedBoxTop(7, MainMenuTitle, 7),
+    screen::TabbedBoxTitle(7, MainMenuTitle, 7),
+    screen::TabbedBoxUnderTitle(7, MainMenuTitle, 7),
+    screen::BoxRow("Search Database For Matches  "),
+    screen::BoxRow("View Homes Found By Search   "),
+    screen::BoxRow("Helpful Hints                "),
+    screen::BoxRow("Quit To Pick Database Menu   "),
+    screen::BoxRow("    (Items To Search On)     "),
+    screen::BoxRow("Price Range   Lot Size       "),
+    screen::BoxRow("City          Lot Descript A "),
+    screen::BoxRow("Bedrooms      Lot Descript B "),
+    screen::BoxRow("# Of Baths    Heating System "),
+    screen::BoxRow("Square Feet   RESERVED       "),
+    screen::BoxRow("Garage Size   Clear All Items"),
+    screen::BoxBottom(29),
 };
 
 std::string MainScreenLine(int row) { return StatusPanelLines[row] + "  " + MenuBoxLines[row]; }

@@ -10,6 +10,7 @@
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
 #include "criteria/status_panel.h"
+#include "screen/box_lines.h"
 #include "screen/screen.h"
 
 namespace criteria {
@@ -123,18 +124,15 @@ struct EditorState {
     bool done = false;
 };
 
-std::string BoxRow(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3"; }
-
 // Rows 1 to 12 of the editor's box; its top and its closing line match the main menu box.
 std::array<std::string, 13> BoxLines(const RangeEditorTable& table) {
     std::array<std::string, 13> lines;
     lines[1] = MenuBoxLines[1];
-    lines[2] = BoxRow(std::string(7, ' ') + "\xB3" + std::string(table.boxTitle) + "\xB3" +
-                      std::string(7, ' '));
+    lines[2] = screen::TabbedBoxTitle(7, table.boxTitle, 7);
     lines[3] = MenuBoxLines[3];
     for (int item = 1; item <= ItemCount; ++item) {
         const char* tail = item == SetMinimum ? " YES" : item == SetMaximum ? " ---" : "    ";
-        lines[ItemRow(item)] = BoxRow(std::string(table.items[item - 1]) + tail);
+        lines[ItemRow(item)] = screen::BoxRow(std::string(table.items[item - 1]) + tail);
     }
     lines[12] = MenuBoxLines[15];
     return lines;

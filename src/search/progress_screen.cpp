@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "screen/box_lines.h"
 #include "screen/screen.h"
 
 namespace search {
@@ -12,15 +13,7 @@ namespace {
 constexpr int BoxRows = 15;
 constexpr int BoxRightEdge = 80;
 
-std::string Framed(std::string_view inside) { return "\xB3" + std::string(inside) + "\xB3"; }
-
-std::string Line(char character, int count) {
-    return std::string(static_cast<std::size_t>(count), character);
-}
-
-std::string TitleRow() {
-    return "\xB3" + Line(' ', 5) + "\xB3 Search Progress \xB3" + Line(' ', 5) + "\xB3";
-}
+constexpr std::string_view ProgressTitle = " Search Progress ";
 
 // What both endings blank once their key has come; rows 16 to 21 are then blank.
 void BlankBelowBox() {
@@ -34,21 +27,21 @@ void BlankBelowBox() {
 
 const std::array<std::string, 16> ProgressBoxLines{
     "",
-    "\xDA" + Line('\xC4', 5) + "\xC2" + Line('\xC4', 17) + "\xC2" + Line('\xC4', 5) + "\xBF",
-    TitleRow(),
-    "\xB3" + Line(' ', 5) + "\xC0" + Line('\xC4', 17) + "\xD9" + Line(' ', 5) + "\xB3",
-    Framed("Price Range Matches  -       "),
-    Framed("Area Of City Matches -       "),
-    Framed("# Of Bedroom Matches -       "),
-    Framed("# Of Baths Matches   -       "),
-    Framed("Square Feet Matches  -       "),
-    Framed("Garage Size Matches  -       "),
-    Framed("Lot Size Matches     -       "),
-    Framed("Lot Desc A Matches   -       "),
-    Framed("Lot Desc B Matches   -       "),
-    Framed("Heat Type Matches    -       "),
-    Framed("Financing Matches    -       "),
-    "\xC0" + Line('\xC4', 29) + "\xD9",
+    screen::TabbedBoxTop(5, ProgressTitle, 5),
+    screen::TabbedBoxTitle(5, ProgressTitle, 5),
+    screen::TabbedBoxUnderTitle(5, ProgressTitle, 5),
+    screen::BoxRow("Price Range Matches  -       "),
+    screen::BoxRow("Area Of City Matches -       "),
+    screen::BoxRow("# Of Bedroom Matches -       "),
+    screen::BoxRow("# Of Baths Matches   -       "),
+    screen::BoxRow("Square Feet Matches  -       "),
+    screen::BoxRow("Garage Size Matches  -       "),
+    screen::BoxRow("Lot Size Matches     -       "),
+    screen::BoxRow("Lot Desc A Matches   -       "),
+    screen::BoxRow("Lot Desc B Matches   -       "),
+    screen::BoxRow("Heat Type Matches    -       "),
+    screen::BoxRow("Financing Matches    -       "),
+    screen::BoxBottom(29),
 };
 
 std::string CountText(std::int32_t count) {

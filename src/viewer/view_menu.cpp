@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "criteria/status_panel.h"
+#include "screen/box_lines.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "viewer/long_view.h"
@@ -13,14 +14,7 @@
 namespace viewer {
 namespace {
 
-constexpr char UpperLeft = '\xDA', UpperRight = '\xBF', LowerLeft = '\xC0', LowerRight = '\xD9';
-constexpr char Horizontal = '\xC4', Vertical = '\xB3', TopTee = '\xC2';
-
-std::string Repeat(char character, int count) {
-    return std::string(static_cast<std::size_t>(count), character);
-}
-
-std::string Framed(std::string_view inside) { return Vertical + std::string(inside) + Vertical; }
+constexpr std::string_view ViewMenuTitle = "  View Menu  ";
 
 // Rows 16 to 21 of the notice, each from column 1 in colour 7 on 0 (row 16 in SelectBar).
 constexpr std::array<std::string_view, 6> NothingToViewLines{
@@ -123,16 +117,18 @@ void ReturnToMainScreen() {
 
 const std::array<std::string, ViewBoxLineCount + 1> ViewBoxLines{
     "",
-    UpperLeft + Repeat(Horizontal, 31) + TopTee + Repeat(Horizontal, 13) + TopTee +
-        Repeat(Horizontal, 32) + UpperRight,
-    Framed(Repeat(' ', 31) + Vertical + "  View Menu  " + Vertical + Repeat(' ', 32)),
-    Framed(Repeat(' ', 31) + LowerLeft + Repeat(Horizontal, 13) + LowerRight + Repeat(' ', 32)),
-    Framed(" <S> View Short: 1 Line Of Information. Price,Address,Beds,Baths,Squar Feet   "),
-    Framed(Repeat(' ', 78)),
-    Framed(" <L> View Long : 2 Screens of information on each home. Toggle between the 2. "),
-    Framed(Repeat(' ', 78)),
-    Framed(" <Q>uit back to the main menu.                         " + Repeat(' ', 23)),
-    LowerLeft + Repeat(Horizontal, 78) + LowerRight,
+    screen::TabbedBoxTop(31, ViewMenuTitle, 32),
+    screen::TabbedBoxTitle(31, ViewMenuTitle, 32),
+    screen::TabbedBoxUnderTitle(31, ViewMenuTitle, 32),
+    screen::BoxRow(
+        " <S> View Short: 1 Line Of Information. Price,Address,Beds,Baths,Squar Feet   "),
+    screen::BoxRow(std::string(78, ' ')),
+    screen::BoxRow(
+        " <L> View Long : 2 Screens of information on each home. Toggle between the 2. "),
+    screen::BoxRow(std::string(78, ' ')),
+    screen::BoxRow(" <Q>uit back to the main menu.                         " +
+                   std::string(23, ' ')),
+    screen::BoxBottom(78),
 };
 
 void DrawViewBox() {
