@@ -27,6 +27,20 @@ make_case home_no_records "truncate -s 1019 PORTLAND.HMS"
 checksums() { (cd "$CASES" && find . -name '*.HMS' -o -name '*.DAT' | sort | xargs sha256sum); }
 checksums >"$WORK/before.sum"
 
+# At the end of a script: the listing files as they were at the start, and nothing written in
+# the cases but SAVEHOME.TXT.
+expect_listing_files_untouched() {
+  checksums >"$WORK/after.sum"
+  if cmp -s "$WORK/before.sum" "$WORK/after.sum"; then
+    pass "listing files unchanged ($(wc -l <"$WORK/after.sum") files)"
+  else
+    fail "listing files changed"
+    diff "$WORK/before.sum" "$WORK/after.sum"
+  fi
+  stray=$(find "$CASES" -newer "$WORK/before.sum" -type f | grep -v '/SAVEHOME.TXT$' || true)
+  if [ -z "$stray" ]; then pass "nothing else written"; else fail "written: $stray"; fi
+}
+
 
 # From the shell to the main menu of the only database of the current directory.
 open_database() {

@@ -157,13 +157,5 @@ chmod u+w "$WORK/readonly"
 
 # ---- The listing files ------------------------------------------------------------------------
 
-checksums >"$WORK/after.sum"
-if cmp -s "$WORK/before.sum" "$WORK/after.sum"; then
-  pass "listing files unchanged ($(wc -l <"$WORK/after.sum") files)"
-else
-  fail "listing files changed"
-  diff "$WORK/before.sum" "$WORK/after.sum"
-fi
-stray=$(find "$CASES" -newer "$WORK/before.sum" -type f | grep -v '/SAVEHOME.TXT$' || true)
-if [ -z "$stray" ]; then pass "nothing else written"; else fail "written: $stray"; fi
+expect_listing_files_untouched
 finish
