@@ -3,8 +3,10 @@
 #include "viewer/long_view.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "criteria/status_panel.h"
 #include "output/save_print.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
@@ -121,7 +123,7 @@ void WriteGoToLine() {
 
 void WriteHomeNumber(int number) {
     screen::SelectBar();
-    screen::WriteAt(22, 45, RightAlignedNumber(number, 5));
+    screen::WriteAt(22, 45, criteria::RightIn(std::to_string(number), 5));
     screen::NormalText();
 }
 

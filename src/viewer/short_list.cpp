@@ -3,8 +3,10 @@
 #include "viewer/short_list.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
+#include "criteria/status_panel.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
@@ -125,7 +127,7 @@ void ListOneHome(ListState& state) {
 }  // namespace
 
 std::string ShortListLine(int number, const database::HomeRecord& record) {
-    std::string line = RightAlignedNumber(number, 4);
+    std::string line = criteria::RightIn(std::to_string(number), 4);
     line += ' ';
     line += record.Field(HomeField::price);
     line += ' ';

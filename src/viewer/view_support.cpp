@@ -18,14 +18,6 @@ database::HomeRecord ReadMatchedHome(int position) {
     return record;
 }
 
-std::string RightAlignedNumber(int value, int width) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) {
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-    }
-    return digits;
-}
-
 std::string StandaloneNumber(int value) {
     return (value < 0 ? "-" : " ") + std::to_string(std::abs(value)) + " ";
 }

@@ -13,8 +13,6 @@ namespace viewer {
 // before it stays on screen.
 database::HomeRecord ReadMatchedHome(int position);
 
-// The decimal digits with blanks in front up to `width`; a longer number stays whole.
-std::string RightAlignedNumber(int value, int width);
 // A number written on its own: a blank in the sign position (or "-"), the digits, one blank.
 std::string StandaloneNumber(int value);
 
