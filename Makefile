@@ -6,12 +6,22 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all setup build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
+.PHONY: all setup setup-run build-programs build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
 
 all: build
 
+# What running needs (compiler, CMake) for `make run`; everything the tests need as well for
+# `make test`.
 setup:
-	@bash tools/setup.sh
+	@bash tools/setup.sh test
+
+setup-run:
+	@bash tools/setup.sh run
+
+# The two programs only, for running them.
+build-programs: setup-run
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target kestrova kestrova-mkdb
 
 build: setup
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
@@ -22,7 +32,7 @@ build-sanitize: setup
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 
 # The three sample databases, made by the database builder (the same files on every machine).
-demo: build
+demo: build-programs
 	@mkdir -p $(BUILD)/demo
 	$(BUILD)/kestrova-mkdb sample --name PORTLAND --homes 200 --out $(BUILD)/demo --force
 	$(BUILD)/kestrova-mkdb sample --name METRO --homes 2000 --out $(BUILD)/demo --force

@@ -1,29 +1,59 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever building and testing Kestrova needs and this
-# machine lacks. Does nothing when everything is there already.
+# Installs from Debian's packages what this machine lacks for one purpose: `run` (build and run
+# the two programs) or `test` (everything the tests, fuzzers and benchmarks use as well).
+# Does nothing when everything is there already.
 set -euo pipefail
 
-need=()
-have() { command -v "$1" >/dev/null 2>&1; }
-have cmake || need+=(cmake)
-have g++ || need+=(g++)
-have make || need+=(make)
-have tmux || need+=(tmux)
-have python3 || need+=(python3)
-have clang++ || need+=(clang)
-compgen -G '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a' >/dev/null ||
-  need+=(libclang-rt-14-dev)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -d /usr/include/benchmark ] || need+=(libbenchmark-dev)
-[ -f /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)  # the benchmarks' SQL comparison only
+purpose="${1:-test}"
 
-if [ ${#need[@]} -eq 0 ]; then
+# Building and running Kestrova and its builder.
+RUN_PACKAGES=(cmake g++ make)
+# Everything else the tests need, one package a line with what it is for.
+TEST_PACKAGES=(
+  tmux python3                # end-to-end tests drive the programs in tmux
+  clang libclang-rt-dev       # the fuzzers (libFuzzer) and LeakSanitizer
+  libgtest-dev libgmock-dev   # unit and screen tests
+  libbenchmark-dev            # benchmarks
+  libsqlite3-dev              # the benchmarks' SQL comparison only
+)
+
+case "$purpose" in
+run) wanted=("${RUN_PACKAGES[@]}") ;;
+test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+*) echo "usage: tools/setup.sh run|test" >&2; exit 2 ;;
+esac
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
+
+need=()
+for package in "${wanted[@]}"; do installed "$package" || need+=("$package"); done
+if [ ${#need[@]} -eq 0 ]; then exit 0; fi
+
+APT=(apt-get -o DPkg::Lock::Timeout=600)
+line="apt-get update && apt-get install -y ${need[*]}"
+echo "Installing from Debian's packages: ${need[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  "${APT[@]}" update -qq
+  "${APT[@]}" install -y -qq "${need[@]}"
   exit 0
 fi
 
-echo "Installing: ${need[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq "${need[@]}"
+cannot_install() {
+  cat >&2 <<MESSAGE
+
+Kestrova needs these Debian packages, and this account cannot install them: $1
+Install them as root, then run make again:
+
+    su -c '$line'
+
+(or, from the top of this repository: su -c 'make setup')
+MESSAGE
+  exit 1
+}
+
+command -v sudo >/dev/null 2>&1 || cannot_install "sudo is not installed."
+sudo -n true 2>/dev/null || sudo -v || cannot_install "sudo refused."
+sudo DEBIAN_FRONTEND=noninteractive "${APT[@]}" update -qq || cannot_install "apt-get failed."
+sudo DEBIAN_FRONTEND=noninteractive "${APT[@]}" install -y -qq "${need[@]}" ||
+  cannot_install "apt-get failed."

@@ -2,71 +2,66 @@
 #include "frame/settings.h"
 
 #include <array>
-#include <functional>
 #include <string_view>
+
+#include "platform/options.h"
 
 namespace frame {
 namespace {
 
-struct FlagOption {
-    std::string_view name;
-    void (*apply)(Settings&);
+using platform::options::Argument;
+using platform::options::OptionSpec;
+
+// One row per option: its spelling and what it does to the settings (the value is empty for
+// options that take none).
+struct SettingOption {
+    std::string_view longName;
+    char shortName;
+    Argument argument;
+    void (*apply)(Settings&, const std::string& value);
 };
 
-constexpr std::array<FlagOption, 9> FlagOptions{{
-    {"--online", [](Settings& s) { s.runMode = RunMode::Online; }},
-    {"--telnet", [](Settings& s) { s.telnet = true; }},
-    {"--offline", [](Settings& s) { s.runMode = RunMode::Offline; }},
-    {"--color", [](Settings& s) { s.display = DisplayChoice::Color; }},
-    {"--mono", [](Settings& s) { s.display = DisplayChoice::Mono; }},
-    {"--cp437", [](Settings& s) { s.encoding = platform::terminal::Encoding::Cp437; }},
-    {"--utf8", [](Settings& s) { s.encoding = platform::terminal::Encoding::Utf8; }},
-    {"--help", [](Settings& s) { s.showHelp = true; }},
-    {"--version", [](Settings& s) { s.showVersion = true; }},
+constexpr std::array<SettingOption, 11> SettingOptions{{
+    {"online", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
+    {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
+    {"offline", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Offline; }},
+    {"color", 0, Argument::None, [](Settings& s, const std::string&) { s.display = DisplayChoice::Color; }},
+    {"mono", 0, Argument::None, [](Settings& s, const std::string&) { s.display = DisplayChoice::Mono; }},
+    {"cp437", 0, Argument::None,
+     [](Settings& s, const std::string&) { s.encoding = platform::terminal::Encoding::Cp437; }},
+    {"utf8", 0, Argument::None,
+     [](Settings& s, const std::string&) { s.encoding = platform::terminal::Encoding::Utf8; }},
+    {"help", 'h', Argument::None, [](Settings& s, const std::string&) { s.showHelp = true; }},
+    {"version", 0, Argument::None, [](Settings& s, const std::string&) { s.showVersion = true; }},
+    {"door-file", 0, Argument::Required, [](Settings& s, const std::string& v) { s.doorFile = v; }},
+    {"printer", 0, Argument::Required, [](Settings& s, const std::string& v) { s.printer = v; }},
 }};
 
-struct ValueOption {
-    std::string_view name;
-    std::string Settings::*field;
-};
-
-constexpr std::array<ValueOption, 2> ValueOptions{{
-    {"--door-file", &Settings::doorFile},
-    {"--printer", &Settings::printer},
-}};
+// The parser's view of the same rows: an option is known by its row number.
+constexpr auto OptionTable = [] {
+    std::array<OptionSpec, SettingOptions.size()> table{};
+    for (std::size_t row = 0; row < SettingOptions.size(); ++row)
+        table[row] = {SettingOptions[row].longName, SettingOptions[row].shortName,
+                      SettingOptions[row].argument, static_cast<int>(row)};
+    return table;
+}();
 
 }  // namespace
 
 ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
     ParsedSettings parsed;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        bool known = false;
-        for (const FlagOption& option : FlagOptions) {
-            if (argument == option.name) {
-                option.apply(parsed.settings);
-                known = true;
-            }
-        }
-        for (const ValueOption& option : ValueOptions) {
-            const std::string withEquals = std::string(option.name) + "=";
-            if (argument == option.name) {
-                if (i + 1 >= arguments.size()) {
-                    parsed.error = argument + " needs a value";
-                    return parsed;
-                }
-                parsed.settings.*option.field = arguments[++i];
-                known = true;
-            } else if (argument.rfind(withEquals, 0) == 0) {
-                parsed.settings.*option.field = argument.substr(withEquals.size());
-                known = true;
-            }
-        }
-        if (!known) {
-            parsed.error = "unknown option: " + argument;
-            return parsed;
-        }
+    const platform::options::CommandLine line =
+        platform::options::ParseCommandLine(OptionTable, arguments);
+    if (!line.error.empty()) {
+        parsed.error = line.error;
+        return parsed;
     }
+    if (!line.operands.empty()) {
+        parsed.error = "unexpected argument: " + line.operands.front();
+        return parsed;
+    }
+    for (const platform::options::ParsedOption& option : line.options)
+        SettingOptions[option.id].apply(parsed.settings, option.value);
     // Whoever is at the other end of a telnet connection is a caller, never the operator.
     if (parsed.settings.telnet) parsed.settings.runMode = RunMode::Online;
     return parsed;
@@ -99,7 +94,7 @@ std::string UsageText() {
            "  --printer CMD|DEV  where Print sends a home: a command run without a shell,\n"
            "                     reading the home on its standard input, or a device under\n"
            "                     /dev/; default lpr\n"
-           "  --help             show this text and end\n"
+           "  --help, -h         show this text and end\n"
            "  --version          show the version and end\n"
            "\n"
            "The terminal must be at least 80 columns by 24 rows. The user's manual\n"

@@ -36,6 +36,17 @@ TEST(Settings, ValuesTakeTheNextArgumentOrFollowAnEqualsSign) {
 TEST(Settings, MistakesAreReported) {
     EXPECT_EQ(ParseSettings({"--bogus"}).error, "unknown option: --bogus");
     EXPECT_EQ(ParseSettings({"--printer"}).error, "--printer needs a value");
+    EXPECT_EQ(ParseSettings({"--printer=x", "stray"}).error, "unexpected argument: stray");
+    EXPECT_EQ(ParseSettings({"-z"}).error, "unknown option: -z");
+}
+
+TEST(Settings, ShortHelpAbbreviationsAndTheEndOfOptions) {
+    EXPECT_TRUE(ParseSettings({"-h"}).settings.showHelp);
+    EXPECT_EQ(ParseSettings({"--onl"}).settings.runMode, frame::RunMode::Online);
+    EXPECT_EQ(ParseSettings({"--", "--online"}).error, "unexpected argument: --online");
+    const auto parsed = ParseSettings({"--printer", "--mono"});
+    EXPECT_EQ(parsed.settings.printer, "--mono");
+    EXPECT_EQ(parsed.settings.display, frame::DisplayChoice::Detect);
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+// getopt_long over an option table, with the mistakes turned into one line of text.
+#include "platform/options.h"
+
+#include <getopt.h>
+
+#include <mutex>
+
+namespace platform::options {
+namespace {
+
+std::string ShortOptionString(std::span<const OptionSpec> table) {
+    std::string letters = ":";  // a missing value is reported as ':', not '?'
+    for (const OptionSpec& spec : table) {
+        if (spec.shortName == 0) continue;
+        letters += spec.shortName;
+        if (spec.argument == Argument::Required) letters += ':';
+    }
+    return letters;
+}
+
+std::vector<option> LongOptions(std::span<const OptionSpec> table, std::vector<std::string>& names) {
+    names.reserve(table.size());
+    std::vector<option> longOptions;
+    for (const OptionSpec& spec : table) {
+        names.emplace_back(spec.longName);
+        longOptions.push_back({names.back().c_str(),
+                               spec.argument == Argument::Required ? required_argument : no_argument,
+                               nullptr, 0});
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+    return longOptions;
+}
+
+const OptionSpec* ByShortName(std::span<const OptionSpec> table, int letter) {
+    for (const OptionSpec& spec : table)
+        if (spec.shortName != 0 && spec.shortName == letter) return &spec;
+    return nullptr;
+}
+
+// The argument getopt_long stopped at, for messages ("--bogus", not a guess at it).
+std::string Offending(const std::vector<std::string>& arguments, int nextIndex) {
+    const int index = nextIndex - 2;  // argv[0] is the program name
+    if (index < 0 || index >= static_cast<int>(arguments.size())) return "";
+    const std::string& argument = arguments[index];
+    return argument.substr(0, argument.find('='));
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const OptionSpec> table,
+                             const std::vector<std::string>& arguments) {
+    static std::mutex getoptState;  // getopt keeps its place in globals
+    const std::lock_guard lock(getoptState);
+
+    std::vector<std::string> storage;
+    storage.reserve(arguments.size() + 1);
+    storage.emplace_back("kestrova");
+    for (const std::string& argument : arguments) storage.push_back(argument);
+    std::vector<char*> argv;
+    for (std::string& argument : storage) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> names;
+    const std::vector<option> longOptions = LongOptions(table, names);
+    const std::string letters = ShortOptionString(table);
+
+    CommandLine parsed;
+    optind = 0;  // glibc: start afresh
+    opterr = 0;
+    const int argc = static_cast<int>(storage.size());
+    while (true) {
+        int longIndex = -1;
+        const int result = getopt_long(argc, argv.data(), letters.c_str(), longOptions.data(),
+                                       &longIndex);
+        if (result == -1) break;
+        if (result == '?' || result == ':') {
+            const std::string what =
+                optopt != 0 ? std::string("-") + static_cast<char>(optopt) : Offending(arguments, optind);
+            parsed.error = result == ':' ? what + " needs a value" : "unknown option: " + what;
+            if (result == ':' && optopt == 0 && what.empty()) parsed.error = "an option needs a value";
+            return parsed;
+        }
+        const OptionSpec* spec = longIndex >= 0 ? &table[longIndex] : ByShortName(table, result);
+        if (spec == nullptr) continue;
+        ParsedOption found;
+        found.id = spec->id;
+        found.name = longIndex >= 0 ? "--" + std::string(spec->longName)
+                                    : std::string("-") + spec->shortName;
+        if (spec->argument == Argument::Required && optarg != nullptr) found.value = optarg;
+        parsed.options.push_back(std::move(found));
+    }
+    for (int index = optind; index < argc; ++index) parsed.operands.push_back(storage[index]);
+    return parsed;
+}
+
+}  // namespace platform::options

@@ -1,0 +1,37 @@
+// The command line of every Kestrova program: options from a table, read by getopt_long, so
+// `--name=value`, `--name value`, short letters, abbreviations and `--` behave the same everywhere.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::options {
+
+enum class Argument { None, Required };
+
+struct OptionSpec {
+    std::string_view longName;  // without the leading "--"
+    char shortName;             // 0: no short form
+    Argument argument;
+    int id;  // what the caller knows the option by
+};
+
+struct ParsedOption {
+    int id = 0;
+    std::string name;   // as the table spells it, with "--" (or "-x" for a short form)
+    std::string value;  // empty for options without a value
+};
+
+struct CommandLine {
+    std::vector<ParsedOption> options;  // in the order given
+    std::vector<std::string> operands;  // everything that is not an option (after `--` too)
+    std::string error;                  // empty when every argument was understood
+};
+
+// Reads `arguments` (without the program name) against `table`.
+CommandLine ParseCommandLine(std::span<const OptionSpec> table,
+                             const std::vector<std::string>& arguments);
+
+}  // namespace platform::options
