@@ -96,13 +96,15 @@ struct ServerState {
     const WebSettings& settings;
     const PageFiles& page;
     std::ostream& log;
-    asio::io_context io;
     int connections = 0;
     int calls = 0;
     std::map<std::string, int> callsByAddress;
-    std::map<int, std::shared_ptr<Call>> callsByDoor;
     long long callsMade = 0;
     bool stopping = false;
+    // Declared after what the connections and calls count in, so that it goes first: the
+    // handlers it still holds end their connections while the counts are there.
+    asio::io_context io;
+    std::map<int, std::shared_ptr<Call>> callsByDoor;  // goes before the io_context its calls use
 
     void Log(std::string_view address, std::string_view text) {
         log << LogLine(UnixNow(), address, text) << std::flush;
@@ -282,10 +284,14 @@ class Call : public std::enable_shared_from_this<Call> {
             HangUp("refused: message too big");
             state_.Log(address_, "call " + std::to_string(number_) + " refused a message over " +
                                      std::to_string(LargestCallerMessage) + " bytes");
-        } else if (error != asio::error::operation_aborted) {
-            HangUp("line lost (" + error.message() + ")");
-        } else {
+        } else if (error == asio::error::operation_aborted) {
             HangUp("caller hung up");
+        } else if (error == asio::error::eof || error == http::error::end_of_stream ||
+                   error == asio::error::connection_reset || error == asio::error::not_connected ||
+                   error == asio::error::broken_pipe) {
+            HangUp("caller hung up (line dropped)");
+        } else {
+            HangUp("line lost (" + error.message() + ")");
         }
     }
 
