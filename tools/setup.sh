@@ -15,6 +15,12 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev   # unit and screen tests
   libbenchmark-dev            # benchmarks
   libsqlite3-dev              # the benchmarks' SQL comparison only
+  build-essential debhelper   # the Debian package (make deb) and its install test
+  fakeroot lintian            # building the package as a user; checking it
+  telnet                      # the socket-activated telnet service, called by Debian's client
+  systemd                     # systemd-socket-activate and systemd-analyze for the units
+  openssh-server              # callers over SSH: the test runs its own sshd on loopback
+  openssh-client              # ... and logs in with ssh -tt
 )
 
 case "$purpose" in
