@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/options.h"
+#include "version.h"
 
 namespace web {
 namespace {
@@ -197,28 +198,32 @@ std::string WebUsageText() {
            "WebSocket, to a Kestrova door of their own (kestrova --online).\n"
            "\n"
            "  --listen ADDR:PORT     where to listen (default 127.0.0.1:8080; [::1]:8080\n"
-           "                         for IPv6); put a TLS proxy in front for other callers\n"
-           "  --allowed-origin URL   an origin whose pages may call (scheme://host[:port]);\n"
-           "                         may be given again; default: the server's own\n"
-           "  --kestrova PATH        the door program (default " KESTROVA_WEB_DEFAULT_DOOR ")\n"
-           "  --dir DIR              the listing databases (the door's --dir; default .)\n"
-           "  --page-dir DIR         the page's files (default " KESTROVA_WEB_DEFAULT_PAGE_DIR ")\n"
-           "  --caller-name NAME     the caller's name in the door file (default Web Caller)\n"
+           "                         for IPv6; port 0: any free port, shown in the log)\n"
+           "  --allowed-origin URL   an origin whose pages may call, as scheme://host[:port];\n"
+           "                         may be given again (default: the server's own)\n"
+           "  --kestrova PATH        the door program (default: the installed kestrova,\n"
+           "                         " KESTROVA_WEB_DEFAULT_DOOR ")\n"
+           "  --dir DIR              the listing databases, the doors' --dir (default .)\n"
+           "  --page-dir DIR         the page's files (default: the installed page,\n"
+           "                         " KESTROVA_WEB_DEFAULT_PAGE_DIR ")\n"
+           "  --caller-name NAME     the callers' name in their door file (default\n"
+           "                         Web Caller)\n"
            "  --web-level N          the callers' security level (default 0: no street\n"
            "                         names)\n"
            "  --minutes N            the minutes left in the door file (default 60)\n"
            "  --max-callers N        calls at once (default 100)\n"
-           "  --max-per-address N    connections at once from one address (default 4)\n"
-           "  --log FILE|-           one line per call and per refusal (default -, standard\n"
-           "                         error)\n"
-           "  --door-log FILE|-      the doors' own call log (their --log; default none)\n"
+           "  --max-per-address N    calls at once from one address (default 4)\n"
+           "  --log FILE|-           one line per call and per refusal (default -,\n"
+           "                         standard error)\n"
+           "  --door-log FILE|-      the doors' own call log, given as their --log\n"
+           "                         (default: none)\n"
            "  --help, -h             show this text and end\n"
            "  --version              show the version and end\n"
            "\n"
-           "The user's manual (docs/MANUAL.md) and kestrova-web(1) describe the page,\n"
-           "the limits and a TLS proxy in front.\n";
+           "The user's manual and kestrova-web(1) describe the page, the limits and a\n"
+           "TLS proxy in front.\n";
 }
 
-std::string WebVersionText() { return "kestrova-web 2.11\n"; }
+std::string WebVersionText() { return "kestrova-web " KESTROVA_VERSION "\n"; }
 
 }  // namespace web
