@@ -10,21 +10,26 @@
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "door/access.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
-#include "frame/run_mode.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
+#include "output/save_print.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/tick.h"
 #include "platform/video.h"
 #include "screen/clock.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
+#include "search/search.h"
+#include "viewer/long_view.h"
+#include "viewer/view_menu.h"
 
 namespace frame {
 namespace {
@@ -33,8 +38,9 @@ constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
 
 void ResetProgramState(const Settings& settings) {
-    CurrentSettings = settings;
-    CurrentRunMode = settings.runMode;
+    ConnectSubsystems();
+    output::PrinterSetting = settings.printer;
+    screen::CurrentRunMode = settings.runMode;
     door::Caller = door::DoorInfo{};
     screen::MonitorKind.clear();
     screen::LastKey.clear();
@@ -58,7 +64,7 @@ bool WorkWithCurrentDatabase() {
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
     screen::ClearScreen();
-    screen::RedrawMainScreen();
+    criteria::RedrawMainScreen();
     criteria::RunMainMenu();
     return true;
 }
@@ -96,22 +102,28 @@ bool VisitDatabaseMenu() {
 
 }  // namespace
 
+void ConnectSubsystems() {
+    criteria::Commands = {search::RunSearch, viewer::ShowViewMenu, search::ForgetHomesFound};
+    viewer::HomeKeeping = {output::SaveHome, output::PrintHome};
+}
+
 void MenuLoop() {
     while (!VisitDatabaseMenu()) {
     }
 }
 
 void StartUp(const Settings& settings) {
-    CurrentRunMode = settings.runMode;
+    screen::CurrentRunMode = settings.runMode;
     database::LoadMenuRows();
     screen::ActiveCommandSet =
-        IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
+        screen::IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
     database::BuildPromptLines();
     info::LoadSiteTexts();
     screen::ClearScreen();
     DisplaySetUp();
-    door::ReadDoorInfo();
+    door::ReadDoorInfo(settings.doorFile);
     info::OpeningScreen();
+    if (screen::IsOnline()) door::AccessScreen();
     database::DiscoverDatabases();
     database::BuildCatalogTexts();
     database::CurrentDatabase = 1;
@@ -123,12 +135,7 @@ void StartUp(const Settings& settings) {
     Ending();
 }
 
-void Ending() {
-    platform::files::CloseAllFiles();
-    screen::ScreenName = "Off";
-    screen::PlaceClock();
-    platform::EndProgram(0);
-}
+void Ending() { platform::EndProgram(0); }
 
 namespace {
 
@@ -143,7 +150,8 @@ int RunToEnd(const Settings& settings) {
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
-    const door::CallerLine line = door::ChooseCallerLine(settings);
+    const door::CallerLine line =
+        door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
     if (!line.refusal.empty()) {
         std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
         return 1;
