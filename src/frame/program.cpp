@@ -20,6 +20,7 @@
 #include "output/save_print.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/tick.h"
 #include "platform/video.h"
@@ -36,6 +37,12 @@ namespace {
 
 constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
+
+// The encoding the terminal is attached with; an asked one starts as code page 437.
+platform::terminal::Encoding StartingEncoding(Charset charset) {
+    return charset == Charset::Utf8 ? platform::terminal::Encoding::Utf8
+                                    : platform::terminal::Encoding::Cp437;
+}
 
 void ResetProgramState(const Settings& settings) {
     ConnectSubsystems();
@@ -169,8 +176,11 @@ int RunKestrova(const Settings& settings) {
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
-    platform::console::OpenRealConsole(line.inputFd, line.outputFd, OutputEncoding(settings),
+    const Charset charset = ChosenCharset(settings);
+    platform::keyboard::SetEscapeDelay(EscapeWait(settings));
+    platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
                                        visibleRows, line.protocol);
+    if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();
