@@ -7,24 +7,39 @@
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
+#include "criteria/state.h"
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "database/state.h"
+#include "door/access.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
+#include "door/state.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
-#include "frame/run_mode.h"
+#include "frame/state.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
+#include "info/state.h"
+#include "output/save_print.h"
+#include "output/state.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/tick.h"
 #include "platform/video.h"
 #include "screen/clock.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
+#include "screen/state.h"
 #include "search/match_list.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "viewer/long_view.h"
+#include "viewer/state.h"
+#include "viewer/view_menu.h"
 
 namespace frame {
 namespace {
@@ -32,20 +47,28 @@ namespace {
 constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
 
+// The encoding the terminal is attached with; an asked one starts as code page 437.
+platform::terminal::Encoding StartingEncoding(Charset charset) {
+    return charset == Charset::Utf8 ? platform::terminal::Encoding::Utf8
+                                    : platform::terminal::Encoding::Cp437;
+}
+
+// Every subsystem's state set afresh, then what this run's settings decide.
 void ResetProgramState(const Settings& settings) {
-    CurrentSettings = settings;
-    CurrentRunMode = settings.runMode;
-    door::Caller = door::DoorInfo{};
-    screen::MonitorKind.clear();
-    screen::LastKey.clear();
-    screen::MenuKey.clear();
-    screen::ScreenName = "Off";
-    database::DatabaseCatalog = database::Catalog{};
-    database::CurrentDatabase = 1;
-    criteria::ResetCriteria();
-    criteria::CurrentMainItem = 1;
-    search::MatchCounts.fill(0);
+    screen::State = {};
+    info::State = {};
+    database::State = {};
+    door::State = {};
+    criteria::State = {};
+    search::State = {};
+    viewer::State = {};
+    output::State = {};
+    State = {};
     platform::ResetVideo();
+    criteria::ResetCriteria();
+    ConnectSubsystems();
+    screen::CurrentRunMode = settings.runMode;
+    output::PrinterSetting = settings.printer;
 }
 
 // What ENTER on the database menu leads to: the chosen database is opened and worked with on
@@ -53,12 +76,12 @@ void ResetProgramState(const Settings& settings) {
 // be opened (the menu has said so and goes on, its clock still running).
 bool WorkWithCurrentDatabase() {
     if (!database::OpenDatabase()) return false;
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
     screen::ClearScreen();
-    screen::RedrawMainScreen();
+    criteria::RedrawMainScreen();
     criteria::RunMainMenu();
     return true;
 }
@@ -69,7 +92,7 @@ bool VisitDatabaseMenu() {
     ClearScreen();
     database::DrawDatabaseMenu();
     database::DrawPromptLines();
-    ScreenName = "DB";
+    ScreenName = screen::NamedScreen::DB;
     PlaceClock();
     database::ShowRequester();
     for (;;) {
@@ -96,22 +119,28 @@ bool VisitDatabaseMenu() {
 
 }  // namespace
 
+void ConnectSubsystems() {
+    criteria::Commands = {search::RunSearch, viewer::ShowViewMenu, search::ForgetHomesFound};
+    viewer::HomeKeeping = {output::SaveHome, output::PrintHome};
+}
+
 void MenuLoop() {
     while (!VisitDatabaseMenu()) {
     }
 }
 
 void StartUp(const Settings& settings) {
-    CurrentRunMode = settings.runMode;
+    screen::CurrentRunMode = settings.runMode;
     database::LoadMenuRows();
     screen::ActiveCommandSet =
-        IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
+        screen::IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
     database::BuildPromptLines();
     info::LoadSiteTexts();
     screen::ClearScreen();
     DisplaySetUp();
-    door::ReadDoorInfo();
+    door::ReadDoorInfo(settings.doorFile);
     info::OpeningScreen();
+    if (screen::IsOnline()) door::AccessScreen();
     database::DiscoverDatabases();
     database::BuildCatalogTexts();
     database::CurrentDatabase = 1;
@@ -123,12 +152,7 @@ void StartUp(const Settings& settings) {
     Ending();
 }
 
-void Ending() {
-    platform::files::CloseAllFiles();
-    screen::ScreenName = "Off";
-    screen::PlaceClock();
-    platform::EndProgram(0);
-}
+void Ending() { platform::EndProgram(0); }
 
 namespace {
 
@@ -143,7 +167,8 @@ int RunToEnd(const Settings& settings) {
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
-    const door::CallerLine line = door::ChooseCallerLine(settings);
+    const door::CallerLine line =
+        door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
     if (!line.refusal.empty()) {
         std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
         return 1;
@@ -161,8 +186,11 @@ int RunKestrova(const Settings& settings) {
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
-    platform::console::OpenRealConsole(line.inputFd, line.outputFd, OutputEncoding(settings),
+    const Charset charset = ChosenCharset(settings);
+    platform::keyboard::SetEscapeDelay(EscapeWait(settings));
+    platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
                                        visibleRows, line.protocol);
+    if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();
