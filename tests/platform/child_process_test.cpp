@@ -45,7 +45,8 @@ EndedChild WaitForEnd(int pid) {
 
 StartedChild StartShell(const std::string& script, std::vector<std::string> environment = {},
                         std::string directory = {}) {
-    return StartOnSocketPair({{"/bin/sh", "-c", script}, std::move(environment), std::move(directory)});
+    return StartOnSocketPair(
+        {{"/bin/sh", "-c", script}, std::move(environment), std::move(directory)});
 }
 
 TEST(ChildProcessTest, TheLineIsTheChildsStandardInputAndOutput) {

@@ -1,9 +1,10 @@
 // kestrova-web without the network: its options and their mistakes, the listen address, the
 // WebSocket origin check, the door file and command line of a call, and the log's lines.
+#include "web_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "web_call.h"
-#include "web_settings.h"
 
 namespace web {
 namespace {
@@ -31,12 +32,31 @@ TEST(WebSettingsTest, DefaultsAreSafe) {
 }
 
 TEST(WebSettingsTest, EveryOptionSetsItsValue) {
-    const ParsedWebSettings parsed =
-        Parse({"--listen", "[::1]:9000", "--allowed-origin", "https://bbs.example.org",
-               "--allowed-origin=http://127.0.0.1:9000", "--kestrova", "/opt/k/kestrova", "--dir",
-               "/srv/homes", "--page-dir", "/opt/k/page", "--caller-name", "Ann Buyer",
-               "--web-level", "30", "--minutes", "45", "--max-callers", "20",
-               "--max-per-address", "2", "--log", "/var/log/kw.log", "--door-log", "-"});
+    const ParsedWebSettings parsed = Parse({"--listen",
+                                            "[::1]:9000",
+                                            "--allowed-origin",
+                                            "https://bbs.example.org",
+                                            "--allowed-origin=http://127.0.0.1:9000",
+                                            "--kestrova",
+                                            "/opt/k/kestrova",
+                                            "--dir",
+                                            "/srv/homes",
+                                            "--page-dir",
+                                            "/opt/k/page",
+                                            "--caller-name",
+                                            "Ann Buyer",
+                                            "--web-level",
+                                            "30",
+                                            "--minutes",
+                                            "45",
+                                            "--max-callers",
+                                            "20",
+                                            "--max-per-address",
+                                            "2",
+                                            "--log",
+                                            "/var/log/kw.log",
+                                            "--door-log",
+                                            "-"});
     ASSERT_EQ(parsed.error, "");
     const WebSettings& s = parsed.settings;
     EXPECT_EQ(s.listen.host, "::1");
@@ -118,18 +138,21 @@ TEST(WebCallTest, TheOriginMustBeTheServersOwnUnlessOthersAreNamed) {
         {"", "127.0.0.1:8080", {"https://bbs.example.org"}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OriginAllowed(c.origin, c.host, c.allowed), c.expected) << c.origin << " " << c.host;
+        EXPECT_EQ(OriginAllowed(c.origin, c.host, c.allowed), c.expected)
+            << c.origin << " " << c.host;
 }
 
 TEST(WebCallTest, TheDoorFileNamesTheWebCallerOnALocalLine) {
     WebSettings settings;
-    EXPECT_EQ(DoorFileText(settings),
-              "0\r\n0\r\n0\r\nkestrova-web\r\n1\r\nWeb Caller\r\nWeb Caller\r\n0\r\n60\r\n1\r\n1\r\n");
+    EXPECT_EQ(
+        DoorFileText(settings),
+        "0\r\n0\r\n0\r\nkestrova-web\r\n1\r\nWeb Caller\r\nWeb Caller\r\n0\r\n60\r\n1\r\n1\r\n");
     settings.callerName = "Ann Buyer";
     settings.webLevel = 30;
     settings.minutesLeft = 5;
-    EXPECT_EQ(DoorFileText(settings),
-              "0\r\n0\r\n0\r\nkestrova-web\r\n1\r\nAnn Buyer\r\nAnn Buyer\r\n30\r\n5\r\n1\r\n1\r\n");
+    EXPECT_EQ(
+        DoorFileText(settings),
+        "0\r\n0\r\n0\r\nkestrova-web\r\n1\r\nAnn Buyer\r\nAnn Buyer\r\n30\r\n5\r\n1\r\n1\r\n");
 }
 
 TEST(WebCallTest, TheDoorsCommandLine) {
@@ -137,20 +160,22 @@ TEST(WebCallTest, TheDoorsCommandLine) {
     settings.door = "/usr/bin/kestrova";
     settings.databaseDir = "/var/lib/kestrova";
     EXPECT_EQ(DoorArguments(settings, "/tmp/kestrova-web.abc123/DOOR32.SYS"),
-              (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--utf8", "--door-file",
-                                        "/tmp/kestrova-web.abc123/DOOR32.SYS"}));
+              (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8",
+                                        "--door-file", "/tmp/kestrova-web.abc123/DOOR32.SYS"}));
     settings.doorLog = "/var/log/kestrova/calls.log";
     EXPECT_EQ(DoorArguments(settings, "/tmp/d/DOOR32.SYS"),
-              (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--utf8", "--door-file",
-                                        "/tmp/d/DOOR32.SYS", "--log",
+              (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8",
+                                        "--door-file", "/tmp/d/DOOR32.SYS", "--log",
                                         "/var/log/kestrova/calls.log"}));
 }
 
 TEST(WebCallTest, LogLinesStartWithTheTimeInUtcAndTheAddress) {
     EXPECT_EQ(LogLine(0, "127.0.0.1", "call 1 started (door 42)"),
               "1970-01-01 00:00:00 UTC 127.0.0.1 call 1 started (door 42)\n");
-    EXPECT_EQ(LogLine(1797822245, "::1", "call 7 ended: caller hung up, door exit status 0, after 12 s"),
-              "2026-12-21 03:04:05 UTC ::1 call 7 ended: caller hung up, door exit status 0, after 12 s\n");
+    EXPECT_EQ(
+        LogLine(1797822245, "::1", "call 7 ended: caller hung up, door exit status 0, after 12 s"),
+        "2026-12-21 03:04:05 UTC ::1 call 7 ended: caller hung up, door exit status 0, after 12 "
+        "s\n");
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ test("a door is given its line, its own door file and nothing of the server's", 
   const doorFile = /--door-file (\S+)/.exec(lines[0])[1];
   assert.match(doorFile, /^\/.*\/kestrova-web\.[A-Za-z0-9]{6}\/DOOR32\.SYS$/);
   assert.deepEqual(lines.slice(0, 19), [
-    `arguments: --online --utf8 --door-file ${doorFile} --log -`,
+    `arguments: --online --charset utf8 --door-file ${doorFile} --log -`,
     "directory mode: 700",
     "door file:",
     "0", "0", "0", "kestrova-web", "1", "Ann Buyer", "Ann Buyer", "30", "42", "1", "1",

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     const web::ParsedWebSettings parsed =
         web::ParseWebSettings(arguments, KESTROVA_WEB_DEFAULT_DOOR, KESTROVA_WEB_DEFAULT_PAGE_DIR);
     if (!parsed.error.empty()) {
-        std::cerr << "kestrova-web: " << parsed.error << "\n" << "Try kestrova-web --help.\n";
+        std::cerr << "kestrova-web: " << parsed.error << "\n"
+                  << "Try kestrova-web --help.\n";
         return 2;
     }
     web::WebSettings settings = parsed.settings;
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
                   << " is not a directory\n";
         return 1;
     }
-    settings.databaseDir = std::filesystem::absolute(settings.databaseDir, error).lexically_normal();
+    settings.databaseDir =
+        std::filesystem::absolute(settings.databaseDir, error).lexically_normal();
     if (!std::filesystem::is_regular_file(settings.door, error)) {
         std::cerr << "kestrova-web: the door program " << settings.door << " is not there\n";
         return 1;

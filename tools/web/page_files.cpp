@@ -50,7 +50,8 @@ PageFiles LoadPageFiles(const std::string& directory) {
         if (ReadWholeFile(std::filesystem::path(directory) / spec.fileName, file.body)) {
             files.byPath.emplace(std::string(spec.path), std::move(file));
         } else if (spec.required) {
-            files.error = "the page's file " + std::string(spec.fileName) + " is not in " + directory;
+            files.error =
+                "the page's file " + std::string(spec.fileName) + " is not in " + directory;
             return files;
         }
     }

@@ -29,9 +29,11 @@ bool IsOwnOrigin(std::string_view origin, std::string_view host) {
     if (host.empty()) return false;
     for (const std::string_view scheme : {"http", "https"}) {
         const std::string prefix = std::string(scheme) + "://";
-        if (origin.size() <= prefix.size() || !SameIgnoringCase(origin.substr(0, prefix.size()), prefix))
+        if (origin.size() <= prefix.size() ||
+            !SameIgnoringCase(origin.substr(0, prefix.size()), prefix))
             continue;
-        const std::string_view originHost = WithoutDefaultPort(origin.substr(prefix.size()), scheme);
+        const std::string_view originHost =
+            WithoutDefaultPort(origin.substr(prefix.size()), scheme);
         if (SameIgnoringCase(originHost, WithoutDefaultPort(host, scheme))) return true;
     }
     return false;
@@ -68,8 +70,8 @@ std::string DoorFileText(const WebSettings& settings) {
 }
 
 std::vector<std::string> DoorArguments(const WebSettings& settings, const std::string& doorFile) {
-    std::vector<std::string> arguments{settings.door, "--online", "--utf8", "--door-file",
-                                       doorFile};
+    std::vector<std::string> arguments{settings.door, "--online",    "--charset",
+                                       "utf8",        "--door-file", doorFile};
     if (!settings.doorLog.empty()) {
         arguments.push_back("--log");
         arguments.push_back(settings.doorLog);

@@ -3,8 +3,6 @@
 // socket pair is relayed both ways one buffer at a time, so a slow side only slows its call.
 #include "web_server.h"
 
-#include <utility>  // before Asio, which uses std::exchange
-
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -13,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <utility>  // before Asio, which uses std::exchange
 
 #include "platform/child_process.h"
 #include "web_call.h"
@@ -64,7 +63,8 @@ constexpr std::string_view AddressBusyPage =
     "<p>Your address has as many calls open as this board allows. Hang up one of them "
     "(close its tab), then reload this page.</p>\n</body></html>\n";
 
-constexpr std::string_view CallsFullReason = "All lines are busy. Please call again in a few minutes.";
+constexpr std::string_view CallsFullReason =
+    "All lines are busy. Please call again in a few minutes.";
 constexpr std::string_view AddressFullReason = "Too many calls from your address.";
 constexpr std::string_view CallEndedReason = "The call has ended.";
 constexpr std::string_view DoorFailedReason = "The door could not be started.";
@@ -127,7 +127,8 @@ class ConnectionSlot {
 // Holds one call's place, overall and for its address.
 class CallSlot {
   public:
-    CallSlot(ServerState& state, std::string address) : state_(state), address_(std::move(address)) {
+    CallSlot(ServerState& state, std::string address)
+        : state_(state), address_(std::move(address)) {
         ++state_.calls;
         ++state_.callsByAddress[address_];
     }
@@ -179,7 +180,8 @@ class Call : public std::enable_shared_from_this<Call> {
         ws_.read_message_max(LargestCallerMessage);
         ws_.binary(true);
         ws_.async_accept(request, [self = shared_from_this(), refusal](beast::error_code error) {
-            if (error) return self->state_.Log(self->address_, "handshake failed: " + error.message());
+            if (error)
+                return self->state_.Log(self->address_, "handshake failed: " + error.message());
             if (!refusal.empty()) return self->Refuse(refusal);
             self->StartDoor();
         });
@@ -227,8 +229,9 @@ class Call : public std::enable_shared_from_this<Call> {
             if (error.empty()) error = "cannot write the door file " + doorFile;
             return FailDoor(error);
         }
-        const child::StartedChild started = child::StartOnSocketPair(
-            {DoorArguments(state_.settings, doorFile), DoorEnvironment(), state_.settings.databaseDir});
+        const child::StartedChild started =
+            child::StartOnSocketPair({DoorArguments(state_.settings, doorFile), DoorEnvironment(),
+                                      state_.settings.databaseDir});
         if (started.pid < 0) return FailDoor(started.error);
         pid_ = started.pid;
         line_.assign(started.lineFd);
@@ -259,16 +262,18 @@ class Call : public std::enable_shared_from_this<Call> {
     }
 
     void ReadCaller() {
-        ws_.async_read(fromCaller_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) return self->CallerGone(error);
-            if (!self->line_.is_open()) return;
-            asio::async_write(self->line_, self->fromCaller_.data(),
-                              [self](beast::error_code error, std::size_t n) {
-                                  self->fromCaller_.consume(n);
-                                  if (error) return;  // the door's side is gone: it ends the call
-                                  self->ReadCaller();
-                              });
-        });
+        ws_.async_read(
+            fromCaller_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+                if (error) return self->CallerGone(error);
+                if (!self->line_.is_open()) return;
+                asio::async_write(self->line_, self->fromCaller_.data(),
+                                  [self](beast::error_code error, std::size_t n) {
+                                      self->fromCaller_.consume(n);
+                                      if (error)
+                                          return;  // the door's side is gone: it ends the call
+                                      self->ReadCaller();
+                                  });
+            });
     }
 
     // The door closed its line (it is ending, or it has ended).
@@ -384,7 +389,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (target.substr(0, target.find('?')) == "/") {
             const std::string_view refusal = CallRefusal(state_, address_);
             if (refusal == CallsFullReason)
-                return Reply(request, http::status::service_unavailable, "text/html; charset=utf-8", BusyPage);
+                return Reply(request, http::status::service_unavailable, "text/html; charset=utf-8",
+                             BusyPage);
             if (refusal == AddressFullReason)
                 return Reply(request, http::status::too_many_requests, "text/html; charset=utf-8",
                              AddressBusyPage);
@@ -395,11 +401,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void OnUpgrade(http::request<http::empty_body> request) {
         const std::string_view target(request.target().data(), request.target().size());
         if (target != CallPath)
-            return Reply(request, http::status::not_found, "text/plain; charset=utf-8", "Not found.\n", false);
+            return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
+                         "Not found.\n", false);
         const std::string origin(request[http::field::origin]);
         const std::string host(request[http::field::host]);
         if (!OriginAllowed(origin, host, state_.settings.allowedOrigins)) {
-            state_.Log(address_, "call refused: origin \"" + origin.substr(0, 100) + "\" not allowed");
+            state_.Log(address_,
+                       "call refused: origin \"" + origin.substr(0, 100) + "\" not allowed");
             return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
                          "This page may not call here.\n", false);
         }
@@ -415,16 +423,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
         AddSafetyHeaders(*response);
         response->set(http::field::content_type, Text(contentType));
         response->set(http::field::cache_control, "no-cache");
-        if (status == http::status::service_unavailable) response->set(http::field::retry_after, "60");
+        if (status == http::status::service_unavailable)
+            response->set(http::field::retry_after, "60");
         response->body() = {body.data(), body.size()};
         response->prepare_payload();
         if (request.method() == http::verb::head) response->body() = {};
         response->keep_alive(keepAlive && request.keep_alive());
-        http::async_write(stream_, *response,
-                          [self = shared_from_this(), response](beast::error_code error, std::size_t) {
-                              if (error || !response->keep_alive()) return self->Close();
-                              self->ReadRequest();
-                          });
+        http::async_write(
+            stream_, *response,
+            [self = shared_from_this(), response](beast::error_code error, std::size_t) {
+                if (error || !response->keep_alive()) return self->Close();
+                self->ReadRequest();
+            });
     }
 
     void Close() {
@@ -511,7 +521,8 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page, std::ostrea
     stopSignals.async_wait([&](beast::error_code error, int) {
         if (error) return;
         state.stopping = true;
-        state.Log("-", "stopping: hanging up " + std::to_string(state.callsByDoor.size()) + " calls");
+        state.Log("-",
+                  "stopping: hanging up " + std::to_string(state.callsByDoor.size()) + " calls");
         beast::error_code ignored;
         acceptor.close(ignored);
         for (auto& [pid, call] : state.callsByDoor) call->HangUp("server stopped");

@@ -78,7 +78,9 @@ constexpr std::array<WebOption, 14> WebOptions{{
      }},
     {"allowed-origin", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
-         if (!IsOrigin(v)) return "--allowed-origin needs scheme://host[:port], for example https://bbs.example.org";
+         if (!IsOrigin(v))
+             return "--allowed-origin needs scheme://host[:port], for example "
+                    "https://bbs.example.org";
          s.allowedOrigins.push_back(v);
          return {};
      }},
@@ -145,8 +147,8 @@ constexpr std::array<WebOption, 14> WebOptions{{
 constexpr auto OptionTable = [] {
     std::array<OptionSpec, WebOptions.size()> table{};
     for (std::size_t row = 0; row < WebOptions.size(); ++row)
-        table[row] = {WebOptions[row].longName, WebOptions[row].shortName,
-                      WebOptions[row].argument, static_cast<int>(row)};
+        table[row] = {WebOptions[row].longName, WebOptions[row].shortName, WebOptions[row].argument,
+                      static_cast<int>(row)};
     return table;
 }();
 
@@ -202,10 +204,12 @@ std::string WebUsageText() {
            "  --allowed-origin URL   an origin whose pages may call, as scheme://host[:port];\n"
            "                         may be given again (default: the server's own)\n"
            "  --kestrova PATH        the door program (default: the installed kestrova,\n"
-           "                         " KESTROVA_WEB_DEFAULT_DOOR ")\n"
+           "                         " KESTROVA_WEB_DEFAULT_DOOR
+           ")\n"
            "  --dir DIR              the listing databases, the doors' --dir (default .)\n"
            "  --page-dir DIR         the page's files (default: the installed page,\n"
-           "                         " KESTROVA_WEB_DEFAULT_PAGE_DIR ")\n"
+           "                         " KESTROVA_WEB_DEFAULT_PAGE_DIR
+           ")\n"
            "  --caller-name NAME     the callers' name in their door file (default\n"
            "                         Web Caller)\n"
            "  --web-level N          the callers' security level (default 0: no street\n"
