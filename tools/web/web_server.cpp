@@ -3,6 +3,10 @@
 // socket pair is relayed both ways one buffer at a time, so a slow side only slows its call.
 #include "web_server.h"
 
+// clang-format off
+#include <utility>  // before Asio, which uses std::exchange
+// clang-format on
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -11,7 +15,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <utility>  // before Asio, which uses std::exchange
 
 #include "platform/child_process.h"
 #include "web_call.h"
