@@ -2,14 +2,13 @@
 // name order when the scan starts, and the position of the next one.
 #include "database/directory_scan.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/directory.h"
+#include "platform/files.h"
 
 namespace database {
 namespace {
@@ -24,7 +23,6 @@ struct SearchArea {
 };
 
 SearchArea searchArea;
-const std::string scanDirectory = ".";  // the current directory
 
 void PutNumber16(DirectoryEntry& entry, int offset, int value) {
     entry[offset] = static_cast<char>(value & 0xFF);
@@ -78,8 +76,11 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
     if (pattern.empty() || pattern.back() != '\0') return ScanBadPattern;
     pattern.remove_suffix(1);
     searchArea = SearchArea{};
+    // The scan is of the data directory, where the databases are.
+    const std::string& scanDirectory = platform::files::DataDirectory();
     const auto files = platform::directory::ListDirectory(scanDirectory);
-    if (files.empty() && ::access(scanDirectory.c_str(), R_OK) != 0) return ScanPathNotFound;
+    if (files.empty() && !platform::directory::IsReadableDirectory(scanDirectory))
+        return ScanPathNotFound;
     for (const auto& file : files) {
         if (Wanted(file, pattern, attributeMask)) searchArea.matches.push_back(file);
     }

@@ -3,6 +3,9 @@
 
 namespace frame {
 
-[[noreturn]] void Ending();
+// How a call ended, as the call log names it.
+enum class CallEnd { Quit, HangUp, Idle, Time, Error };
+
+[[noreturn]] void Ending(CallEnd how = CallEnd::Quit);
 
 }  // namespace frame

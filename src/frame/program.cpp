@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
@@ -12,12 +13,14 @@
 #include "database/listing_files.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
+#include "frame/call_log.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
 #include "frame/run_mode.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
 #include "platform/console.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/tick.h"
@@ -25,6 +28,7 @@
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
+#include "search/search.h"
 
 namespace frame {
 namespace {
@@ -32,8 +36,14 @@ namespace {
 constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
 
+// How the run in progress ended, set by Ending.
+CallEnd endOfCall = CallEnd::Quit;
+
 void ResetProgramState(const Settings& settings) {
     CurrentSettings = settings;
+    endOfCall = CallEnd::Quit;
+    platform::files::SetDataDirectory(settings.dataDirectory);
+    search::SearchesRun = 0;
     CurrentRunMode = settings.runMode;
     door::Caller = door::DoorInfo{};
     screen::MonitorKind.clear();
@@ -53,6 +63,7 @@ void ResetProgramState(const Settings& settings) {
 // be opened (the menu has said so and goes on, its clock still running).
 bool WorkWithCurrentDatabase() {
     if (!database::OpenDatabase()) return false;
+    NoteDatabaseOpened(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
     screen::ScreenName = "Off";
     screen::PlaceClock();
     criteria::ResetCriteria();
@@ -123,7 +134,8 @@ void StartUp(const Settings& settings) {
     Ending();
 }
 
-void Ending() {
+void Ending(CallEnd how) {
+    endOfCall = how;
     platform::files::CloseAllFiles();
     screen::ScreenName = "Off";
     screen::PlaceClock();
@@ -132,30 +144,67 @@ void Ending() {
 
 namespace {
 
+// A problem that ends the run before it starts: on standard error and in the call log.
+int Refuse(const std::string& problem) {
+    std::fprintf(stderr, "kestrova: %s.\n", problem.c_str());
+    LogProblem("error: " + problem);
+    LogCallEnd(CallEnd::Error, 0);
+    return 1;
+}
+
 int RunToEnd(const Settings& settings) {
+    int status = 1;
     try {
         StartUp(settings);
     } catch (const platform::ProgramEnd& end) {
-        return end.status;
+        status = end.status;
+    } catch (const std::exception& failure) {
+        // Whatever went wrong, the terminal is given back and the sysop learns of it.
+        endOfCall = CallEnd::Error;
+        LogProblem(std::string("error: ") + failure.what());
     }
+    LogCallEnd(endOfCall, search::SearchesRun);
+    return status;
+}
+
+// Who the call is for, as the call log's start line tells it: on-line from the door file.
+CallFacts CallerFacts(const Settings& settings) {
+    CallFacts facts;
+    facts.online = settings.runMode == RunMode::Online;
+    if (!facts.online) return facts;
+    const door::DoorInfo info = door::ReadDoorFile(door::DoorFilePath(settings.doorFile));
+    facts.callerName = info.UserFirstName;
+    if (!info.UserLastName.empty()) facts.callerName += " " + info.UserLastName;
+    facts.securityLevel = info.SecurityLevel;
+    facts.minutesLeft = info.MinutesLeft;
+    return facts;
+}
+
+// The call log opened and the start line written; empty, or the problem that ends the run.
+std::string StartCall(const Settings& settings) {
+    OpenCallLog(settings.logFile);
+    LogCallStart(CallerFacts(settings));
+    if (!settings.dataDirectory.empty() &&
+        !platform::directory::IsReadableDirectory(settings.dataDirectory)) {
+        return "the directory " + EscapedForLog(settings.dataDirectory, 200) +
+               " (--dir) cannot be read";
+    }
+    return {};
 }
 
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
+    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     const door::CallerLine line = door::ChooseCallerLine(settings);
-    if (!line.refusal.empty()) {
-        std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
-        return 1;
-    }
+    if (!line.refusal.empty()) return Refuse(line.refusal);
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
     if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
-        std::fprintf(stderr,
-                     "kestrova: the terminal is %d columns by %d rows; it needs at least %d "
-                     "columns by %d rows.\n",
-                     size.columns, size.rows, MinimumColumns, MinimumRows);
-        return 1;
+        return Refuse("the terminal is " + std::to_string(size.columns) + " columns by " +
+                      std::to_string(size.rows) + " rows; it needs at least " +
+                      std::to_string(MinimumColumns) + " columns by " +
+                      std::to_string(MinimumRows) + " rows");
     }
     ResetProgramState(settings);
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
@@ -171,6 +220,7 @@ int RunKestrova(const Settings& settings) {
 }
 
 int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys) {
+    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     ResetProgramState(settings);
     CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);
     platform::console::OpenHeadlessConsole(std::move(keys));

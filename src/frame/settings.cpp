@@ -13,15 +13,21 @@ using platform::options::Argument;
 using platform::options::OptionSpec;
 
 // One row per option: its spelling and what it does to the settings (the value is empty for
-// options that take none).
+// options that take none), and for a value that must have a certain form, what is wrong with
+// one that has not (empty when the value is good).
 struct SettingOption {
     std::string_view longName;
     char shortName;
     Argument argument;
     void (*apply)(Settings&, const std::string& value);
+    std::string (*check)(const std::string& value) = nullptr;
 };
 
-constexpr std::array<SettingOption, 11> SettingOptions{{
+std::string CheckNotEmpty(const std::string& value) {
+    return value.empty() ? "an empty value is not a file or directory" : "";
+}
+
+constexpr std::array<SettingOption, 13> SettingOptions{{
     {"online", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
     {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
     {"offline", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Offline; }},
@@ -35,6 +41,10 @@ constexpr std::array<SettingOption, 11> SettingOptions{{
     {"version", 0, Argument::None, [](Settings& s, const std::string&) { s.showVersion = true; }},
     {"door-file", 0, Argument::Required, [](Settings& s, const std::string& v) { s.doorFile = v; }},
     {"printer", 0, Argument::Required, [](Settings& s, const std::string& v) { s.printer = v; }},
+    {"dir", 0, Argument::Required, [](Settings& s, const std::string& v) { s.dataDirectory = v; },
+     CheckNotEmpty},
+    {"log", 0, Argument::Required, [](Settings& s, const std::string& v) { s.logFile = v; },
+     CheckNotEmpty},
 }};
 
 // The parser's view of the same rows: an option is known by its row number.
@@ -60,8 +70,15 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
         parsed.error = "unexpected argument: " + line.operands.front();
         return parsed;
     }
-    for (const platform::options::ParsedOption& option : line.options)
-        SettingOptions[option.id].apply(parsed.settings, option.value);
+    for (const platform::options::ParsedOption& option : line.options) {
+        const SettingOption& row = SettingOptions[option.id];
+        if (row.check != nullptr) parsed.error = row.check(option.value);
+        if (!parsed.error.empty()) {
+            parsed.error = option.name + ": " + parsed.error;
+            return parsed;
+        }
+        row.apply(parsed.settings, option.value);
+    }
     // Whoever is at the other end of a telnet connection is a caller, never the operator.
     if (parsed.settings.telnet) parsed.settings.runMode = RunMode::Online;
     return parsed;
@@ -75,7 +92,8 @@ platform::terminal::Encoding OutputEncoding(const Settings& settings) {
 
 std::string UsageText() {
     return "Usage: kestrova [options]\n"
-           "Search the listing databases (NAME.HMS with NAME.DAT) of the current directory.\n"
+           "Search the listing databases (NAME.HMS with NAME.DAT) of the current directory\n"
+           "(or of --dir).\n"
            "Off-line (the default) at your own terminal; on-line as a door that a\n"
            "bulletin-board system starts for a caller.\n"
            "\n"
@@ -94,6 +112,11 @@ std::string UsageText() {
            "  --printer CMD|DEV  where Print sends a home: a command run without a shell,\n"
            "                     reading the home on its standard input, or a device under\n"
            "                     /dev/; default lpr\n"
+           "  --dir DIR          the directory of the databases, SITETEXT.TXT and\n"
+           "                     SAVEHOME.TXT; default the current directory\n"
+           "  --log FILE         append a line to FILE when a call starts and when it ends,\n"
+           "                     and one for each problem a sysop must see; - is standard\n"
+           "                     error; default no log\n"
            "  --help, -h         show this text and end\n"
            "  --version          show the version and end\n"
            "\n"

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -51,6 +52,12 @@ std::vector<FileFacts> ListDirectory(const std::string& path) {
     std::sort(entries.begin(), entries.end(),
               [](const FileFacts& a, const FileFacts& b) { return a.name < b.name; });
     return entries;
+}
+
+bool IsReadableDirectory(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::access(path.c_str(), R_OK | X_OK) == 0;
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {

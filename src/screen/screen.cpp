@@ -43,7 +43,7 @@ void UseRole(Role role) {
 // One key from the keyboard, waiting as long as it takes; a hang-up ends the program.
 std::string NextKey() {
     const platform::keyboard::KeyRead read = platform::keyboard::WaitKey();
-    if (read.status == platform::keyboard::KeyStatus::HungUp) frame::Ending();
+    if (read.status == platform::keyboard::KeyStatus::HungUp) frame::Ending(frame::CallEnd::HangUp);
     return read.key;
 }
 

@@ -72,7 +72,7 @@ bool AbortKeyPressed() {
     const platform::keyboard::KeyRead read = platform::keyboard::PollKey();
     if (read.status == platform::keyboard::KeyStatus::HungUp) {
         CloseIndexReader();
-        frame::Ending();
+        frame::Ending(frame::CallEnd::HangUp);
     }
     if (read.status != platform::keyboard::KeyStatus::Key) return false;
     return read.key == "Q" || read.key == "q" || read.key == screen::EscKey;
@@ -132,6 +132,7 @@ void RunSearch() {
         ShowNoItemNotice();
     } else {
         ShowSearchProgress();
+        ++SearchesRun;
         ScanIndex();
         if (!ScanAborted) ShowSearchComplete();
         criteria::RestoreMenuBox();

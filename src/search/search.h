@@ -13,6 +13,9 @@ inline constexpr int KeyPollInterval = 1024;
 // Set by ScanIndex: the user stopped the scan with "Q", "q" or ESC.
 inline bool ScanAborted = false;
 
+// Scans started in this run (stopped ones too), for the call log.
+inline int SearchesRun = 0;
+
 // The main menu's "Search Database For Matches": the no-item notice when no item is active,
 // otherwise the progress screen, the scan and its ending, and the menu box given back.
 void RunSearch();
