@@ -22,6 +22,7 @@
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/tick.h"
 #include "platform/video.h"
@@ -38,6 +39,12 @@ constexpr int MinimumRows = 24;
 
 // How the run in progress ended, set by Ending.
 CallEnd endOfCall = CallEnd::Quit;
+
+// The encoding the terminal is attached with; an asked one starts as code page 437.
+platform::terminal::Encoding StartingEncoding(Charset charset) {
+    return charset == Charset::Utf8 ? platform::terminal::Encoding::Utf8
+                                    : platform::terminal::Encoding::Cp437;
+}
 
 void ResetProgramState(const Settings& settings) {
     CurrentSettings = settings;
@@ -210,8 +217,11 @@ int RunKestrova(const Settings& settings) {
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
-    platform::console::OpenRealConsole(line.inputFd, line.outputFd, OutputEncoding(settings),
+    const Charset charset = ChosenCharset(settings);
+    platform::keyboard::SetEscapeDelay(EscapeWait(settings));
+    platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
                                        visibleRows, line.protocol);
+    if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();

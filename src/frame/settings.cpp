@@ -2,9 +2,11 @@
 #include "frame/settings.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "platform/options.h"
+#include "version.h"
 
 namespace frame {
 namespace {
@@ -23,28 +25,79 @@ struct SettingOption {
     std::string (*check)(const std::string& value) = nullptr;
 };
 
-std::string CheckNotEmpty(const std::string& value) {
-    return value.empty() ? "an empty value is not a file or directory" : "";
+struct CharsetName {
+    std::string_view name;
+    Charset charset;
+};
+
+constexpr std::array<CharsetName, 3> CharsetNames{{
+    {"auto", Charset::Auto},
+    {"cp437", Charset::Cp437},
+    {"utf8", Charset::Utf8},
+}};
+
+constexpr int FewestEscapeWaitMilliseconds = 1;
+constexpr int MostEscapeWaitMilliseconds = 10000;
+constexpr int OfflineEscapeWaitMilliseconds = 60;
+// A caller's line can split a key's sequence across packets that arrive apart; a quarter of a
+// second is what doors usually allow.
+constexpr int OnlineEscapeWaitMilliseconds = 250;
+
+std::optional<Charset> CharsetNamed(std::string_view name) {
+    for (const CharsetName& entry : CharsetNames)
+        if (entry.name == name) return entry.charset;
+    return std::nullopt;
 }
 
-constexpr std::array<SettingOption, 13> SettingOptions{{
+std::string CheckCharset(const std::string& value) {
+    if (CharsetNamed(value)) return "";
+    return "--charset must be auto, cp437 or utf8, not \"" + value + "\"";
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+std::string CheckEscapeWait(const std::string& value) {
+    const std::optional<int> number = WholeNumber(value);
+    if (number && *number >= FewestEscapeWaitMilliseconds && *number <= MostEscapeWaitMilliseconds)
+        return "";
+    return "--esc-wait needs a whole number of milliseconds from 1 to 10000";
+}
+
+std::string CheckDirectory(const std::string& value) {
+    return value.empty() ? "--dir needs a directory, not an empty value" : "";
+}
+
+std::string CheckLog(const std::string& value) {
+    return value.empty() ? "--log needs a file (or - for standard error), not an empty value" : "";
+}
+
+constexpr std::array<SettingOption, 15> SettingOptions{{
     {"online", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
     {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
     {"offline", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Offline; }},
     {"color", 0, Argument::None, [](Settings& s, const std::string&) { s.display = DisplayChoice::Color; }},
     {"mono", 0, Argument::None, [](Settings& s, const std::string&) { s.display = DisplayChoice::Mono; }},
-    {"cp437", 0, Argument::None,
-     [](Settings& s, const std::string&) { s.encoding = platform::terminal::Encoding::Cp437; }},
-    {"utf8", 0, Argument::None,
-     [](Settings& s, const std::string&) { s.encoding = platform::terminal::Encoding::Utf8; }},
+    {"charset", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.charset = CharsetNamed(v); }, CheckCharset},
+    {"cp437", 0, Argument::None, [](Settings& s, const std::string&) { s.charset = Charset::Cp437; }},
+    {"utf8", 0, Argument::None, [](Settings& s, const std::string&) { s.charset = Charset::Utf8; }},
+    {"esc-wait", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.escapeWaitMilliseconds = WholeNumber(v); },
+     CheckEscapeWait},
     {"help", 'h', Argument::None, [](Settings& s, const std::string&) { s.showHelp = true; }},
     {"version", 0, Argument::None, [](Settings& s, const std::string&) { s.showVersion = true; }},
     {"door-file", 0, Argument::Required, [](Settings& s, const std::string& v) { s.doorFile = v; }},
     {"printer", 0, Argument::Required, [](Settings& s, const std::string& v) { s.printer = v; }},
     {"dir", 0, Argument::Required, [](Settings& s, const std::string& v) { s.dataDirectory = v; },
-     CheckNotEmpty},
+     CheckDirectory},
     {"log", 0, Argument::Required, [](Settings& s, const std::string& v) { s.logFile = v; },
-     CheckNotEmpty},
+     CheckLog},
 }};
 
 // The parser's view of the same rows: an option is known by its row number.
@@ -73,10 +126,7 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
     for (const platform::options::ParsedOption& option : line.options) {
         const SettingOption& row = SettingOptions[option.id];
         if (row.check != nullptr) parsed.error = row.check(option.value);
-        if (!parsed.error.empty()) {
-            parsed.error = option.name + ": " + parsed.error;
-            return parsed;
-        }
+        if (!parsed.error.empty()) return parsed;
         row.apply(parsed.settings, option.value);
     }
     // Whoever is at the other end of a telnet connection is a caller, never the operator.
@@ -84,10 +134,15 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
-platform::terminal::Encoding OutputEncoding(const Settings& settings) {
-    if (settings.encoding) return *settings.encoding;
-    return settings.runMode == RunMode::Online ? platform::terminal::Encoding::Cp437
-                                               : platform::terminal::Encoding::Utf8;
+Charset ChosenCharset(const Settings& settings) {
+    if (settings.charset) return *settings.charset;
+    return settings.runMode == RunMode::Online ? Charset::Auto : Charset::Utf8;
+}
+
+int EscapeWait(const Settings& settings) {
+    if (settings.escapeWaitMilliseconds) return *settings.escapeWaitMilliseconds;
+    return settings.runMode == RunMode::Online ? OnlineEscapeWaitMilliseconds
+                                               : OfflineEscapeWaitMilliseconds;
 }
 
 std::string UsageText() {
@@ -107,8 +162,13 @@ std::string UsageText() {
            "  --color, --mono    colour or monochrome screens (default: what the terminal\n"
            "                     can show; NO_COLOR gives monochrome; on-line the caller\n"
            "                     is asked)\n"
-           "  --utf8, --cp437    output characters as UTF-8 (default off-line) or as raw\n"
-           "                     code page 437 (default on-line)\n"
+           "  --charset SET      characters as utf8, as raw code page 437 (cp437), or\n"
+           "                     auto: as the terminal shows them, asked of it at the\n"
+           "                     start (no answer in 500 ms: cp437); default utf8\n"
+           "                     off-line, auto on-line\n"
+           "  --utf8, --cp437    short for --charset utf8, --charset cp437\n"
+           "  --esc-wait MS      how long a lone ESC waits for the rest of a key, in\n"
+           "                     milliseconds (1-10000); default 60 off-line, 250 on-line\n"
            "  --printer CMD|DEV  where Print sends a home: a command run without a shell,\n"
            "                     reading the home on its standard input, or a device under\n"
            "                     /dev/; default lpr\n"
@@ -124,6 +184,6 @@ std::string UsageText() {
            "(docs/MANUAL.md) describes every screen and its keys.\n";
 }
 
-std::string VersionText() { return "Kestrova 2.11\n"; }
+std::string VersionText() { return "Kestrova " KESTROVA_VERSION "\n"; }
 
 }  // namespace frame
