@@ -79,8 +79,7 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
     // The scan is of the data directory, where the databases are.
     const std::string& scanDirectory = platform::files::DataDirectory();
     const auto files = platform::directory::ListDirectory(scanDirectory);
-    if (files.empty() && !platform::directory::IsReadableDirectory(scanDirectory))
-        return ScanPathNotFound;
+    if (files.empty() && !platform::directory::CanRead(scanDirectory)) return ScanPathNotFound;
     for (const auto& file : files) {
         if (Wanted(file, pattern, attributeMask)) searchArea.matches.push_back(file);
     }

@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/ending.h"
 #include "platform/time_of_day.h"
 
 namespace frame {
+
+// How a call ended, as the end line names it.
+enum class CallEnd { Quit, HangUp, Idle, Time, Error };
 
 // Who is on the line, as the start and end lines tell it.
 struct CallFacts {

@@ -1,11 +1,9 @@
-// Ending: every way out of the program passes here: files closed, clock hook removed, exit 0.
+// Ending: every way out of the program, with exit status 0; the platform's end steps close the
+// files and remove the clock's hook first.
 #pragma once
 
 namespace frame {
 
-// How a call ended, as the call log names it.
-enum class CallEnd { Quit, HangUp, Idle, Time, Error };
-
-[[noreturn]] void Ending(CallEnd how = CallEnd::Quit);
+[[noreturn]] void Ending();
 
 }  // namespace frame

@@ -11,14 +11,15 @@
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "door/access.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
 #include "frame/call_log.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
-#include "frame/run_mode.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
+#include "output/save_print.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -27,18 +28,18 @@
 #include "platform/tick.h"
 #include "platform/video.h"
 #include "screen/clock.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "search/search.h"
+#include "viewer/long_view.h"
+#include "viewer/view_menu.h"
 
 namespace frame {
 namespace {
 
 constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
-
-// How the run in progress ended, set by Ending.
-CallEnd endOfCall = CallEnd::Quit;
 
 // The encoding the terminal is attached with; an asked one starts as code page 437.
 platform::terminal::Encoding StartingEncoding(Charset charset) {
@@ -47,11 +48,11 @@ platform::terminal::Encoding StartingEncoding(Charset charset) {
 }
 
 void ResetProgramState(const Settings& settings) {
-    CurrentSettings = settings;
-    endOfCall = CallEnd::Quit;
+    ConnectSubsystems();
+    output::PrinterSetting = settings.printer;
+    screen::CurrentRunMode = settings.runMode;
     platform::files::SetDataDirectory(settings.dataDirectory);
     search::SearchesRun = 0;
-    CurrentRunMode = settings.runMode;
     door::Caller = door::DoorInfo{};
     screen::MonitorKind.clear();
     screen::LastKey.clear();
@@ -76,7 +77,7 @@ bool WorkWithCurrentDatabase() {
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
     screen::ClearScreen();
-    screen::RedrawMainScreen();
+    criteria::RedrawMainScreen();
     criteria::RunMainMenu();
     return true;
 }
@@ -114,22 +115,28 @@ bool VisitDatabaseMenu() {
 
 }  // namespace
 
+void ConnectSubsystems() {
+    criteria::Commands = {search::RunSearch, viewer::ShowViewMenu, search::ForgetHomesFound};
+    viewer::HomeKeeping = {output::SaveHome, output::PrintHome};
+}
+
 void MenuLoop() {
     while (!VisitDatabaseMenu()) {
     }
 }
 
 void StartUp(const Settings& settings) {
-    CurrentRunMode = settings.runMode;
+    screen::CurrentRunMode = settings.runMode;
     database::LoadMenuRows();
     screen::ActiveCommandSet =
-        IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
+        screen::IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
     database::BuildPromptLines();
     info::LoadSiteTexts();
     screen::ClearScreen();
     DisplaySetUp();
-    door::ReadDoorInfo();
+    door::ReadDoorInfo(settings.doorFile);
     info::OpeningScreen();
+    if (screen::IsOnline()) door::AccessScreen();
     database::DiscoverDatabases();
     database::BuildCatalogTexts();
     database::CurrentDatabase = 1;
@@ -141,13 +148,7 @@ void StartUp(const Settings& settings) {
     Ending();
 }
 
-void Ending(CallEnd how) {
-    endOfCall = how;
-    platform::files::CloseAllFiles();
-    screen::ScreenName = "Off";
-    screen::PlaceClock();
-    platform::EndProgram(0);
-}
+void Ending() { platform::EndProgram(0); }
 
 namespace {
 
@@ -159,18 +160,24 @@ int Refuse(const std::string& problem) {
     return 1;
 }
 
+// How a run that reached Ending ended: the line gone, or the caller left.
+CallEnd HowTheCallEnded() {
+    return platform::keyboard::LineGone() ? CallEnd::HangUp : CallEnd::Quit;
+}
+
 int RunToEnd(const Settings& settings) {
     int status = 1;
+    CallEnd how = CallEnd::Error;
     try {
         StartUp(settings);
     } catch (const platform::ProgramEnd& end) {
         status = end.status;
+        how = HowTheCallEnded();
     } catch (const std::exception& failure) {
         // Whatever went wrong, the terminal is given back and the sysop learns of it.
-        endOfCall = CallEnd::Error;
         LogProblem(std::string("error: ") + failure.what());
     }
-    LogCallEnd(endOfCall, search::SearchesRun);
+    LogCallEnd(how, search::SearchesRun);
     return status;
 }
 
@@ -203,7 +210,8 @@ std::string StartCall(const Settings& settings) {
 
 int RunKestrova(const Settings& settings) {
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
-    const door::CallerLine line = door::ChooseCallerLine(settings);
+    const door::CallerLine line =
+        door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
     if (!line.refusal.empty()) return Refuse(line.refusal);
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);

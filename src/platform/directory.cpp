@@ -82,4 +82,6 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
+bool CanRead(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
+
 }  // namespace platform::directory
