@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "frame/state.h"
 #include "platform/log_file.h"
 
 namespace frame {
@@ -23,13 +24,6 @@ constexpr std::array<CallEndWord, 5> CallEndWords{{
     {CallEnd::Error, "error"},
 }};
 
-struct CallLog {
-    CallRecord record;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-    bool ended = false;
-};
-
-CallLog callLog;
 
 std::string TwoDigits(int value) {
     char text[8];
@@ -52,7 +46,7 @@ std::string DurationText(std::chrono::seconds duration) {
 
 void WriteLogLine(std::string_view text) {
     platform::log_file::WriteLine(
-        LogLineStart(platform::ReadDateAndTime(), callLog.record.facts.node) + std::string(text));
+        LogLineStart(platform::ReadDateAndTime(), State.callLog.record.facts.node) + std::string(text));
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ std::string CallEndText(const CallRecord& record, CallEnd how, std::chrono::seco
 }
 
 void OpenCallLog(const std::string& path) {
-    callLog = CallLog{};
+    State.callLog = CallLogState{};
     platform::log_file::CloseLog();
     if (path.empty()) return;
     const std::string failure = platform::log_file::OpenLog(path);
@@ -113,29 +107,29 @@ void OpenCallLog(const std::string& path) {
 }
 
 void LogCallStart(const CallFacts& facts) {
-    callLog.record = CallRecord{};
-    callLog.record.facts = facts;
-    callLog.started = std::chrono::steady_clock::now();
-    callLog.ended = false;
+    State.callLog.record = CallRecord{};
+    State.callLog.record.facts = facts;
+    State.callLog.started = std::chrono::steady_clock::now();
+    State.callLog.ended = false;
     WriteLogLine(CallStartText(facts));
 }
 
 void LogProblem(std::string_view text) { WriteLogLine(text); }
 
 void NoteDatabaseOpened(std::string_view homeFile) {
-    std::vector<std::string>& databases = callLog.record.databases;
+    std::vector<std::string>& databases = State.callLog.record.databases;
     const std::string name(homeFile.substr(0, homeFile.find_last_not_of(' ') + 1));
     if (std::find(databases.begin(), databases.end(), name) == databases.end())
         databases.push_back(name);
 }
 
 void LogCallEnd(CallEnd how, int searches) {
-    if (callLog.ended) return;
-    callLog.ended = true;
-    callLog.record.searches = searches;
+    if (State.callLog.ended) return;
+    State.callLog.ended = true;
+    State.callLog.record.searches = searches;
     const auto duration = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::steady_clock::now() - callLog.started);
-    WriteLogLine(CallEndText(callLog.record, how, duration));
+        std::chrono::steady_clock::now() - State.callLog.started);
+    WriteLogLine(CallEndText(State.callLog.record, how, duration));
     platform::log_file::CloseLog();
 }
 

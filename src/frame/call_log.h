@@ -30,6 +30,13 @@ struct CallRecord {
     int searches = 0;
 };
 
+// The log's record of the call in progress (kept in the frame's state).
+struct CallLogState {
+    CallRecord record;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool ended = false;
+};
+
 // "2026-03-09 07:05:01 node 3: ", the front of every line.
 std::string LogLineStart(const platform::DateAndTime& when, int node);
 
@@ -44,7 +51,7 @@ std::string CallEndText(const CallRecord& record, CallEnd how, std::chrono::seco
 // "quit", "hang-up", "idle", "time", "error".
 std::string_view CallEndName(CallEnd how);
 
-// Opens the log named by --log (nothing when it is empty). A log that cannot be opened gives a
+// Opens the log named by --log (nothing when it is empty); the record of the call starts afresh. A log that cannot be opened gives a
 // one-line warning on standard error and the call goes on without it.
 void OpenCallLog(const std::string& path);
 // Every line from here on carries this node; the call's clock starts.

@@ -8,18 +8,24 @@
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
+#include "criteria/state.h"
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "database/state.h"
 #include "door/access.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
+#include "door/state.h"
 #include "frame/call_log.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
+#include "frame/state.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
+#include "info/state.h"
 #include "output/save_print.h"
+#include "output/state.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -30,9 +36,12 @@
 #include "screen/clock.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
+#include "screen/state.h"
 #include "search/match_list.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "viewer/long_view.h"
+#include "viewer/state.h"
 #include "viewer/view_menu.h"
 
 namespace frame {
@@ -47,23 +56,23 @@ platform::terminal::Encoding StartingEncoding(Charset charset) {
                                     : platform::terminal::Encoding::Cp437;
 }
 
+// Every subsystem's state set afresh, then what this run's settings decide.
 void ResetProgramState(const Settings& settings) {
-    ConnectSubsystems();
-    output::PrinterSetting = settings.printer;
-    screen::CurrentRunMode = settings.runMode;
-    platform::files::SetDataDirectory(settings.dataDirectory);
-    search::SearchesRun = 0;
-    door::Caller = door::DoorInfo{};
-    screen::MonitorKind.clear();
-    screen::LastKey.clear();
-    screen::MenuKey.clear();
-    screen::ScreenName = "Off";
-    database::DatabaseCatalog = database::Catalog{};
-    database::CurrentDatabase = 1;
-    criteria::ResetCriteria();
-    criteria::CurrentMainItem = 1;
-    search::MatchCounts.fill(0);
+    screen::State = {};
+    info::State = {};
+    database::State = {};
+    door::State = {};
+    criteria::State = {};
+    search::State = {};
+    viewer::State = {};
+    output::State = {};
+    State = {};
     platform::ResetVideo();
+    criteria::ResetCriteria();
+    ConnectSubsystems();
+    screen::CurrentRunMode = settings.runMode;
+    output::PrinterSetting = settings.printer;
+    platform::files::SetDataDirectory(settings.dataDirectory);
 }
 
 // What ENTER on the database menu leads to: the chosen database is opened and worked with on
@@ -72,7 +81,7 @@ void ResetProgramState(const Settings& settings) {
 bool WorkWithCurrentDatabase() {
     if (!database::OpenDatabase()) return false;
     NoteDatabaseOpened(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
@@ -88,7 +97,7 @@ bool VisitDatabaseMenu() {
     ClearScreen();
     database::DrawDatabaseMenu();
     database::DrawPromptLines();
-    ScreenName = "DB";
+    ScreenName = screen::NamedScreen::DB;
     PlaceClock();
     database::ShowRequester();
     for (;;) {
@@ -209,6 +218,7 @@ std::string StartCall(const Settings& settings) {
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
+    ResetProgramState(settings);
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     const door::CallerLine line =
         door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
@@ -221,7 +231,6 @@ int RunKestrova(const Settings& settings) {
                       std::to_string(MinimumColumns) + " columns by " +
                       std::to_string(MinimumRows) + " rows");
     }
-    ResetProgramState(settings);
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
@@ -238,8 +247,8 @@ int RunKestrova(const Settings& settings) {
 }
 
 int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys) {
-    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     ResetProgramState(settings);
+    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);
     platform::console::OpenHeadlessConsole(std::move(keys));
     const int status = RunToEnd(settings);
