@@ -56,17 +56,25 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-// Opens an existing regular file read-only (never a directory or a device).
-int OpenExistingForReading(std::string_view name) {
-    const std::string resolved = ResolveName(name);
-    const int descriptor = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+// Opened without waiting (a FIFO would wait for a writer, or a reader, for ever), then kept only
+// when it is a regular file, which is read and written in the ordinary blocking way.
+int KeepRegularFile(int descriptor) {
     if (descriptor < 0) return -1;
     struct stat facts {};
-    if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode) || flags < 0 ||
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(descriptor);
         return -1;
     }
     return descriptor;
+}
+
+// Opens an existing regular file read-only (never a directory, a FIFO or a device).
+int OpenExistingForReading(std::string_view name) {
+    const std::string resolved = ResolveName(name);
+    return KeepRegularFile(
+        ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
 }
 
 bool WriteAll(int descriptor, std::string_view text) {
@@ -150,14 +158,9 @@ int ReadByte(FileNumber file) {
 
 FileNumber OpenAppendFile(std::string_view name) {
     const std::string resolved = ResolveName(name);
-    const int descriptor =
-        ::open(resolved.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    const int descriptor = KeepRegularFile(::open(
+        resolved.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
     if (descriptor < 0) return 0;
-    struct stat facts {};
-    if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        ::close(descriptor);
-        return 0;
-    }
     return Register(FileKind::Append, descriptor, 0);
 }
 

@@ -16,6 +16,9 @@ inline constexpr int MaxOpenFiles = 16;
 // letter case (an exact match first); `name` itself when there is none.
 std::string ResolveName(std::string_view name);
 
+// Every open takes regular files only: a FIFO, a device or a directory under the name counts as a
+// file that cannot be opened, and is never waited for.
+
 // Opens an existing file for reading records of `recordLength` bytes; 0 when it cannot be opened.
 FileNumber OpenRecordFile(std::string_view name, int recordLength);
 // Reads record `recordNumber` (1-based) into `buffer` (at least the record length). Returns the
