@@ -204,7 +204,7 @@ TEST(DatabaseWriterTest, ASecondWriterOfTheDirectoryWaitsForTheFirst) {
     testsupport::WriteBytes("release", "");
     ASSERT_TRUE(WaitFor([&] { return testsupport::ReadBytes("second.status") == "0\n"; }));
     EXPECT_EQ(testsupport::ReadBytes("second.out"),
-              "NORTH: 2 homes written to NORTH.HMS and NORTH.DAT\n");
+              "NORTH: 2 homes written to db/NORTH.HMS and db/NORTH.DAT\n");
     EXPECT_EQ(fs::file_size(scratch / "db" / "NORTH.HMS"), 3u * database::HomeRecordLength);
     EXPECT_EQ(FilesIn(scratch / "db"), PairOnly);
     EXPECT_EQ(fs::file_size(scratch / "db" / "NORTH.DAT"), 3u * database::IndexRecordLength);

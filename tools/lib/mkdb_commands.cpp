@@ -240,21 +240,24 @@ std::string HeaderText(const Arguments& arguments, std::string_view option,
     return text;
 }
 
-std::string Written(const std::string& name, const PairNames& names, int homes) {
+std::string Written(const fs::path& directory, const std::string& name, const PairNames& names,
+                    int homes) {
     return name + ": " + std::to_string(homes) + (homes == 1 ? " home" : " homes") +
-           " written to " + ShownText(names.home) + " and " + ShownText(names.index) + "\n";
+           " written to " + Shown(directory / names.home) + " and " +
+           Shown(directory / names.index) + "\n";
 }
 
 // Writes `homes` as database `name` through `writer`, whose directory is open.
-int WriteDatabase(Io& io, DatabaseWriter& writer, const std::string& name,
-                  const ListingHeader& header, const std::vector<ListingHome>& homes) {
+int WriteDatabase(Io& io, DatabaseWriter& writer, const fs::path& directory,
+                  const std::string& name, const ListingHeader& header,
+                  const std::vector<ListingHome>& homes) {
     std::string problem = writer.Start(name);
     for (std::size_t i = 0; problem.empty() && i < homes.size(); ++i) {
         if (!writer.Add(homes[i])) problem = "cannot write the new files";
     }
     if (problem.empty()) problem = writer.Finish(header);
     if (!problem.empty()) return DataError(io, problem + "; nothing written");
-    io.out << Written(name, writer.Names(name), writer.HomesAdded());
+    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
     return ExitSuccess;
 }
 
@@ -310,7 +313,7 @@ int Build(const Arguments& arguments, Io& io) {
     }
     problem = writeFailed ? std::string("cannot write the new files") : writer.Finish(header);
     if (!problem.empty()) return DataError(io, problem + "; nothing written");
-    io.out << Written(name, writer.Names(name), writer.HomesAdded());
+    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
     return ExitSuccess;
 }
 
@@ -416,7 +419,7 @@ int Sample(const Arguments& arguments, Io& io) {
     if (!problem.empty()) return DataError(io, problem);
     const SampleDatabase sample{request.name, static_cast<int>(request.homes), "", "", request.seed,
                                 request.areas};
-    return WriteDatabase(io, writer, request.name, request.header, MakeSampleHomes(sample));
+    return WriteDatabase(io, writer, directory, request.name, request.header, MakeSampleHomes(sample));
 }
 
 int Samples(const Arguments& arguments, Io& io) {
@@ -433,8 +436,8 @@ int Samples(const Arguments& arguments, Io& io) {
         if (!problem.empty()) return DataError(io, problem);
     }
     for (const SampleDatabase& sample : SampleDatabases) {
-        const int status = WriteDatabase(io, writer, std::string(sample.name), SampleHeader(sample),
-                                         MakeSampleHomes(sample));
+        const int status = WriteDatabase(io, writer, directory, std::string(sample.name),
+                                         SampleHeader(sample), MakeSampleHomes(sample));
         if (status != ExitSuccess) return status;
     }
     return ExitSuccess;
