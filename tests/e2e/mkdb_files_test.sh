@@ -46,8 +46,8 @@ mkdir -p "$WORK/bigdb"
 big_sum=$(cat "$WORK/bigdb/NORTH.HMS" "$WORK/bigdb/NORTH.DAT" | sha256sum)
 # Waits (boundedly, without sleeping) until the build reaches the point, or ends.
 reached() {
-  local point=$1 pid=$2 file size
-  for _ in $(seq 1 20000); do
+  local point=$1 pid=$2 file size deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$pid" 2>/dev/null || return 0
     if [ "$point" = swap ]; then
       [ -e "$WORK/db/.NORTH.swap" ] && return 0
@@ -59,6 +59,7 @@ reached() {
       done
     fi
   done
+  return 0
 }
 bad=0
 old=0
