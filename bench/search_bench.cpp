@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
 #include "database/catalog.h"
 #include "database/listing_files.h"
@@ -95,7 +96,7 @@ class SearchSetup {
         platform::ResetVideo();
         OpenBig();
         SetFourItems();
-        screen::RedrawMainScreen();
+        criteria::RedrawMainScreen();
         search::ShowSearchProgress();
     }
     ~SearchSetup() {

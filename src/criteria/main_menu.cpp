@@ -10,8 +10,6 @@
 #include "screen/box_lines.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
-#include "search/search.h"
-#include "viewer/view_menu.h"
 
 namespace criteria {
 namespace {
@@ -93,12 +91,12 @@ void RunCurrentCommand(bool& done) {
     screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "  ");
     switch (CurrentMainItem) {
         case 1:
-            search::RunSearch();
+            if (Commands.searchDatabase) Commands.searchDatabase();
             break;
         case 2:
             screen::ScreenName = "Off";
             screen::PlaceClock();
-            viewer::ShowViewMenu();
+            if (Commands.viewHomesFound) Commands.viewHomesFound();
             screen::ScreenName = "Main";
             screen::PlaceClock();
             break;

@@ -2,8 +2,6 @@
 // name order when the scan starts, and the position of the next one.
 #include "database/directory_scan.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -79,7 +77,7 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
     pattern.remove_suffix(1);
     searchArea = SearchArea{};
     const auto files = platform::directory::ListDirectory(scanDirectory);
-    if (files.empty() && ::access(scanDirectory.c_str(), R_OK) != 0) return ScanPathNotFound;
+    if (files.empty() && !platform::directory::CanRead(scanDirectory)) return ScanPathNotFound;
     for (const auto& file : files) {
         if (Wanted(file, pattern, attributeMask)) searchArea.matches.push_back(file);
     }

@@ -10,21 +10,27 @@
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "door/access.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
-#include "frame/run_mode.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
+#include "output/save_print.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/tick.h"
 #include "platform/video.h"
 #include "screen/clock.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
+#include "search/search.h"
+#include "viewer/long_view.h"
+#include "viewer/view_menu.h"
 
 namespace frame {
 namespace {
@@ -32,9 +38,16 @@ namespace {
 constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
 
+// The encoding the terminal is attached with; an asked one starts as code page 437.
+platform::terminal::Encoding StartingEncoding(Charset charset) {
+    return charset == Charset::Utf8 ? platform::terminal::Encoding::Utf8
+                                    : platform::terminal::Encoding::Cp437;
+}
+
 void ResetProgramState(const Settings& settings) {
-    CurrentSettings = settings;
-    CurrentRunMode = settings.runMode;
+    ConnectSubsystems();
+    output::PrinterSetting = settings.printer;
+    screen::CurrentRunMode = settings.runMode;
     door::Caller = door::DoorInfo{};
     screen::MonitorKind.clear();
     screen::LastKey.clear();
@@ -58,7 +71,7 @@ bool WorkWithCurrentDatabase() {
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
     screen::ClearScreen();
-    screen::RedrawMainScreen();
+    criteria::RedrawMainScreen();
     criteria::RunMainMenu();
     return true;
 }
@@ -96,22 +109,28 @@ bool VisitDatabaseMenu() {
 
 }  // namespace
 
+void ConnectSubsystems() {
+    criteria::Commands = {search::RunSearch, viewer::ShowViewMenu, search::ForgetHomesFound};
+    viewer::HomeKeeping = {output::SaveHome, output::PrintHome};
+}
+
 void MenuLoop() {
     while (!VisitDatabaseMenu()) {
     }
 }
 
 void StartUp(const Settings& settings) {
-    CurrentRunMode = settings.runMode;
+    screen::CurrentRunMode = settings.runMode;
     database::LoadMenuRows();
     screen::ActiveCommandSet =
-        IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
+        screen::IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
     database::BuildPromptLines();
     info::LoadSiteTexts();
     screen::ClearScreen();
     DisplaySetUp();
-    door::ReadDoorInfo();
+    door::ReadDoorInfo(settings.doorFile);
     info::OpeningScreen();
+    if (screen::IsOnline()) door::AccessScreen();
     database::DiscoverDatabases();
     database::BuildCatalogTexts();
     database::CurrentDatabase = 1;
@@ -123,12 +142,7 @@ void StartUp(const Settings& settings) {
     Ending();
 }
 
-void Ending() {
-    platform::files::CloseAllFiles();
-    screen::ScreenName = "Off";
-    screen::PlaceClock();
-    platform::EndProgram(0);
-}
+void Ending() { platform::EndProgram(0); }
 
 namespace {
 
@@ -143,7 +157,8 @@ int RunToEnd(const Settings& settings) {
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
-    const door::CallerLine line = door::ChooseCallerLine(settings);
+    const door::CallerLine line =
+        door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
     if (!line.refusal.empty()) {
         std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
         return 1;
@@ -161,8 +176,11 @@ int RunKestrova(const Settings& settings) {
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
-    platform::console::OpenRealConsole(line.inputFd, line.outputFd, OutputEncoding(settings),
+    const Charset charset = ChosenCharset(settings);
+    platform::keyboard::SetEscapeDelay(EscapeWait(settings));
+    platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
                                        visibleRows, line.protocol);
+    if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();

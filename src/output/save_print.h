@@ -10,6 +10,9 @@ namespace output {
 
 inline constexpr const char* SaveFileName = "SAVEHOME.TXT";
 
+// The printer of this run (the --printer setting), set at start-up.
+inline std::string PrinterSetting = "lpr";
+
 // The 43 lines of a saved home (page 1, the blank line, page 2, the dash line, the blank line),
 // each ended by CR LF.
 std::string SavedHomeText(const viewer::LongViewPages& pages);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/tick.h"
 #include "platform/time_of_day.h"
@@ -76,7 +77,14 @@ bool TickUpdateLocked() {
     return true;
 }
 
+// The end of the program switches the clock off.
+void SwitchOffAtTheEnd() {
+    ScreenName = "Off";
+    PlaceClock();
+}
+
 void SwitchOn(int row, int column, std::uint8_t attribute) {
+    platform::AddEndStep(SwitchOffAtTheEnd);
     {
         std::lock_guard lock(clockMutex);
         clock.row = row;

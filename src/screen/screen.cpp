@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "frame/ending.h"
-#include "frame/run_mode.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/video.h"
+#include "screen/run_mode.h"
 
 namespace screen {
 namespace {
@@ -43,7 +43,7 @@ void UseRole(Role role) {
 // One key from the keyboard, waiting as long as it takes; a hang-up ends the program.
 std::string NextKey() {
     const platform::keyboard::KeyRead read = platform::keyboard::WaitKey();
-    if (read.status == platform::keyboard::KeyStatus::HungUp) frame::Ending();
+    if (read.status == platform::keyboard::KeyStatus::HungUp) platform::EndProgram(0);
     return read.key;
 }
 
@@ -111,7 +111,7 @@ void SetColour(int foreground, int background) { platform::SetColour(foreground,
 
 void ClearScreen() {
     platform::ClearVideo();
-    if (frame::IsOnline()) PacingPause();
+    if (IsOnline()) PacingPause();
 }
 
 void WaitForKey() {

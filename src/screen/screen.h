@@ -52,8 +52,6 @@ void WaitAnyKey();
 void WaitForMenuKey();
 void ShowTypoMessage();
 void ToggleCommandSet();
-// The whole main screen with the current main menu item highlighted.
-void RedrawMainScreen();
 
 // True when the key is one of the letters given, in either case ("B" matches "B" and "b").
 bool IsLetter(const std::string& key, char upperCase);

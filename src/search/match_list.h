@@ -22,4 +22,7 @@ inline int MatchListLength() {
                                                           : MatchListCapacity;
 }
 
+// A clear of every item forgets the homes found: none can be viewed until the next search.
+inline void ForgetHomesFound() { MatchCounts[AllItemsCount] = 0; }
+
 }  // namespace search

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "criteria/status_panel.h"
-#include "output/save_print.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
@@ -245,8 +244,12 @@ void Relist(LongViewState& state) {
     state.commandDone = true;
 }
 
-void Save(LongViewState&) { output::SaveHome(); }
-void Print(LongViewState&) { output::PrintHome(); }
+void Save(LongViewState&) {
+    if (HomeKeeping.saveHome) HomeKeeping.saveHome();
+}
+void Print(LongViewState&) {
+    if (HomeKeeping.printHome) HomeKeeping.printHome();
+}
 
 void ToggleWording(LongViewState&) {
     screen::ToggleCommandSet();

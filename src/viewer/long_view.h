@@ -4,6 +4,14 @@
 
 namespace viewer {
 
+// "S" and "P" on the long view: keeping the home on view, carried out by the output subsystem
+// and handed in at start-up. A command not handed in does nothing.
+struct KeepCommands {
+    void (*saveHome)() = nullptr;
+    void (*printHome)() = nullptr;
+};
+inline KeepCommands HomeKeeping;
+
 void ShowLongView();
 
 // The command line of row 23 in the current command set's wording (also written again after a

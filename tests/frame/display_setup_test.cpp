@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/run_mode.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 
 namespace {
@@ -19,7 +19,7 @@ class DisplayDetection : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayDetection, ChoosesColourOnlyForTerminalsThatShowIt) {
     const DisplayCase& c = GetParam();
-    frame::CurrentRunMode = frame::RunMode::Offline;
+    screen::CurrentRunMode = screen::RunMode::Offline;
     frame::CurrentDisplayFacts =
         frame::DisplayFacts{c.choice, c.noColor, c.term != nullptr, c.term ? c.term : "", 80};
     screen::MonitorKind.clear();

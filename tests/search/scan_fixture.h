@@ -213,7 +213,7 @@ class SearchTest : public ::testing::Test {
         criteria::CurrentMainItem = 1;
         search::MatchCounts.fill(0);
         search::MatchList.fill(0);
-        screen::RedrawMainScreen();
+        criteria::RedrawMainScreen();
     }
     void TearDown() override {
         database::CloseListingFiles();

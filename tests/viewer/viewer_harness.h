@@ -12,14 +12,16 @@
 
 #include "database/listing_files.h"
 #include "door/door_info.h"
-#include "frame/run_mode.h"
+#include "frame/program.h"
 #include "frame/settings.h"
+#include "output/save_print.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/time_of_day.h"
 #include "platform/video.h"
 #include "screen/clock.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "support/headless_run.h"
@@ -168,8 +170,9 @@ inline std::array<std::string, 21> LetteredPage2() {
 
 // The program state a viewer runs in: colour screen, arrow wording, off-line, nobody calling.
 inline void ResetViewerState() {
-    frame::CurrentSettings = frame::Settings{};
-    frame::CurrentRunMode = frame::RunMode::Offline;
+    output::PrinterSetting = frame::Settings{}.printer;
+    frame::ConnectSubsystems();
+    screen::CurrentRunMode = screen::RunMode::Offline;
     door::Caller = door::DoorInfo{};
     screen::MonitorKind = "Color";
     screen::ActiveCommandSet = screen::CommandSet::ArrowSet;

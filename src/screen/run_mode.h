@@ -2,7 +2,7 @@
 // caller. Fixed at start-up for the whole run.
 #pragma once
 
-namespace frame {
+namespace screen {
 
 enum class RunMode { Offline, Online };
 
@@ -10,4 +10,4 @@ inline RunMode CurrentRunMode = RunMode::Offline;
 
 inline bool IsOnline() { return CurrentRunMode == RunMode::Online; }
 
-}  // namespace frame
+}  // namespace screen

@@ -1,0 +1,28 @@
+// The socket checks and the close-on-exec flag, by fstat, getsockopt, getpeername and fcntl.
+#include "platform/descriptors.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::descriptors {
+
+static_assert(StandardInput == STDIN_FILENO && StandardOutput == STDOUT_FILENO);
+
+bool IsConnectedStreamSocket(int fd) {
+    struct stat facts {};
+    if (fd < 0 || fstat(fd, &facts) != 0 || !S_ISSOCK(facts.st_mode)) return false;
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
+        return false;
+    }
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+}
+
+void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+}  // namespace platform::descriptors
