@@ -78,7 +78,7 @@ int DirectKeyItem(const std::string& key) {
 }
 
 void Leave(bool& done) {
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     ClearAllItems();
     done = true;
@@ -94,10 +94,10 @@ void RunCurrentCommand(bool& done) {
             if (Commands.searchDatabase) Commands.searchDatabase();
             break;
         case 2:
-            screen::ScreenName = "Off";
+            screen::ScreenName = screen::NamedScreen::Off;
             screen::PlaceClock();
             if (Commands.viewHomesFound) Commands.viewHomesFound();
-            screen::ScreenName = "Main";
+            screen::ScreenName = screen::NamedScreen::Main;
             screen::PlaceClock();
             break;
         case 3:
@@ -172,7 +172,7 @@ void RunMainMenu() {
     using namespace screen;
     bool done = false;
     MainMenuPrompt();
-    ScreenName = "Main";
+    ScreenName = screen::NamedScreen::Main;
     PlaceClock();
     while (!done) {
         WaitForMenuKey();

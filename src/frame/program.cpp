@@ -7,17 +7,23 @@
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
+#include "criteria/state.h"
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "database/state.h"
 #include "door/access.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
+#include "door/state.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
+#include "frame/state.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
+#include "info/state.h"
 #include "output/save_print.h"
+#include "output/state.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -27,9 +33,12 @@
 #include "screen/clock.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
+#include "screen/state.h"
 #include "search/match_list.h"
 #include "search/search.h"
+#include "search/state.h"
 #include "viewer/long_view.h"
+#include "viewer/state.h"
 #include "viewer/view_menu.h"
 
 namespace frame {
@@ -44,21 +53,22 @@ platform::terminal::Encoding StartingEncoding(Charset charset) {
                                     : platform::terminal::Encoding::Cp437;
 }
 
+// Every subsystem's state set afresh, then what this run's settings decide.
 void ResetProgramState(const Settings& settings) {
-    ConnectSubsystems();
-    output::PrinterSetting = settings.printer;
-    screen::CurrentRunMode = settings.runMode;
-    door::Caller = door::DoorInfo{};
-    screen::MonitorKind.clear();
-    screen::LastKey.clear();
-    screen::MenuKey.clear();
-    screen::ScreenName = "Off";
-    database::DatabaseCatalog = database::Catalog{};
-    database::CurrentDatabase = 1;
-    criteria::ResetCriteria();
-    criteria::CurrentMainItem = 1;
-    search::MatchCounts.fill(0);
+    screen::State = {};
+    info::State = {};
+    database::State = {};
+    door::State = {};
+    criteria::State = {};
+    search::State = {};
+    viewer::State = {};
+    output::State = {};
+    State = {};
     platform::ResetVideo();
+    criteria::ResetCriteria();
+    ConnectSubsystems();
+    screen::CurrentRunMode = settings.runMode;
+    output::PrinterSetting = settings.printer;
 }
 
 // What ENTER on the database menu leads to: the chosen database is opened and worked with on
@@ -66,7 +76,7 @@ void ResetProgramState(const Settings& settings) {
 // be opened (the menu has said so and goes on, its clock still running).
 bool WorkWithCurrentDatabase() {
     if (!database::OpenDatabase()) return false;
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
@@ -82,7 +92,7 @@ bool VisitDatabaseMenu() {
     ClearScreen();
     database::DrawDatabaseMenu();
     database::DrawPromptLines();
-    ScreenName = "DB";
+    ScreenName = screen::NamedScreen::DB;
     PlaceClock();
     database::ShowRequester();
     for (;;) {

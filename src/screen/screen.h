@@ -5,19 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "screen/state.h"
+
 namespace screen {
-
-// "Color" or "Mono"; anything but "Mono" (the empty value included) selects the colour pairs.
-inline std::string MonitorKind;
-
-enum class CommandSet { ArrowSet, LetterSet };
-inline CommandSet ActiveCommandSet = CommandSet::ArrowSet;
-
-// The key most recently returned by WaitForKey: one character, a zero and a scan code for the
-// cursor keys, or a single blank for a terminal escape sequence.
-inline std::string LastKey;
-// The main menu's own copy of the last key.
-inline std::string MenuKey;
 
 // Key codes shared by all screens.
 inline const std::string EscKey{"\x1b"};

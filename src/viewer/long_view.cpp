@@ -208,7 +208,7 @@ void RunGoToMode(LongViewState& state) {
 // The command cycle.
 
 void Quit(LongViewState& state) {
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     state.longDone = true;
     state.commandDone = true;
@@ -267,7 +267,7 @@ void RunCommandCycle(LongViewState& state) {
     WriteLongViewCommandLine();
     state.commandDone = false;
     state.stay = false;
-    screen::ScreenName = "Long";
+    screen::ScreenName = screen::NamedScreen::Long;
     screen::PlaceClock();
     while (!state.commandDone) {
         screen::HideCursorAt(23, 1);

@@ -253,7 +253,7 @@ class ClearAllTest : public ::testing::Test {
   protected:
     void SetUp() override {
         frame::ConnectSubsystems();
-        screen::MonitorKind = "Color";
+        screen::MonitorKind = screen::Monitor::Color;
         platform::ResetVideo();
         criteria::ResetCriteria();
         criteria::CurrentMainItem = 16;
