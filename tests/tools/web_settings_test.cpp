@@ -161,12 +161,14 @@ TEST(WebCallTest, TheDoorsCommandLine) {
     settings.databaseDir = "/var/lib/kestrova";
     EXPECT_EQ(DoorArguments(settings, "/tmp/kestrova-web.abc123/DOOR32.SYS"),
               (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8",
-                                        "--door-file", "/tmp/kestrova-web.abc123/DOOR32.SYS"}));
+                                        "--dir", "/var/lib/kestrova", "--door-file",
+                                        "/tmp/kestrova-web.abc123/DOOR32.SYS"}));
     settings.doorLog = "/var/log/kestrova/calls.log";
-    EXPECT_EQ(DoorArguments(settings, "/tmp/d/DOOR32.SYS"),
-              (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8",
-                                        "--door-file", "/tmp/d/DOOR32.SYS", "--log",
-                                        "/var/log/kestrova/calls.log"}));
+    EXPECT_EQ(
+        DoorArguments(settings, "/tmp/d/DOOR32.SYS"),
+        (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8", "--dir",
+                                  "/var/lib/kestrova", "--door-file", "/tmp/d/DOOR32.SYS", "--log",
+                                  "/var/log/kestrova/calls.log"}));
 }
 
 TEST(WebCallTest, LogLinesStartWithTheTimeInUtcAndTheAddress) {

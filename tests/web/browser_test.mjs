@@ -21,7 +21,7 @@ let browser;
 before(async () => {
   work = temporaryDirectory("kestrova-web-browser");
   makeDatabases(work);
-  server = await startServer(work);
+  server = await startServer(work, ["--door-log", path.join(work, "calls.log")]);
   const args = ["--disable-gpu", "--no-first-run", "--disable-extensions"];
   if (process.getuid() === 0) args.push("--no-sandbox");  // chromium's sandbox refuses root
   browser = await puppeteer.launch({ executablePath: Programs.chromium, headless: true, args });
@@ -58,20 +58,31 @@ async function waitForScreen(page, text) {
   }
 }
 
-// Rows FIRST.. are exactly the lines given ("##:##:##xm" stands for the clock's time).
-function expectRows(rows, first, lines) {
-  lines.forEach((wanted, index) => {
-    const got = rows[first - 1 + index];
+// The first row from FIRST that is not the line given ("##:##:##xm" stands for the clock's
+// time), as a message; null when every row is.
+function rowDifference(rows, first, lines) {
+  for (const [index, wanted] of lines.entries()) {
+    let got = rows[first - 1 + index];
     const clock = wanted.indexOf("##:##:##xm");
-    if (clock >= 0) {
-      assert.match(got.slice(clock, clock + 10), /^(0[1-9]|1[0-2]):[0-5]\d:[0-5]\d[ap]m$/,
-        `row ${first + index} clock`);
-      assert.equal(got.slice(0, clock) + "##:##:##xm" + got.slice(clock + 10), wanted,
-        `row ${first + index}`);
-    } else {
-      assert.equal(got, wanted, `row ${first + index}`);
-    }
-  });
+    if (clock >= 0 && /^(0[1-9]|1[0-2]):[0-5]\d:[0-5]\d[ap]m$/.test(got.slice(clock, clock + 10)))
+      got = got.slice(0, clock) + "##:##:##xm" + got.slice(clock + 10);
+    if (got !== wanted) return `row ${first + index}:\n  wanted [${wanted}]\n  got    [${got}]`;
+  }
+  return null;
+}
+
+// Rows FIRST.. of the page's terminal become exactly the lines given (the screen may still be
+// drawing when its first text shows); fails with the first row that never did.
+async function expectRows(page, first, lines) {
+  let difference = null;
+  try {
+    await waitFor("the rows", async () => {
+      difference = rowDifference(await screenRows(page), first, lines);
+      return difference === null;
+    }, 10000);
+  } catch {
+    assert.fail(difference);
+  }
 }
 
 // The database menu's date of a file: month/day/two-digit year of its modification time.
@@ -100,47 +111,54 @@ async function answerToDatabaseMenu(page) {
   return waitForScreen(page, "Description Of Database");
 }
 
+const doorLog = () => {
+  try {
+    return fs.readFileSync(path.join(work, "calls.log"), "utf8");
+  } catch {
+    return "";
+  }
+};
+
 const statusText = (page) => page.$eval("#status", (element) => element.textContent);
 
 test("a whole call in the browser: the screens, a search, the short list and the long view",
   async () => {
     const page = await openCall();
-    let rows = await screenRows(page);
-    expectRows(rows, 12, ["                   Do you have a color monitor Y or N"]);
+    await expectRows(page, 12, ["                   Do you have a color monitor Y or N"]);
 
     await page.keyboard.press("y");
-    rows = await waitForScreen(page, "Kestrova Version 2.11");
-    expectRows(rows, 1, ["                             Kestrova Version 2.11"]);
-    expectRows(rows, 23, ["                            Press Any Key To Continue"]);
+    await waitForScreen(page, "Kestrova Version 2.11");
+    await expectRows(page, 1, ["                             Kestrova Version 2.11"]);
+    await expectRows(page, 23, ["                            Press Any Key To Continue"]);
 
     // The web caller of the door file: the name, the minutes and level 0 set by kestrova-web.
     await page.keyboard.press("x");
-    rows = await waitForScreen(page, "Security Level, Time Limits");
-    expectRows(rows, 3, [
+    await waitForScreen(page, "Security Level, Time Limits");
+    await expectRows(page, 3, [
       " User Name      - Web Caller",
       " Minutes Left   -  60",
       " Security Level -  0",
     ]);
-    expectRows(rows, 8, [" The address of homes are NOT available to users under security level 30."]);
+    await expectRows(page, 8, [" The address of homes are NOT available to users under security level 30."]);
 
     await page.keyboard.press("x");
-    rows = await waitForScreen(page, "Description Of Database");
-    expectRows(rows, 1, [
+    await waitForScreen(page, "Description Of Database");
+    await expectRows(page, 1, [
       "┌─────────────────────────────────────────────────────────────────────────────┐",
       "│Database     Homes  Date      Description Of Database              ##:##:##xm│",
       "│------------ -----  --------  -----------------------------------------------│",
       `│ONE.HMS          1  ${fileDate(path.join(work, "ONE.HMS"))}->One home                                       │`,
       `│WEB.HMS         21  ${fileDate(path.join(work, "WEB.HMS"))}  Homes of the web test                          │`,
     ]);
-    expectRows(rows, 19, [
+    await expectRows(page, 19, [
       "└─────────────────────────────────────────────────────────────────────────────┘",
       "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS",
     ]);
 
     // The second database, by the arrow key.
     await page.keyboard.press("ArrowDown");
-    rows = await waitForScreen(page, "requested by Web Operator");
-    expectRows(rows, 23, ["                This database requested by Web Operator"]);
+    await waitForScreen(page, "requested by Web Operator");
+    await expectRows(page, 23, ["                This database requested by Web Operator"]);
     await page.keyboard.press("Enter");
     await waitForScreen(page, "Search Database For Matches");
 
@@ -149,18 +167,18 @@ test("a whole call in the browser: the screens, a search, the short list and the
     await waitForScreen(page, "Move Bedroom selector to Right");
     for (let i = 0; i < 4; i++) await page.keyboard.press("ArrowRight");
     await page.keyboard.press("Enter");
-    rows = await waitForScreen(page, "*(3) # Of Bedrooms  - 4 or more.");
-    expectRows(rows, 6, [
+    await waitForScreen(page, "*(3) # Of Bedrooms  - 4 or more.");
+    await expectRows(page, 6, [
       "│*(3) # Of Bedrooms  - 4 or more.             │  │Helpful Hints                │",
     ]);
 
     await page.keyboard.press("Enter");
-    rows = await waitForScreen(page, "Search Complete");
-    expectRows(rows, 6, [
+    await waitForScreen(page, "Search Complete");
+    await expectRows(page, 6, [
       "│*(3) # Of Bedrooms  - 4 or more.             │  │# Of Bedroom Matches -  14   │",
     ]);
-    expectRows(rows, 16, ["This must equal 1 or more to <V>iew homes --->    Homes Matching All   -  14"]);
-    expectRows(rows, 18, ["                Search Complete                   Total Homes On-line  -  21"]);
+    await expectRows(page, 16, ["This must equal 1 or more to <V>iew homes --->    Homes Matching All   -  14"]);
+    await expectRows(page, 18, ["                Search Complete                   Total Homes On-line  -  21"]);
 
     await page.keyboard.press("x");
     await page.keyboard.press("ArrowDown");
@@ -169,8 +187,8 @@ test("a whole call in the browser: the screens, a search, the short list and the
 
     // The short list: street names hidden at level 0.
     await page.keyboard.press("s");
-    rows = await waitForScreen(page, "Total Homes =");
-    expectRows(rows, 1, [
+    await waitForScreen(page, "Total Homes =");
+    await expectRows(page, 1, [
       "   #   Price Street Street Name          City                 Style   Bed SQFT",
       "",
       "   1  105000    101 ASK SYSOP FOR ACCESS Portland             Ranch    4  1510",
@@ -188,14 +206,14 @@ test("a whole call in the browser: the screens, a search, the short list and the
       "  13  195000    119 ASK SYSOP FOR ACCESS Portland             Ranch    4  1690",
       "  14  200000    120 ASK SYSOP FOR ACCESS Portland             Ranch    5  1700",
     ]);
-    expectRows(rows, 23, ["Total Homes =  14            <N>ext Screen, <R>elist From #1 <Q>uit"]);
+    await expectRows(page, 23, ["Total Homes =  14            <N>ext Screen, <R>elist From #1 <Q>uit"]);
 
     // The long view of the first home found, page 1.
     await page.keyboard.press("q");
     await waitForScreen(page, "View Menu");
     await page.keyboard.press("l");
-    rows = await waitForScreen(page, "Page 1 of 2");
-    expectRows(rows, 1, [
+    await waitForScreen(page, "Page 1 of 2");
+    await expectRows(page, 1, [
       "Page 1 of 2                                                         ##:##:##xm",
       "",
       "NOTICE: This information NOT guaranteed accurate. Amounts,Numbers, & Sizes",
@@ -233,6 +251,12 @@ test("a whole call in the browser: the screens, a search, the short list and the
     await waitFor("the door to end", () => !processAlive(doors[0]), 5000);
     const took = Date.now() - closed;
     assert.ok(took <= 1000, `the door ended ${took} ms after the tab was closed`);
+    // The door's own call log (--door-log): the web caller's start, and the hang-up.
+    await waitFor("the door's own end line", () => /end \(hang-up\)/.test(doorLog()));
+    const stamp = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d node 1: ";
+    assert.match(doorLog(), new RegExp(`^${stamp}start, caller "Web Caller", level 0, minutes left 60$`, "m"));
+    assert.match(doorLog(), new RegExp(`^${stamp}end \\(hang-up\\) after 0:00:\\d\\d, caller "Web Caller", ` +
+      'level 0, databases "WEB\\.HMS", searches 1$', "m"));
     await waitFor("the call's log line", () => /call 1 ended: caller hung up( \(line dropped\))?, door exit status 0, after \d+ s\n/.test(server.log))
       .catch((error) => { throw new Error(`${error.message}\n${server.log}`); });
   });
@@ -247,6 +271,7 @@ test("a door that ends closes the call, and the page tells how to call again", a
     "The call has ended. To call again, reload this page or press Call again.");
   assert.equal(await page.$eval("#again", (element) => element.hidden), false);
   assert.match(server.log, /call \d+ ended: door ended, door exit status 0, after \d+ s/);
+  await waitFor("the door's own quit line", () => /end \(quit\)/.test(doorLog()));
 
   // Call again: a new door, from the colour question on.
   await page.click("#call-again");
@@ -266,10 +291,15 @@ test("a paste longer than 256 characters is refused whole; the keys reach nothin
   });
   assert.equal(refused, true);
   assert.equal(await statusText(page), "That paste is 300 characters long; at most 256 are taken.");
-  // The colour question is still waiting: not one of the 300 keys reached the door.
-  const rows = await screenRows(page);
-  expectRows(rows, 12, ["                   Do you have a color monitor Y or N"]);
-  expectRows(rows, 14, [""]);
+  // The colour question is still waiting: not one of the 300 keys reached the door, and the
+  // next key, neither Y nor N, gets the question's hint.
+  await page.keyboard.press("q");
+  await waitForScreen(page, "Please press Y or N");
+  await expectRows(page, 12, [
+    "                   Do you have a color monitor Y or N",
+    "",
+    "                   Please press Y or N",
+  ]);
 
   // A short paste is typed: "y" answers the question.
   await page.evaluate(() => {

@@ -290,12 +290,13 @@ test("a door is given its line, its own door file and nothing of the server's", 
   const first = await call(server.port);
   await waitForText(first, "working directory:");
   const result = await call(server.port);
-  await waitForText(result, `working directory: ${work}\n`);
+  await waitForText(result, "kestrova-web\n");
+  await waitFor("the whole report", () => /working directory: \S+\n/.test(result.received));
   const lines = result.received.split("\n");
   const doorFile = /--door-file (\S+)/.exec(lines[0])[1];
   assert.match(doorFile, /^\/.*\/kestrova-web\.[A-Za-z0-9]{6}\/DOOR32\.SYS$/);
   assert.deepEqual(lines.slice(0, 19), [
-    `arguments: --online --charset utf8 --door-file ${doorFile} --log -`,
+    `arguments: --online --charset utf8 --dir ${work} --door-file ${doorFile} --log -`,
     "directory mode: 700",
     "door file:",
     "0", "0", "0", "kestrova-web", "1", "Ann Buyer", "Ann Buyer", "30", "42", "1", "1",
@@ -303,7 +304,7 @@ test("a door is given its line, its own door file and nothing of the server's", 
     "LANG=C.UTF-8",
     "PATH=/usr/local/bin:/usr/bin:/bin",
     "TERM=xterm-256color",
-    `working directory: ${work}`,
+    `working directory: ${path.dirname(doorFile)}`,
   ]);
 
   // Its descriptors: the line on 0 and 1, the server's standard error on 2, and only the

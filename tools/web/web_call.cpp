@@ -70,8 +70,9 @@ std::string DoorFileText(const WebSettings& settings) {
 }
 
 std::vector<std::string> DoorArguments(const WebSettings& settings, const std::string& doorFile) {
-    std::vector<std::string> arguments{settings.door, "--online",    "--charset",
-                                       "utf8",        "--door-file", doorFile};
+    std::vector<std::string> arguments{settings.door, "--online", "--charset",
+                                       "utf8",        "--dir",    settings.databaseDir,
+                                       "--door-file", doorFile};
     if (!settings.doorLog.empty()) {
         arguments.push_back("--log");
         arguments.push_back(settings.doorLog);

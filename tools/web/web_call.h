@@ -22,7 +22,8 @@ inline constexpr std::string_view DoorFileName = "DOOR32.SYS";
 // name, the web level and the minutes left.
 std::string DoorFileText(const WebSettings& settings);
 
-// The door's command line for a call whose door file is at `doorFile`.
+// The door's command line for a call whose door file is at `doorFile`. The door starts in the
+// call's private directory (the door file's), so nothing of it lands anywhere else.
 std::vector<std::string> DoorArguments(const WebSettings& settings, const std::string& doorFile);
 
 // The door's whole environment: nothing of the server's own reaches it.

@@ -232,9 +232,8 @@ class Call : public std::enable_shared_from_this<Call> {
             if (error.empty()) error = "cannot write the door file " + doorFile;
             return FailDoor(error);
         }
-        const child::StartedChild started =
-            child::StartOnSocketPair({DoorArguments(state_.settings, doorFile), DoorEnvironment(),
-                                      state_.settings.databaseDir});
+        const child::StartedChild started = child::StartOnSocketPair(
+            {DoorArguments(state_.settings, doorFile), DoorEnvironment(), directory_});
         if (started.pid < 0) return FailDoor(started.error);
         pid_ = started.pid;
         line_.assign(started.lineFd);
