@@ -301,10 +301,10 @@ test("a paste longer than 256 characters is refused whole; the keys reach nothin
     "                   Please press Y or N",
   ]);
 
-  // A short paste is typed: "y" answers the question.
+  // A short paste is typed: its first "y" clears the hint, the second answers the question.
   await page.evaluate(() => {
     const data = new DataTransfer();
-    data.setData("text/plain", "y");
+    data.setData("text/plain", "yy");
     document.querySelector(".xterm-helper-textarea").dispatchEvent(
       new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
   });
