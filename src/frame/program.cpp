@@ -198,10 +198,11 @@ int RunKestrova(const Settings& settings) {
     return status;
 }
 
-int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys) {
+int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys,
+                        platform::keyboard::KeyWaitObserver observer) {
     ResetProgramState(settings);
     CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);
-    platform::console::OpenHeadlessConsole(std::move(keys));
+    platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
     const int status = RunToEnd(settings);
     platform::console::CloseConsole();
     return status;

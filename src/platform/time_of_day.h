@@ -1,4 +1,4 @@
-// The operating system's time of day, replaceable by tests.
+// The time of day the clock starts from: the operating system's, or one handed in.
 #pragma once
 
 namespace platform {
@@ -10,7 +10,8 @@ struct TimeOfDay {
 };
 
 TimeOfDay ReadTimeOfDay();
-// Tests: a fixed source; nullptr returns to the system clock.
+// Hands in the source of the time of day (a harness gives a fixed time); nullptr returns to the
+// system clock.
 void SetTimeOfDaySource(TimeOfDay (*source)());
 
 }  // namespace platform
