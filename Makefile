@@ -72,6 +72,7 @@ bench: build
 	$(BUILD)/bench/kestrova_bench
 	bash bench/measure_search.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
 	bash bench/measure_frame.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
+	@if [ -x $(BUILD)/tools/web/kestrova-web ]; then node bench/load_web.mjs $(BUILD) 200; fi
 
 format:
 	find src tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
