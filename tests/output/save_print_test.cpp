@@ -140,6 +140,48 @@ TEST(Printer, CommandStillRunningAtTheDeadlineIsStopped) {
               output::PrinterOutcome::TimedOut);
 }
 
+// A slow printer: a command that waits before it reads what it is sent. Done inside the deadline
+// it counts as printed, with every byte taken; still waiting at the deadline it is stopped and
+// nothing counts as printed.
+struct SlowPrinterCase {
+    const char* name;
+    const char* delaySeconds;  // before the command reads its input
+    std::size_t textBytes;     // more than a pipe holds: the writing itself waits for the reader
+    std::chrono::milliseconds deadline;
+    output::PrinterOutcome outcome;
+};
+
+class SlowPrinter : public ::testing::TestWithParam<SlowPrinterCase> {};
+
+TEST_P(SlowPrinter, CountsAsPrintedOnlyWhenDoneInsideTheDeadline) {
+    const SlowPrinterCase& c = GetParam();
+    const testsupport::ScratchDirectory directory;
+    const fs::path script = directory / "slow-printer";
+    const fs::path printed = directory / "printed.txt";
+    testsupport::WriteBytes(
+        script, std::string("#!/bin/sh\nsleep ") + c.delaySeconds + "\nexec cat >\"$1\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const std::string text(c.textBytes, 'h');
+    EXPECT_EQ(output::SendToPrinter(script.string() + " " + printed.string(), text, c.deadline),
+              c.outcome);
+    if (c.outcome == output::PrinterOutcome::Printed) {
+        EXPECT_EQ(testsupport::ReadBytes(printed), text);
+    } else {
+        EXPECT_FALSE(fs::exists(printed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlowPrinter,
+    ::testing::Values(SlowPrinterCase{"SmallTextInsideTheDeadline", "0.3", 3000,
+                                      std::chrono::seconds(20), output::PrinterOutcome::Printed},
+                      SlowPrinterCase{"LargeTextInsideTheDeadline", "0.3", 300000,
+                                      std::chrono::seconds(20), output::PrinterOutcome::Printed},
+                      SlowPrinterCase{"SmallTextPastTheDeadline", "30", 3000,
+                                      std::chrono::milliseconds(300),
+                                      output::PrinterOutcome::TimedOut}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Printer, AHangUpStopsTheWaitForTheCommand) {
     // Without the hang-up this command would end well after 30 seconds and count as printed.
     platform::console::OpenHeadlessConsole({});
