@@ -12,6 +12,7 @@
 #include "output/printer.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "support/unprivileged.h"
 #include "viewer/long_view.h"
 #include "viewer/viewer_harness.h"
 
@@ -288,17 +289,22 @@ TEST_F(SavePrint, SaveOntoAFullDiskIsReportedAndTheEarlierHomesStayWhole) {
     EXPECT_EQ(testsupport::ReadBytes(SaveFile()), earlier + LetteredSavedHome());
 }
 
+// Run as an unprivileged user (root writes into any directory), in a directory that user owns
+// and may not write into.
 TEST_F(SavePrint, SaveIntoAReadOnlyDirectoryIsReported) {
     const fs::path directory = database_.Directory().Path();
+    testsupport::GiveToUnprivilegedUser(directory);
     const fs::perms anyWrite =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     fs::permissions(directory, anyWrite, fs::perm_options::remove);
-    const bool writable = ::access(directory.c_str(), W_OK) == 0;
-    ScreenRun run;
-    if (!writable) run = ViewWithKeys({"S", "x", "q"});
+    const std::string shown = testsupport::AsUnprivilegedUser([&] {
+        if (::access(directory.c_str(), W_OK) == 0) return std::string("directory writable");
+        const ScreenRun run = ViewWithKeys({"S", "x", "q"});
+        if (run.atKeyWaits.size() < 2) return std::string("no message");
+        return Text(run.atKeyWaits.at(1), 23, 1, 78);
+    });
     fs::permissions(directory, fs::perms::owner_write, fs::perm_options::add);
-    if (writable) GTEST_SKIP() << "this user may write into any directory";
-    EXPECT_EQ(Text(run.atKeyWaits.at(1), 23, 1, 78),
+    EXPECT_EQ(shown,
               "SAVEHOME.TXT cannot be opened.  Home NOT saved.      Press Any Key to Continue");
     EXPECT_FALSE(fs::exists(SaveFile()));
 }
