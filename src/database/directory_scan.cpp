@@ -9,6 +9,7 @@
 
 #include "database/state.h"
 #include "platform/directory.h"
+#include "platform/files.h"
 
 namespace database {
 namespace {
@@ -17,7 +18,6 @@ constexpr std::int16_t AttributeDirectory = 0x10;
 constexpr std::int16_t AttributeHidden = 0x02;
 constexpr std::int16_t AttributeArchive = 0x20;
 
-const std::string scanDirectory = ".";  // the current directory
 
 void PutNumber16(DirectoryEntry& entry, int offset, int value) {
     entry[offset] = static_cast<char>(value & 0xFF);
@@ -71,6 +71,8 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
     if (pattern.empty() || pattern.back() != '\0') return ScanBadPattern;
     pattern.remove_suffix(1);
     State.searchArea = SearchArea{};
+    // The scan is of the data directory, where the databases are.
+    const std::string& scanDirectory = platform::files::DataDirectory();
     const auto files = platform::directory::ListDirectory(scanDirectory);
     if (files.empty() && !platform::directory::CanRead(scanDirectory)) return ScanPathNotFound;
     for (const auto& file : files) {
