@@ -7,8 +7,9 @@ any moment; every caller stays connected until all are done, then hangs up.
 
 Measures: callers completed, the time from each key sent to the first byte of the answer
 (median, 99th percentile, worst), the doors' proportional set size (PSS, from
-/proc/PID/smaps_rollup) while all callers are connected, and the CPU time of every process
-of the service. Bounded in time (--deadline) and loopback only.
+/proc/PID/smaps_rollup) while all callers are connected, the CPU time of every process of the
+service, and the CPU the connected doors take while all callers sit idle (--hold seconds).
+Bounded in time (--deadline) and loopback only.
 
   bench/load_telnet.py --kestrova build/kestrova --callers 1000 --typing 100
 """
@@ -116,6 +117,14 @@ def children(pid):
         return []
 
 
+def live_cpu_seconds(pid):
+    """CPU time of a running process and all its threads so far (0 once it has gone)."""
+    try:
+        return cpu_seconds(pid, 14)
+    except OSError:
+        return 0.0
+
+
 def cpu_seconds(pid, field_from):
     """utime+stime (fields 14, 15) or cutime+cstime (16, 17) of a process, in seconds."""
     with open(f"/proc/{pid}/stat") as f:
@@ -176,6 +185,10 @@ def drive(args, port, activator):
     seconds = time.perf_counter() - started
     doors = children(activator.pid)
     pss = pss_kib(doors)
+    # Every caller connected and idle on the last screen (the clock ticking): what that costs.
+    idle_before = sum(live_cpu_seconds(d) for d in doors)
+    time.sleep(args.hold)
+    idle_cpu = sum(live_cpu_seconds(d) for d in doors) - idle_before
     hang_up.set()
     stats = {"connected": 0, "completed": 0, "latencies": [], "errors": []}
     for p in pipes:
@@ -192,7 +205,7 @@ def drive(args, port, activator):
         w.join(10)
         if w.is_alive():
             w.kill()
-    stats.update(seconds=seconds, doors=len(doors), pss_kib=pss)
+    stats.update(seconds=seconds, doors=len(doors), pss_kib=pss, idle_cpu=idle_cpu)
     return stats
 
 
@@ -204,6 +217,7 @@ def main():
     ap.add_argument("--callers", type=int, default=1000)
     ap.add_argument("--typing", type=int, default=100)
     ap.add_argument("--processes", type=int, default=8, help="client processes sharing the callers")
+    ap.add_argument("--hold", type=float, default=5, help="seconds all callers stay connected and idle")
     ap.add_argument("--deadline", type=float, default=240, help="seconds before the run is given up")
     args = ap.parse_args()
     kestrova = os.path.abspath(args.kestrova)
@@ -251,6 +265,7 @@ def main():
             "doors_at_peak": stats["doors"],
             "pss_per_door_kib": round(stats["pss_kib"] / stats["doors"]) if stats["doors"] else None,
             "cpu_doors_s": round(stats["cpu_doors_s"], 2),
+            "idle_cpu_percent_of_a_core": round(100 * stats["idle_cpu"] / args.hold, 2),
             "cpu_activator_s": round(stats["cpu_activator_s"], 2),
             "seconds": round(stats["seconds"], 1),
         }
