@@ -6,7 +6,7 @@ or more searched, the short list, both long-view pages) while at most TYPING of 
 any moment; every caller stays connected until all are done, then hangs up.
 
 Measures: callers completed, the time from each key sent to the first byte of the answer
-(median, 99th percentile, worst), the doors' proportional set size (PSS, from
+(median, 99th percentile, worst; typing starts once every caller is connected), the doors' proportional set size (PSS, from
 /proc/PID/smaps_rollup) while all callers are connected, the CPU time of every process of the
 service, and the CPU the connected doors take while all callers sit idle (--hold seconds).
 Bounded in time (--deadline) and loopback only.
@@ -59,8 +59,9 @@ def strip_telnet(data):
 
 
 class Caller:
-    def __init__(self, number, port, typing, all_done, stats):
-        self.number, self.port, self.typing, self.all_done, self.stats = number, port, typing, all_done, stats
+    def __init__(self, number, port, typing, all_connected, all_done, stats):
+        self.number, self.port, self.typing, self.stats = number, port, typing, stats
+        self.all_connected, self.all_done = all_connected, all_done
 
     async def answer(self, reader, ending, sent_at):
         """Reads until the ending text shows (or the line goes quiet); the key's latency."""
@@ -86,6 +87,7 @@ class Caller:
         try:
             await self.answer(reader, b"Do you have a color monitor", time.perf_counter())
             self.stats["connected"] += 1
+            await self.all_connected.wait()
             async with self.typing:
                 for keys, ending in SCRIPT:
                     sent = time.perf_counter()
@@ -118,11 +120,16 @@ def children(pid):
 
 
 def live_cpu_seconds(pid):
-    """CPU time of a running process and all its threads so far (0 once it has gone)."""
+    """CPU time of a running process and all its threads so far, to the nanosecond (schedstat;
+    the clock ticks of /proc/PID/stat round each idle door's few milliseconds away)."""
+    total = 0
     try:
-        return cpu_seconds(pid, 14)
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
     except OSError:
-        return 0.0
+        pass
+    return total / 1e9
 
 
 def cpu_seconds(pid, field_from):
@@ -133,19 +140,25 @@ def cpu_seconds(pid, field_from):
     return (int(fields[field_from - 3]) + int(fields[field_from - 2])) / ticks
 
 
-async def worker_async(port, callers, typing_slots, hang_up, report):
-    """One client process's share of the callers; reports when all its scripts are done, then
-    keeps every connection open until told to hang up."""
+async def worker_async(port, callers, typing_slots, go, hang_up, report):
+    """One client process's share of the callers: connects them all, reports, starts typing
+    when every process has its callers connected (go), reports when all its scripts are done,
+    then keeps every connection open until told to hang up."""
     stats = {"connected": 0, "completed": 0, "latencies": [], "errors": []}
-    typing, all_done = asyncio.Semaphore(typing_slots), asyncio.Event()
+    typing, all_connected, all_done = asyncio.Semaphore(typing_slots), asyncio.Event(), asyncio.Event()
 
     async def one(number):
         try:
-            await Caller(number, port, typing, all_done, stats).run()
+            await Caller(number, port, typing, all_connected, all_done, stats).run()
         except Exception as e:  # noqa: BLE001 - every failure is counted and named
             stats["errors"].append(repr(e))
 
     tasks = [asyncio.create_task(one(n)) for n in range(callers)]
+    while stats["connected"] + len(stats["errors"]) < callers:
+        await asyncio.sleep(0.05)
+    report.send(("connected", stats["connected"]))
+    await asyncio.get_running_loop().run_in_executor(None, go.wait)
+    all_connected.set()
     while stats["completed"] + len(stats["errors"]) < callers:
         await asyncio.sleep(0.05)
     report.send(("done", stats["completed"]))
@@ -155,34 +168,45 @@ async def worker_async(port, callers, typing_slots, hang_up, report):
     report.send(("stats", stats))
 
 
-def worker(port, callers, typing_slots, hang_up, report):
-    asyncio.run(worker_async(port, callers, typing_slots, hang_up, report))
+def worker(port, callers, typing_slots, go, hang_up, report):
+    asyncio.run(worker_async(port, callers, typing_slots, go, hang_up, report))
+
+
+def wait_for_all(pipes, wanted, deadline):
+    """Waits until every worker has sent the message `wanted` (or the deadline passes)."""
+    waiting = list(pipes)
+    while waiting and time.perf_counter() < deadline:
+        for p in multiprocessing.connection.wait(waiting, timeout=1):
+            kind, _ = p.recv()
+            if kind == wanted:
+                waiting.remove(p)
+    return not waiting
 
 
 def drive(args, port, activator):
     """Starts the client processes, waits until every script is done (or the deadline), takes
     the doors' PSS while all callers are still connected, then hangs them all up."""
     processes = min(args.processes, args.callers)
-    hang_up = multiprocessing.Event()
+    go, hang_up = multiprocessing.Event(), multiprocessing.Event()
     pipes, workers = [], []
     started = time.perf_counter()
     for k in range(processes):
         share = args.callers // processes + (1 if k < args.callers % processes else 0)
         slots = max(1, args.typing // processes + (1 if k < args.typing % processes else 0))
         mine, theirs = multiprocessing.Pipe()
-        w = multiprocessing.Process(target=worker, args=(port, share, slots, hang_up, theirs))
+        w = multiprocessing.Process(target=worker, args=(port, share, slots, go, hang_up, theirs))
         w.start()
         pipes.append(mine)
         workers.append(w)
-    done = 0
     deadline = started + args.deadline
-    waiting = list(pipes)
-    while waiting and time.perf_counter() < deadline:
-        for p in multiprocessing.connection.wait(waiting, timeout=1):
-            p.recv()
-            waiting.remove(p)
-            done += 1
-    seconds = time.perf_counter() - started
+    if args.type_while_connecting:
+        go.set()
+    wait_for_all(pipes, "connected", deadline)
+    connect_seconds = time.perf_counter() - started
+    go.set()
+    typing_started = time.perf_counter()
+    wait_for_all(pipes, "done", deadline)
+    seconds = time.perf_counter() - typing_started
     doors = children(activator.pid)
     pss = pss_kib(doors)
     # Every caller connected and idle on the last screen (the clock ticking): what that costs.
@@ -194,7 +218,7 @@ def drive(args, port, activator):
     for p in pipes:
         if p.poll(40):
             kind, part = p.recv()
-            if kind == "done" and p.poll(40):
+            while kind != "stats" and p.poll(40):
                 kind, part = p.recv()
             if kind == "stats":
                 for key in ("connected", "completed"):
@@ -205,7 +229,7 @@ def drive(args, port, activator):
         w.join(10)
         if w.is_alive():
             w.kill()
-    stats.update(seconds=seconds, doors=len(doors), pss_kib=pss, idle_cpu=idle_cpu)
+    stats.update(connect_seconds=connect_seconds, seconds=seconds, doors=len(doors), pss_kib=pss, idle_cpu=idle_cpu)
     return stats
 
 
@@ -217,6 +241,8 @@ def main():
     ap.add_argument("--callers", type=int, default=1000)
     ap.add_argument("--typing", type=int, default=100)
     ap.add_argument("--processes", type=int, default=8, help="client processes sharing the callers")
+    ap.add_argument("--type-while-connecting", action="store_true",
+                    help="callers type as soon as they are connected, while others still connect")
     ap.add_argument("--hold", type=float, default=5, help="seconds all callers stay connected and idle")
     ap.add_argument("--deadline", type=float, default=240, help="seconds before the run is given up")
     args = ap.parse_args()
@@ -267,7 +293,8 @@ def main():
             "cpu_doors_s": round(stats["cpu_doors_s"], 2),
             "idle_cpu_percent_of_a_core": round(100 * stats["idle_cpu"] / args.hold, 2),
             "cpu_activator_s": round(stats["cpu_activator_s"], 2),
-            "seconds": round(stats["seconds"], 1),
+            "connect_seconds": round(stats["connect_seconds"], 1),
+            "typing_seconds": round(stats["seconds"], 1),
         }
         print(json.dumps(result))
         return 0 if result["completed"] == args.callers else 1
