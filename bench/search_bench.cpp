@@ -90,8 +90,8 @@ class SearchSetup {
         if (::pipe2(keys_, O_CLOEXEC) != 0) std::abort();
         platform::console::OpenHeadlessConsole({});
         platform::keyboard::AttachInput(keys_[0]);
-        screen::MonitorKind = "Color";
-        screen::ScreenName = "Off";
+        screen::MonitorKind = screen::Monitor::Color;
+        screen::ScreenName = screen::NamedScreen::Off;
         screen::PlaceClock();
         platform::ResetVideo();
         OpenBig();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "criteria/state.h"
+
 namespace criteria {
 
 inline constexpr int MainMenuItemCount = 16;
@@ -23,19 +25,6 @@ struct MainMenuItem {
 extern const std::array<MainMenuItem, MainMenuItemCount + 1> MainMenuItems;
 // Rows 1 to 15 of the menu box, 31 characters each.
 extern const std::array<std::string, 16> MenuBoxLines;
-
-// The commands of items 1 and 2, carried out by the search and the viewers and handed in at
-// start-up; with them the forgetting of the homes found, when every item is cleared. A command
-// not handed in does nothing.
-struct MainMenuCommands {
-    void (*searchDatabase)() = nullptr;
-    void (*viewHomesFound)() = nullptr;
-    void (*forgetHomesFound)() = nullptr;
-};
-inline MainMenuCommands Commands;
-
-// The highlighted item, 1 to 16; set to 1 each time a database is opened.
-inline std::int16_t CurrentMainItem = 1;
 
 // Row r (1 to 15) of the main screen: status panel, two blanks, menu box.
 std::string MainScreenLine(int row);

@@ -1,5 +1,5 @@
-// The scan keeps one search area between calls: the matching files of the directory, taken in
-// name order when the scan starts, and the position of the next one.
+// The directory scan over the search area of the database state: the matching files taken in
+// name order when the scan starts, handed out one by one.
 #include "database/directory_scan.h"
 
 #include <cstdio>
@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "database/state.h"
 #include "platform/directory.h"
+#include "platform/files.h"
 
 namespace database {
 namespace {
@@ -16,13 +18,6 @@ constexpr std::int16_t AttributeDirectory = 0x10;
 constexpr std::int16_t AttributeHidden = 0x02;
 constexpr std::int16_t AttributeArchive = 0x20;
 
-struct SearchArea {
-    std::vector<platform::directory::FileFacts> matches;
-    std::size_t next = 0;
-};
-
-SearchArea searchArea;
-const std::string scanDirectory = ".";  // the current directory
 
 void PutNumber16(DirectoryEntry& entry, int offset, int value) {
     entry[offset] = static_cast<char>(value & 0xFF);
@@ -75,19 +70,21 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
                             std::int16_t attributeMask) {
     if (pattern.empty() || pattern.back() != '\0') return ScanBadPattern;
     pattern.remove_suffix(1);
-    searchArea = SearchArea{};
+    State.searchArea = SearchArea{};
+    // The scan is of the data directory, where the databases are.
+    const std::string& scanDirectory = platform::files::DataDirectory();
     const auto files = platform::directory::ListDirectory(scanDirectory);
     if (files.empty() && !platform::directory::CanRead(scanDirectory)) return ScanPathNotFound;
     for (const auto& file : files) {
-        if (Wanted(file, pattern, attributeMask)) searchArea.matches.push_back(file);
+        if (Wanted(file, pattern, attributeMask)) State.searchArea.matches.push_back(file);
     }
-    if (searchArea.matches.empty()) return ScanFileNotFound;
+    if (State.searchArea.matches.empty()) return ScanFileNotFound;
     return FindNextEntry(entry);
 }
 
 std::int16_t FindNextEntry(DirectoryEntry& entry) {
-    if (searchArea.next >= searchArea.matches.size()) return ScanNoMoreFiles;
-    FormatEntry(searchArea.matches[searchArea.next++], entry);
+    if (State.searchArea.next >= State.searchArea.matches.size()) return ScanNoMoreFiles;
+    FormatEntry(State.searchArea.matches[State.searchArea.next++], entry);
     return ScanFound;
 }
 

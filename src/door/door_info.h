@@ -7,19 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "door/state.h"
+
 namespace door {
-
-inline constexpr int DoorInfoLineCount = 13;
-
-struct DoorInfo {
-    std::array<std::string, DoorInfoLineCount + 1> lines;  // 1 to 13
-    std::string UserFirstName;
-    std::string UserLastName;
-    std::int16_t SecurityLevel = 0;
-    std::int16_t MinutesLeft = 0;
-};
-
-inline DoorInfo Caller;
 
 // Where the board leaves the file when --door-file does not say: the directory "/rbbs" with
 // "DORINFO1.DEF" in it, each part of the path found without regard to letter case.

@@ -34,11 +34,11 @@ void AskAboutColour() {
         WriteAt(12, 20, "Do you have a color monitor Y or N");
         WaitForKey();
         if (IsLetter(LastKey, 'Y')) {
-            MonitorKind = "Color";
+            MonitorKind = screen::Monitor::Color;
             break;
         }
         if (IsLetter(LastKey, 'N')) {
-            MonitorKind = "Mono";
+            MonitorKind = screen::Monitor::Mono;
             break;
         }
         WriteAt(14, 20, "Please press Y or N");
@@ -100,7 +100,8 @@ void DisplaySetUp() {
     std::int16_t adapterCode = 0;
     std::uint8_t columns = 0;
     DetectAdapter(adapterCode, columns);
-    screen::MonitorKind = (adapterCode >= 1 && adapterCode <= 3) ? "Color" : "Mono";
+    screen::MonitorKind =
+        (adapterCode >= 1 && adapterCode <= 3) ? screen::Monitor::Color : screen::Monitor::Mono;
 }
 
 }  // namespace frame

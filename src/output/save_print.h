@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "output/state.h"
 #include "viewer/long_view_pages.h"
 
 namespace output {
 
 inline constexpr const char* SaveFileName = "SAVEHOME.TXT";
-
-// The printer of this run (the --printer setting), set at start-up.
-inline std::string PrinterSetting = "lpr";
 
 // The 43 lines of a saved home (page 1, the blank line, page 2, the dash line, the blank line),
 // each ended by CR LF.

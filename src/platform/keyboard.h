@@ -110,5 +110,7 @@ KeyRead WaitKey();
 // reports a hang-up. Async-signal-safe.
 void RequestHangUp();
 bool HangUpRequested();
+// True once a poll or wait has reported the line hung up (or a hang-up was requested).
+bool LineGone();
 
 }  // namespace platform::keyboard

@@ -1,12 +1,10 @@
 // The run mode: stand-alone on the operator's PC, or a door started by a bulletin board for a
-// caller. Fixed at start-up for the whole run.
+// caller. Fixed at start-up for the whole run (kept in the screen state).
 #pragma once
 
+#include "screen/state.h"
+
 namespace screen {
-
-enum class RunMode { Offline, Online };
-
-inline RunMode CurrentRunMode = RunMode::Offline;
 
 inline bool IsOnline() { return CurrentRunMode == RunMode::Online; }
 

@@ -36,7 +36,7 @@ constexpr std::array<RoleColours, 8> RoleTable{{
 
 void UseRole(Role role) {
     const RoleColours& colours = RoleTable[role];
-    const ColourPair& pair = MonitorKind == "Mono" ? colours.mono : colours.colour;
+    const ColourPair& pair = MonitorKind == Monitor::Mono ? colours.mono : colours.colour;
     platform::SetColour(pair.foreground, pair.background);
 }
 

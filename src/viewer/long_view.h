@@ -2,15 +2,9 @@
 // number and a command line below, moving, turning the page, going to a number, saving, printing.
 #pragma once
 
-namespace viewer {
+#include "viewer/state.h"
 
-// "S" and "P" on the long view: keeping the home on view, carried out by the output subsystem
-// and handed in at start-up. A command not handed in does nothing.
-struct KeepCommands {
-    void (*saveHome)() = nullptr;
-    void (*printHome)() = nullptr;
-};
-inline KeepCommands HomeKeeping;
+namespace viewer {
 
 void ShowLongView();
 

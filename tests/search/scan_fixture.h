@@ -205,8 +205,8 @@ class PipeKeyboard {
 class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        screen::MonitorKind = "Color";
-        screen::ScreenName = "Off";
+        screen::MonitorKind = screen::Monitor::Color;
+        screen::ScreenName = screen::NamedScreen::Off;
         screen::PlaceClock();
         platform::ResetVideo();
         criteria::ResetCriteria();

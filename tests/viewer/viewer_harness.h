@@ -174,9 +174,9 @@ inline void ResetViewerState() {
     frame::ConnectSubsystems();
     screen::CurrentRunMode = screen::RunMode::Offline;
     door::Caller = door::DoorInfo{};
-    screen::MonitorKind = "Color";
+    screen::MonitorKind = screen::Monitor::Color;
     screen::ActiveCommandSet = screen::CommandSet::ArrowSet;
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::LastKey.clear();
     search::MatchList.fill(0);
     search::MatchCounts.fill(0);
@@ -248,7 +248,7 @@ inline ScreenRun RunScreen(const std::function<void()>& screenFunction,
     run.final = platform::TakeSnapshot();
     platform::console::CloseConsole();
     platform::keyboard::SetKeyWaitObserver(nullptr);
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     platform::SetTimeOfDaySource(nullptr);
     return run;
