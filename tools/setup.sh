@@ -20,6 +20,7 @@ TEST_PACKAGES=(
   nodejs chromium             # kestrova-web's page in a real browser, its tests and load script
   fonts-dejavu-core           # the font kestrova-web's page serves
   build-essential debhelper   # the Debian package (make deb) and its install test
+  pkg-config                  # ... which asks systemd where its units go
   fakeroot lintian            # building the package as a user; checking it
   man-db adduser              # the installed package's man pages; its postinst's adduser
   telnet                      # the socket-activated telnet service, called by Debian's client
