@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "criteria/choice_tables.h"
+#include "column_map.h"
 #include "csv_listings.h"
 #include "csv_reader.h"
 #include "database_check.h"
@@ -74,14 +75,15 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 10> MkdbOptions{{
+constexpr std::array<MkdbOption, 11> MkdbOptions{{
     {"name", 0, Argument::Required, ForBuild | ForSample},
     {"description", 0, Argument::Required, ForBuild | ForSample},
     {"requested-by", 0, Argument::Required, ForBuild | ForSample},
     {"out", 0, Argument::Required, ForBuild | ForSample | ForExport},
     {"homes", 0, Argument::Required, ForSample},
     {"seed", 0, Argument::Required, ForSample},
-    {"areas", 0, Argument::Required, ForSample},
+    {"areas", 0, Argument::Required, ForSample | ForBuild},
+    {"columns", 0, Argument::Required, ForBuild},
     {"dir", 0, Argument::Required, ForCheck | ForExport},
     {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport},
     {"help", 'h', Argument::None, ForEvery},
@@ -97,7 +99,7 @@ struct Command {
 
 constexpr std::string_view BuildUsage =
     "kestrova-mkdb build LISTINGS.csv --name NAME --description TEXT [--requested-by TEXT]\n"
-    "                    [--out DIR] [--force]";
+    "                    [--columns MAP|reso] [--areas FILE] [--out DIR] [--force]";
 constexpr std::string_view SampleUsage =
     "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
     "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
@@ -288,6 +290,19 @@ int WriteDatabase(Io& io, DatabaseWriter& writer, const fs::path& directory,
 // ----------------------------------------------------------------------------------------------
 // build
 
+// A column map or an areas file: a regular file of at most a mebibyte.
+std::string ReadSmallFile(const std::string& path, std::string& text) {
+    platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
+    if (!opened.problem.empty())
+        return "cannot read " + ShownText(path) + ": " + opened.problem + "; nothing written";
+    if (opened.size > 1024 * 1024)
+        return ShownText(path) + " is larger than 1 MiB; nothing written";
+    text.assign(static_cast<std::size_t>(opened.size), '\0');
+    if (opened.file.ReadAt(0, text) != opened.size)
+        return "cannot read " + ShownText(path) + "; nothing written";
+    return {};
+}
+
 // A CSV file larger than this is refused before it is read: 32,766 homes of every field at
 // its widest, quoted, take well under a tenth of it.
 constexpr std::int64_t MostCsvBytes = 512LL * 1024 * 1024;
@@ -316,6 +331,31 @@ int Build(const Arguments& arguments, Io& io) {
                                  "database of 32,766 homes needs; nothing written");
     }
 
+    ColumnMap map;
+    AreaTable areas;
+    ReadOptions options;
+    std::vector<std::string> fileErrors;
+    if (const std::optional<std::string> columns = arguments.Value("--columns")) {
+        if (*columns == "reso") {
+            map = ResoColumnMap();
+        } else {
+            std::string text;
+            problem = ReadSmallFile(*columns, text);
+            if (!problem.empty()) return DataError(io, problem);
+            map = ParseColumnMap(*columns, text, fileErrors);
+        }
+        options.map = &map;
+    }
+    if (const std::optional<std::string> areasFile = arguments.Value("--areas")) {
+        std::string text;
+        problem = ReadSmallFile(*areasFile, text);
+        if (!problem.empty()) return DataError(io, problem);
+        areas = ParseAreaTable(*areasFile, text, fileErrors);
+        options.areas = &areas;
+    }
+    for (const std::string& error : fileErrors) io.err << error << "\n";
+    if (!fileErrors.empty()) return DataError(io, "nothing written");
+
     const fs::path directory = arguments.Value("--out").value_or(".");
     DatabaseWriter writer;
     problem = OpenDestination(io, directory, name, writer);
@@ -325,10 +365,14 @@ int Build(const Arguments& arguments, Io& io) {
 
     bool writeFailed = false;
     csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
-    const CsvReport report = ReadCsvListings(csvName, reader, [&](ListingHome&& home) {
-        if (!writeFailed && !writer.Add(home)) writeFailed = true;
-    });
+    const CsvReport report = ReadCsvListings(
+        csvName, reader,
+        [&](ListingHome&& home) {
+            if (!writeFailed && !writer.Add(home)) writeFailed = true;
+        },
+        options);
     for (const std::string& warning : report.warnings) io.err << warning << "\n";
+    for (const std::string& line : report.summary) io.err << line << "\n";
     for (const std::string& error : report.errors) io.err << error << "\n";
     if (!report.errors.empty()) return DataError(io, "nothing written");
     if (report.homes == 0) {
