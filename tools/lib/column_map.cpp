@@ -182,8 +182,9 @@ ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,
         }
         map.lines.push_back(std::move(entry));
     });
+    const bool linesRead = errors.empty();
     for (std::string_view required : {"price", "area"}) {
-        if (std::none_of(map.lines.begin(), map.lines.end(),
+        if (linesRead && std::none_of(map.lines.begin(), map.lines.end(),
                          [&](const MapLine& entry) { return entry.field == required; })) {
             errors.push_back(ShownText(fileName) + ": " + std::string(required) +
                              " is not mapped; price and area are required");

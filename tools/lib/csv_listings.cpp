@@ -683,11 +683,12 @@ class CsvListingsReader {
         }
     }
 
-    UnmatchedValues heat_{"a heating text", "no heat label"};
-    UnmatchedValues lots_{"a lot feature", "no lot-description label"};
-    UnmatchedValues terms_{"a listing term", "no financing label"};
-    UnmatchedValues areas_{"an area text", "no area label and no line of the areas file"};
-    UnmatchedValues cut_{"a text longer than its field", "nothing: cut to fit in"};
+    UnmatchedValues heat_{"a heating text", "matched no heat label"};
+    UnmatchedValues lots_{"a lot feature", "matched no lot-description label"};
+    UnmatchedValues terms_{"a listing term", "matched no financing label"};
+    UnmatchedValues areas_{"an area text",
+                           "matched no area label and no line of the areas file"};
+    UnmatchedValues cut_{"a text longer than its field", "was cut to fit"};
     int areaFailures_ = 0;
     std::vector<Bound> bound_;
 

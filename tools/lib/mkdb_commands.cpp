@@ -22,6 +22,7 @@
 #include "platform/options.h"
 #include "platform/safe_files.h"
 #include "plain_numbers.h"
+#include "progress_line.h"
 #include "sample_listings.h"
 #include "shown_text.h"
 #include "version.h"
@@ -38,6 +39,7 @@ constexpr std::string_view AllAreas = SampleDatabases[2].areas;
 struct Io {
     std::ostream& out;
     std::ostream& err;
+    bool progress = false;  // standard error is a terminal
 };
 
 // A command line taken apart: the words that are not options, and each option's value.
@@ -145,7 +147,11 @@ void PrintHelp(std::ostream& out) {
         << BuildUsage << "\n"
         << "    Makes database NAME from a CSV file with a header row and one row per home.\n"
            "    Columns, in any order (price and area are required):\n"
-        << WrappedColumnNames() << "\n"
+        << WrappedColumnNames()
+        << "    --columns MAP reads the file's own headers through a column map (field = header\n"
+           "    lines); --columns reso through the built-in map of the RESO Data Dictionary's\n"
+           "    names. --areas FILE turns cities and ZIP codes into areas (city = label lines).\n"
+           "    On a terminal a long build shows a progress line.\n\n"
         << SampleUsage << "\n"
         << "    Writes a database of N made-up homes; the same options give the same files.\n"
            "    PORTLAND, METRO and OREGON have their own defaults; other names need --homes\n"
@@ -365,12 +371,18 @@ int Build(const Arguments& arguments, Io& io) {
 
     bool writeFailed = false;
     csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
+    ProgressLine progress(io.err, io.progress, "building " + name);
+    const std::string ofText = ShownText(csvName);
     const CsvReport report = ReadCsvListings(
         csvName, reader,
         [&](ListingHome&& home) {
             if (!writeFailed && !writer.Add(home)) writeFailed = true;
+            progress.UpdateShare(writer.HomesAdded(),
+                                 csv.size > 0 ? double(reader.BytesRead()) / double(csv.size) : 1,
+                                 ofText);
         },
         options);
+    progress.Clear();
     for (const std::string& warning : report.warnings) io.err << warning << "\n";
     for (const std::string& line : report.summary) io.err << line << "\n";
     for (const std::string& error : report.errors) io.err << error << "\n";
@@ -683,11 +695,14 @@ int Export(const Arguments& arguments, Io& io) {
     header.bytes.fill(' ');
     database.home.file.ReadAt(0, header.bytes);
     int reports = 0;
+    ProgressLine progress(io.err, io.progress, "exporting " + name);
     const auto report = [&](const std::string& text) {
+        progress.Clear();
         if (++reports <= MostExportReports) io.err << Program << ": " << text << "\n";
     };
     bool written = target.Write(ExportHeaderRow());
     for (long long number = 2; written && number <= homes + 1; ++number) {
+        progress.Update(number - 1, homes);
         database::HomeRecord home;
         home.bytes.fill(' ');
         std::array<char, database::IndexRecordLength> indexBytes{};
@@ -700,6 +715,7 @@ int Export(const Arguments& arguments, Io& io) {
             report("record " + std::to_string(number) + " cannot be exported exactly: " + difference);
         written = target.Write(row);
     }
+    progress.Clear();
     if (records - 1 > homes) {
         report("records " + std::to_string(homes + 2) + " to " + std::to_string(records) +
                " are not exported: a database holds at most 32,766 homes");
@@ -733,8 +749,9 @@ bool IsDatabaseName(std::string_view name) {
     });
 }
 
-int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-    Io io{out, err};
+int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+            bool progress) {
+    Io io{out, err, progress};
     constexpr std::string_view Overview = "kestrova-mkdb build|sample|samples|check|export ...";
     if (arguments.empty()) return UsageError(io, "no command", Overview);
     const std::string& first = arguments.front();

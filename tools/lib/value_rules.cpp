@@ -153,7 +153,7 @@ std::string UnmatchedValues::Summary() const {
     std::stable_sort(values.begin(), values.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     std::string text = std::to_string(homes_) + (homes_ == 1 ? " home" : " homes") + " had " +
-                       what_ + " that matched " + none_ + ":";
+                       what_ + " that " + outcome_ + ":";
     int shown = 0;
     int rest = otherValues_;
     int restValues = otherValues_ > 0 ? 1 : 0;

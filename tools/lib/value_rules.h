@@ -23,8 +23,9 @@ std::vector<std::string_view> FinancingLabelsFor(std::string_view text,
 // Homes that had values matching no label, counted per value.
 class UnmatchedValues {
   public:
-    // `what`: "a heating text", `none`: "no heat label".
-    UnmatchedValues(std::string_view what, std::string_view none) : what_(what), none_(none) {}
+    // `what`: "a heating text", `outcome`: "matched no heat label".
+    UnmatchedValues(std::string_view what, std::string_view outcome)
+        : what_(what), outcome_(outcome) {}
     // One home's values that matched nothing (the home is counted once).
     void Add(const std::vector<std::string>& values);
     bool Empty() const { return homes_ == 0; }
@@ -33,7 +34,7 @@ class UnmatchedValues {
 
   private:
     std::string what_;
-    std::string none_;
+    std::string outcome_;
     int homes_ = 0;
     std::map<std::string, int> counts_;
     int otherValues_ = 0;  // homes' values past the most distinct values kept
