@@ -342,6 +342,8 @@ test("SIGTERM hangs up every call, then the server ends with status 0", async ()
   assert.deepEqual(server.exited, { code: 0, signal: null });
   for (const door of doors) assert.equal(processAlive(door), false, `door ${door} still there`);
   await Promise.all(calls.map(waitForClose));
+  for (const result of calls)
+    assert.deepEqual(result.closed, { code: 1001, reason: "The board is closing. Please call again later." });
   assert.match(server.log, /stopping: hanging up 2 calls\n/);
   assert.equal((server.log.match(/call \d+ ended: server stopped, door /g) || []).length, 2);
 });
