@@ -148,6 +148,10 @@ int RunKestrova(const Settings& settings) {
         std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
         return 1;
     }
+    if (line.outputFd == STDOUT_FILENO && platform::StandardDescriptorsAtStart().outputClosed) {
+        std::fputs(ClosedOutputMessage, stderr);
+        return 1;
+    }
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
     if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
