@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "database/directory_scan.h"
 #include "platform/files.h"
 
 namespace search {
@@ -36,7 +37,8 @@ void LoadBlock(std::int64_t block) {
 void OpenIndexReader(std::string_view homeFileName) {
     CloseIndexReader();
     if (!database::ListingFilesOpen()) return;
-    reader.file = files::OpenRecordFile(database::IndexFileName(homeFileName), BlockBytes);
+    reader.file = files::OpenRecordFile(database::NameOnDisk(database::IndexFileName(homeFileName)),
+                                        BlockBytes);
 }
 
 void CloseIndexReader() {
