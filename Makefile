@@ -5,8 +5,10 @@ BUILD_SAN  ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Where `make install` puts Kestrova (DESTDIR, when set, is put in front of every path).
+PREFIX     ?= /usr/local
 
-.PHONY: all setup setup-run build-programs build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
+.PHONY: all setup setup-run build-programs install deb build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
 
 all: build
 
@@ -20,11 +22,20 @@ setup-run:
 
 # The two programs only, for running them.
 build-programs: setup-run
-	cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target kestrova kestrova-mkdb
 
+# The programs, man pages, manual and service units under PREFIX (and DESTDIR).
+install: build-programs
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package kestrova_VERSION_ARCH.deb, built from a copy of the sources in
+# $(BUILD)/deb/ (dpkg-buildpackage writes next to the source tree).
+deb: setup
+	bash tools/make_deb.sh $(BUILD)/deb
+
 build: setup
-	cmake -S . -B $(BUILD) $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: setup

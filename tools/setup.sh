@@ -15,11 +15,18 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev   # unit and screen tests
   libbenchmark-dev            # benchmarks
   libsqlite3-dev              # the benchmarks' SQL comparison only
+  build-essential debhelper   # the Debian package (make deb) and its install test
+  fakeroot lintian            # building the package as a user; checking it
+  man-db adduser              # the installed package's man pages; its postinst's adduser
+  telnet                      # the socket-activated telnet service, called by Debian's client
+  systemd                     # systemd-socket-activate and systemd-analyze for the units
+  openssh-server              # callers over SSH: the test runs its own sshd on loopback
+  openssh-client              # ... and logs in with ssh -tt
 )
 
 case "$purpose" in
-run) wanted=("${RUN_PACKAGES[@]}") ;;
-test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+run) wanted=("${RUN_PACKAGES[@]}") target=setup-run ;;
+test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") target=setup ;;
 *) echo "usage: tools/setup.sh run|test" >&2; exit 2 ;;
 esac
 
@@ -29,11 +36,12 @@ need=()
 for package in "${wanted[@]}"; do installed "$package" || need+=("$package"); done
 if [ ${#need[@]} -eq 0 ]; then exit 0; fi
 
-APT=(apt-get -o DPkg::Lock::Timeout=600)
+# apt-get waits for the package lock when another installation is running; debconf asks
+# nothing (the non-interactive setting goes through sudo by env, which sudo always lets by).
+APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 line="apt-get update && apt-get install -y ${need[*]}"
 echo "Installing from Debian's packages: ${need[*]}"
 if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
   "${APT[@]}" update -qq
   "${APT[@]}" install -y -qq "${need[@]}"
   exit 0
@@ -42,18 +50,18 @@ fi
 cannot_install() {
   cat >&2 <<MESSAGE
 
-Kestrova needs these Debian packages, and this account cannot install them: $1
+Kestrova needs these Debian packages, and this account cannot install them ($1):
+    ${need[*]}
 Install them as root, then run make again:
 
     su -c '$line'
 
-(or, from the top of this repository: su -c 'make setup')
+(or, from the top of this repository: su -c 'make $target')
 MESSAGE
   exit 1
 }
 
-command -v sudo >/dev/null 2>&1 || cannot_install "sudo is not installed."
-sudo -n true 2>/dev/null || sudo -v || cannot_install "sudo refused."
-sudo DEBIAN_FRONTEND=noninteractive "${APT[@]}" update -qq || cannot_install "apt-get failed."
-sudo DEBIAN_FRONTEND=noninteractive "${APT[@]}" install -y -qq "${need[@]}" ||
-  cannot_install "apt-get failed."
+command -v sudo >/dev/null 2>&1 || cannot_install "sudo is not installed"
+sudo -n true 2>/dev/null || sudo -v || cannot_install "sudo refused"
+sudo "${APT[@]}" update -qq || cannot_install "apt-get update failed"
+sudo "${APT[@]}" install -y -qq "${need[@]}" || cannot_install "apt-get install failed"

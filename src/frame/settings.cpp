@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/options.h"
+#include "version.h"
 
 namespace frame {
 namespace {
@@ -101,6 +102,6 @@ std::string UsageText() {
            "(docs/MANUAL.md) describes every screen and its keys.\n";
 }
 
-std::string VersionText() { return "Kestrova 2.11\n"; }
+std::string VersionText() { return "Kestrova " KESTROVA_VERSION "\n"; }
 
 }  // namespace frame

@@ -7,6 +7,7 @@
 #include "frame/run_mode.h"
 #include "info/site_texts.h"
 #include "screen/screen.h"
+#include "version.h"
 
 namespace info {
 namespace {
@@ -22,7 +23,7 @@ struct OpeningRow {
 };
 
 constexpr std::array<OpeningRow, 17> OpeningRows{{
-    {1, 7, Role::Title, "                       Kestrova Version 2.11", SiteText::Count},
+    {1, 7, Role::Title, "                       Kestrova Version " KESTROVA_VERSION, SiteText::Count},
     {3, 7, Role::Title, nullptr, SiteText::Notice1},
     {4, 7, Role::Title, nullptr, SiteText::Notice2},
     {6, 1, Role::Subdued, nullptr, SiteText::SponsorHeading},

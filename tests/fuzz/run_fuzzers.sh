@@ -21,7 +21,7 @@ WORK=${FUZZ_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/kestrova-fuzz-run.XXXXXX")}
 LOGS=${FUZZ_LOGS:-$WORK/logs}
 mkdir -p "$LOGS"
 
-CXX_FOR_FUZZ=${FUZZ_CXX:-$(command -v clang++ || command -v clang++-14 || true)}
+CXX_FOR_FUZZ=${FUZZ_CXX:-$(command -v clang++ || true)}
 if [ -z "$CXX_FOR_FUZZ" ]; then
   echo "run_fuzzers: clang++ is missing (make setup installs it)" >&2
   exit 1

@@ -19,6 +19,7 @@
 #include "listing_writer.h"
 #include "plain_numbers.h"
 #include "sample_listings.h"
+#include "version.h"
 
 namespace tools {
 
@@ -119,7 +120,8 @@ void PrintHelp(std::ostream& out) {
         << "    Reports whatever in database NAME the program would show or search oddly.\n\n"
         << "NAME is one to eight letters or digits; the files are named in capitals. An\n"
            "existing database is replaced only with --force. DIR defaults to the current\n"
-           "directory. Exit status: 0 done, 1 a data error (nothing written), 2 bad usage.\n";
+           "directory. Exit status: 0 done, 1 a data error (nothing written), 2 bad usage.\n"
+           "kestrova-mkdb --version shows the version.\n";
 }
 
 int UsageError(Io& io, std::string_view problem, std::string_view usage) {
@@ -479,6 +481,10 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
     const std::string& first = arguments.front();
     if (first == "--help" || first == "-h" || first == "help") {
         PrintHelp(out);
+        return ExitSuccess;
+    }
+    if (first == "--version") {
+        out << Program << " " << KESTROVA_VERSION << "\n";
         return ExitSuccess;
     }
     const Command* command = FindCommand(first);

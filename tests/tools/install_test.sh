@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# `cmake --install` of this build under a DESTDIR (what `make install` runs): every file where
+# it belongs, the version written into both man pages, the units pointing at the installed
+# program.
+set -euo pipefail
+
+BUILD=$(readlink -f "$1")
+PREFIX=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD/CMakeCache.txt")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-install.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+FAILURES=0
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+pass() { echo "ok: $*"; }
+expect() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$3]"; fi; }
+
+DESTDIR=$WORK/stage cmake --install "$BUILD" >/dev/null
+STAGE=$WORK/stage$PREFIX
+
+expect "installed files" "bin/kestrova
+bin/kestrova-mkdb
+lib/systemd/system/kestrova-telnet.socket
+lib/systemd/system/kestrova-telnet@.service
+share/doc/kestrova/MANUAL.md
+share/doc/kestrova/pictures/access-screen.png
+share/doc/kestrova/pictures/database-menu.png
+share/doc/kestrova/pictures/long-view-page1.png
+share/doc/kestrova/pictures/long-view-page2.png
+share/doc/kestrova/pictures/main-screen.png
+share/doc/kestrova/pictures/search-complete.png
+share/doc/kestrova/pictures/short-list.png
+share/man/man1/kestrova-mkdb.1
+share/man/man1/kestrova.1" "$(cd "$STAGE" && find . -type f | sed 's|^\./||' | sort)"
+
+expect "version of the programs" "Kestrova 2.11
+kestrova-mkdb 2.11" "$("$STAGE/bin/kestrova" --version; "$STAGE/bin/kestrova-mkdb" --version)"
+expect "version of the man pages" '.TH KESTROVA 1 "2026" "Kestrova 2.11" "User Commands"
+.TH KESTROVA-MKDB 1 "2026" "Kestrova 2.11" "User Commands"' \
+  "$(grep -h '^\.TH' "$STAGE/share/man/man1/kestrova.1" "$STAGE/share/man/man1/kestrova-mkdb.1")"
+expect "the man pages render without warnings" "" \
+  "$(for page in kestrova kestrova-mkdb; do MANWIDTH=80 man --warnings -l "$STAGE/share/man/man1/$page.1" 2>&1 >/dev/null; done)"
+expect "the service runs the installed program" \
+  "ExecStart=$PREFIX/bin/kestrova --telnet --dir /var/lib/kestrova --log -" \
+  "$(grep '^ExecStart=' "$STAGE/lib/systemd/system/kestrova-telnet@.service")"
+
+[ "$FAILURES" -eq 0 ] || { echo "$FAILURES failure(s)"; exit 1; }
+echo "all install checks passed"
