@@ -45,8 +45,11 @@ print_with() {
 
 print_with "/nonexistent/printer-command" "The printer cannot be reached." 10 "printer missing"
 print_with "false" "The printer reported a failure." 10 "printer failing"
-print_with "sleep 1000" "The printer did not answer in time." 45 "printer hanging"
-if pgrep -f "^sleep 1000$" >/dev/null; then fail "the hung printer is still running"; else pass "hung printer ended"; fi
+# The hanging command's duration names this run, so that another run's printer on the same
+# machine is not taken for it.
+HUNG_PRINTER="sleep 1000$$"
+print_with "$HUNG_PRINTER" "The printer did not answer in time." 45 "printer hanging"
+if pgrep -f "^$HUNG_PRINTER\$" >/dev/null; then fail "the hung printer is still running"; else pass "hung printer ended"; fi
 
 # ---- SIGTERM and SIGHUP on several screens ----------------------------------------------------
 
