@@ -165,8 +165,10 @@ int RunKestrova(const Settings& settings) {
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
+    // Off-line the operator's shell may stop and continue the program with Ctrl-Z; a caller's
+    // Ctrl-Z is a key like any other (stopping the door would leave the board waiting).
     platform::console::OpenRealConsole(line.inputFd, line.outputFd, OutputEncoding(settings),
-                                       visibleRows, line.protocol);
+                                       visibleRows, line.protocol, !IsOnline());
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();
