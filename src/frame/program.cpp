@@ -19,6 +19,7 @@
 #include "info/site_texts.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/tick.h"
 #include "platform/video.h"
@@ -31,6 +32,12 @@ namespace {
 
 constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
+
+// The encoding the terminal is attached with; an asked one starts as code page 437.
+platform::terminal::Encoding StartingEncoding(Charset charset) {
+    return charset == Charset::Utf8 ? platform::terminal::Encoding::Utf8
+                                    : platform::terminal::Encoding::Cp437;
+}
 
 void ResetProgramState(const Settings& settings) {
     CurrentSettings = settings;
@@ -165,10 +172,13 @@ int RunKestrova(const Settings& settings) {
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
+    const Charset charset = ChosenCharset(settings);
+    platform::keyboard::SetEscapeDelay(EscapeWait(settings));
     // Off-line the operator's shell may stop and continue the program with Ctrl-Z; a caller's
     // Ctrl-Z is a key like any other (stopping the door would leave the board waiting).
-    platform::console::OpenRealConsole(line.inputFd, line.outputFd, OutputEncoding(settings),
+    platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
                                        visibleRows, line.protocol, !IsOnline());
+    if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();

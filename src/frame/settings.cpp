@@ -2,6 +2,7 @@
 #include "frame/settings.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 
 #include "platform/options.h"
@@ -14,24 +15,73 @@ using platform::options::Argument;
 using platform::options::OptionSpec;
 
 // One row per option: its spelling and what it does to the settings (the value is empty for
-// options that take none).
+// options that take none), and for a value that must have a certain form, what is wrong with
+// one that has not (empty when the value is good).
 struct SettingOption {
     std::string_view longName;
     char shortName;
     Argument argument;
     void (*apply)(Settings&, const std::string& value);
+    std::string (*check)(const std::string& value) = nullptr;
 };
 
-constexpr std::array<SettingOption, 11> SettingOptions{{
+struct CharsetName {
+    std::string_view name;
+    Charset charset;
+};
+
+constexpr std::array<CharsetName, 3> CharsetNames{{
+    {"auto", Charset::Auto},
+    {"cp437", Charset::Cp437},
+    {"utf8", Charset::Utf8},
+}};
+
+constexpr int FewestEscapeWaitMilliseconds = 1;
+constexpr int MostEscapeWaitMilliseconds = 10000;
+constexpr int OfflineEscapeWaitMilliseconds = 60;
+// A caller's line can split a key's sequence across packets that arrive apart; a quarter of a
+// second is what doors usually allow.
+constexpr int OnlineEscapeWaitMilliseconds = 250;
+
+std::optional<Charset> CharsetNamed(std::string_view name) {
+    for (const CharsetName& entry : CharsetNames)
+        if (entry.name == name) return entry.charset;
+    return std::nullopt;
+}
+
+std::string CheckCharset(const std::string& value) {
+    if (CharsetNamed(value)) return "";
+    return "--charset must be auto, cp437 or utf8, not \"" + value + "\"";
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+std::string CheckEscapeWait(const std::string& value) {
+    const std::optional<int> number = WholeNumber(value);
+    if (number && *number >= FewestEscapeWaitMilliseconds && *number <= MostEscapeWaitMilliseconds)
+        return "";
+    return "--esc-wait needs a whole number of milliseconds from 1 to 10000";
+}
+
+constexpr std::array<SettingOption, 13> SettingOptions{{
     {"online", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
     {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
     {"offline", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Offline; }},
     {"color", 0, Argument::None, [](Settings& s, const std::string&) { s.display = DisplayChoice::Color; }},
     {"mono", 0, Argument::None, [](Settings& s, const std::string&) { s.display = DisplayChoice::Mono; }},
-    {"cp437", 0, Argument::None,
-     [](Settings& s, const std::string&) { s.encoding = platform::terminal::Encoding::Cp437; }},
-    {"utf8", 0, Argument::None,
-     [](Settings& s, const std::string&) { s.encoding = platform::terminal::Encoding::Utf8; }},
+    {"charset", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.charset = CharsetNamed(v); }, CheckCharset},
+    {"cp437", 0, Argument::None, [](Settings& s, const std::string&) { s.charset = Charset::Cp437; }},
+    {"utf8", 0, Argument::None, [](Settings& s, const std::string&) { s.charset = Charset::Utf8; }},
+    {"esc-wait", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.escapeWaitMilliseconds = WholeNumber(v); },
+     CheckEscapeWait},
     {"help", 'h', Argument::None, [](Settings& s, const std::string&) { s.showHelp = true; }},
     {"version", 0, Argument::None, [](Settings& s, const std::string&) { s.showVersion = true; }},
     {"door-file", 0, Argument::Required, [](Settings& s, const std::string& v) { s.doorFile = v; }},
@@ -61,17 +111,26 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
         parsed.error = "unexpected argument: " + line.operands.front();
         return parsed;
     }
-    for (const platform::options::ParsedOption& option : line.options)
-        SettingOptions[option.id].apply(parsed.settings, option.value);
+    for (const platform::options::ParsedOption& option : line.options) {
+        const SettingOption& row = SettingOptions[option.id];
+        if (row.check != nullptr) parsed.error = row.check(option.value);
+        if (!parsed.error.empty()) return parsed;
+        row.apply(parsed.settings, option.value);
+    }
     // Whoever is at the other end of a telnet connection is a caller, never the operator.
     if (parsed.settings.telnet) parsed.settings.runMode = RunMode::Online;
     return parsed;
 }
 
-platform::terminal::Encoding OutputEncoding(const Settings& settings) {
-    if (settings.encoding) return *settings.encoding;
-    return settings.runMode == RunMode::Online ? platform::terminal::Encoding::Cp437
-                                               : platform::terminal::Encoding::Utf8;
+Charset ChosenCharset(const Settings& settings) {
+    if (settings.charset) return *settings.charset;
+    return settings.runMode == RunMode::Online ? Charset::Auto : Charset::Utf8;
+}
+
+int EscapeWait(const Settings& settings) {
+    if (settings.escapeWaitMilliseconds) return *settings.escapeWaitMilliseconds;
+    return settings.runMode == RunMode::Online ? OnlineEscapeWaitMilliseconds
+                                               : OfflineEscapeWaitMilliseconds;
 }
 
 std::string UsageText() {
@@ -90,8 +149,13 @@ std::string UsageText() {
            "  --color, --mono    colour or monochrome screens (default: what the terminal\n"
            "                     can show; NO_COLOR gives monochrome; on-line the caller\n"
            "                     is asked)\n"
-           "  --utf8, --cp437    output characters as UTF-8 (default off-line) or as raw\n"
-           "                     code page 437 (default on-line)\n"
+           "  --charset SET      characters as utf8, as raw code page 437 (cp437), or\n"
+           "                     auto: as the terminal shows them, asked of it at the\n"
+           "                     start (no answer in 500 ms: cp437); default utf8\n"
+           "                     off-line, auto on-line\n"
+           "  --utf8, --cp437    short for --charset utf8, --charset cp437\n"
+           "  --esc-wait MS      how long a lone ESC waits for the rest of a key, in\n"
+           "                     milliseconds (1-10000); default 60 off-line, 250 on-line\n"
            "  --printer CMD|DEV  where Print sends a home: a command run without a shell,\n"
            "                     reading the home on its standard input, or a device under\n"
            "                     /dev/; default lpr\n"

@@ -12,10 +12,15 @@ namespace frame {
 
 enum class DisplayChoice { Detect, Color, Mono };
 
+// How characters reach the terminal: as UTF-8, as raw code page 437, or whichever the terminal
+// shows, asked of it before the first screen.
+enum class Charset { Auto, Cp437, Utf8 };
+
 struct Settings {
     RunMode runMode = RunMode::Offline;
     DisplayChoice display = DisplayChoice::Detect;
-    std::optional<platform::terminal::Encoding> encoding;  // default: UTF-8 off-line, CP437 on-line
+    std::optional<Charset> charset;  // default: UTF-8 off-line, asked of the terminal on-line
+    std::optional<int> escapeWaitMilliseconds;  // default: 60 off-line, 250 on-line
     std::string doorFile;                                  // empty: the default location
     bool telnet = false;  // the line is a raw telnet connection (always on-line)
     std::string printer = "lpr";
@@ -33,7 +38,10 @@ inline Settings CurrentSettings;
 
 ParsedSettings ParseSettings(const std::vector<std::string>& arguments);
 
-platform::terminal::Encoding OutputEncoding(const Settings& settings);
+// The character set of this run, the defaults of the run mode filled in.
+Charset ChosenCharset(const Settings& settings);
+// How long a lone ESC waits for the rest of a key's sequence.
+int EscapeWait(const Settings& settings);
 
 std::string UsageText();
 std::string VersionText();

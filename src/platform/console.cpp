@@ -210,6 +210,18 @@ void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int
     }
 }
 
+terminal::Encoding DetectEncoding() {
+    keyboard::SendOwedTelnetCommands();
+    terminal::SendCharsetProbe();
+    const std::optional<keyboard::CursorReport> report =
+        keyboard::AwaitCursorReport(CharsetAnswerMilliseconds);
+    std::optional<terminal::Encoding> encoding;
+    if (report) encoding = terminal::EncodingFromProbeColumn(report->column);
+    const terminal::Encoding chosen = encoding.value_or(terminal::Encoding::Cp437);
+    terminal::SetEncoding(chosen);
+    return chosen;
+}
+
 void OpenHeadlessConsole(std::deque<keyboard::Key> script) {
     CloseConsole();
     terminal::Detach();

@@ -29,6 +29,14 @@ void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int
                      telnet::LineProtocol protocol = telnet::LineProtocol::Plain,
                      bool suspendKey = false);
 
+// How long the terminal has to answer the character-set question.
+inline constexpr int CharsetAnswerMilliseconds = 500;
+
+// Asks the real console's terminal which character set it shows (see terminal::CharsetProbe)
+// and draws in it from now on: UTF-8 or code page 437 as its answer tells; code page 437 when
+// it gives no answer in time or an answer that tells nothing. Returns the encoding chosen.
+terminal::Encoding DetectEncoding();
+
 // Headless: nothing is written anywhere; keys come from the script.
 void OpenHeadlessConsole(std::deque<keyboard::Key> script);
 

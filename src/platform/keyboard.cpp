@@ -151,7 +151,45 @@ Match MatchSequence(std::string_view bytes) {
     return Unknown;
 }
 
+// Reads the digits at `at`; false when there are none or too many to be a screen position.
+bool ReadPosition(std::string_view bytes, std::size_t& at, int& number) {
+    const int first = FirstNumber(bytes.substr(at));
+    if (first < 0) return false;
+    number = first;
+    while (at < bytes.size() && IsDigit(bytes[at])) ++at;
+    return true;
+}
+
+struct FoundReport {
+    CursorReport report;
+    std::size_t length = 0;  // 0: `bytes` does not start with a whole report
+};
+
+// `bytes` starts with ESC [ row ; column R.
+FoundReport ParseCursorReport(std::string_view bytes) {
+    FoundReport found;
+    std::size_t at = 2;
+    if (bytes.substr(0, 2) != "\x1b[" || !ReadPosition(bytes, at, found.report.row) ||
+        at >= bytes.size() || bytes[at++] != ';' ||
+        !ReadPosition(bytes, at, found.report.column) || at >= bytes.size() || bytes[at] != 'R')
+        return {};
+    found.length = at + 1;
+    return found;
+}
+
 }  // namespace
+
+std::optional<CursorReport> KeyDecoder::TakeCursorReport() {
+    for (std::size_t at = pending_.find(Escape, start_); at != std::string::npos;
+         at = pending_.find(Escape, at + 1)) {
+        const FoundReport found = ParseCursorReport(std::string_view(pending_).substr(at));
+        if (found.length == 0) continue;
+        pending_.erase(at, found.length);
+        lateCursorReport_ = false;
+        return found.report;
+    }
+    return std::nullopt;
+}
 
 void KeyDecoder::Feed(std::string_view bytes) {
     pending_.erase(0, start_);
@@ -182,6 +220,13 @@ std::optional<Key> KeyDecoder::Next(bool inputIdle) {
         }
         if (first != Escape) {
             return TakeBytes(1);
+        }
+        if (lateCursorReport_) {
+            if (const FoundReport found = ParseCursorReport(bytes); found.length > 0) {
+                start_ += found.length;
+                lateCursorReport_ = false;
+                continue;
+            }
         }
         const Match match = MatchSequence(bytes);
         if (match.kind == MatchKind::Complete) {
@@ -226,6 +271,8 @@ Input& State() {
     static Input* input = new Input;
     return *input;
 }
+
+std::atomic<int> escapeDelayMilliseconds{EscapeDelayMilliseconds};
 
 // Touched from signal handlers: lock-free atomics only.
 std::atomic<bool> hangUpRequested{false};
@@ -314,7 +361,7 @@ bool AwaitInput(Input& input, int timeoutMilliseconds) {
 // A held-back ESC gets the ESC delay for the rest of its sequence to arrive.
 void AwaitRestOfSequence(Input& input) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(EscapeDelayMilliseconds);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(escapeDelayMilliseconds.load());
     while (input.decoder.HoldingPrefix() && !input.endOfInput) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -378,6 +425,28 @@ void AttachScript(std::deque<Key> keys) {
     Reset(input, Source::Script);
     input.script = std::move(keys);
 }
+
+void SendOwedTelnetCommands() { SendTelnetReplies(State()); }
+
+std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds) {
+    using Clock = std::chrono::steady_clock;
+    Input& input = State();
+    if (input.source != Source::Descriptor) return std::nullopt;
+    SendTelnetReplies(input);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;) {
+        if (auto report = input.decoder.TakeCursorReport()) return report;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (input.endOfInput || left.count() <= 0 ||
+            !AwaitInput(input, static_cast<int>(left.count()))) {
+            input.decoder.ExpectLateCursorReport();
+            return std::nullopt;
+        }
+    }
+}
+
+void SetEscapeDelay(int milliseconds) { escapeDelayMilliseconds.store(milliseconds); }
 
 void SetKeyWaitObserver(std::function<void()> observer) { State().observer = std::move(observer); }
 

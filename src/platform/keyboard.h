@@ -37,6 +37,13 @@ struct KeyRead {
     friend bool operator==(const KeyRead&, const KeyRead&) = default;
 };
 
+// Where the terminal says its cursor is (its answer to ESC [ 6 n: ESC [ row ; column R).
+struct CursorReport {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const CursorReport&, const CursorReport&) = default;
+};
+
 // Turns terminal input bytes into PC keys. CSI and SS3 cursor and function-key sequences become
 // extended keys; Enter is character 13 for CR, CR LF, CR NUL and a lone LF; other NULs are line
 // padding and dropped; an ESC (or the start of a sequence) is held back until more bytes arrive
@@ -51,6 +58,12 @@ class KeyDecoder {
     // An ESC or the beginning of a sequence is waiting for more bytes.
     bool HoldingPrefix() const;
     bool Empty() const { return start_ == pending_.size(); }
+    // Takes the first cursor position report out of the bytes not yet decoded; the bytes around
+    // it stay, to be decoded as keys.
+    std::optional<CursorReport> TakeCursorReport();
+    // A report asked for but not come in time may still come: the next one is dropped when it
+    // does, never taken as a key (it has the form of a modified F3 key).
+    void ExpectLateCursorReport() { lateCursorReport_ = true; }
 
   private:
     std::string_view Remaining() const;
@@ -59,10 +72,13 @@ class KeyDecoder {
     std::string pending_;
     std::size_t start_ = 0;  // bytes of pending_ before this are already decoded
     bool afterCarriageReturn_ = false;
+    bool lateCursorReport_ = false;
 };
 
-// How long a lone ESC waits for the rest of a sequence before it counts as ESC.
+// How long a lone ESC waits for the rest of a sequence before it counts as ESC, unless set.
 inline constexpr int EscapeDelayMilliseconds = 60;
+// Sets that wait for real input from now on (a setting of the run; it outlives AttachInput).
+void SetEscapeDelay(int milliseconds);
 
 // Real input: bytes from a descriptor (a terminal, a pipe or a socket). At the end of the input
 // the keys already sent are still delivered, then the line counts as hung up. Clears an earlier
@@ -72,6 +88,14 @@ void AttachInput(int inputFd, telnet::LineProtocol protocol = telnet::LineProtoc
 // Headless input: the keys of a script, in order; when the script runs out the line counts as
 // hung up, so a test run always ends.
 void AttachScript(std::deque<Key> keys);
+// Sends the telnet commands owed to the other end of a telnet line now (at the start, this
+// side's offers, so that the client is in character mode before anything is asked of it).
+void SendOwedTelnetCommands();
+// Asks nothing: waits up to `timeoutMilliseconds` for a cursor position report on the real
+// input and takes it out; keys that come before or with it stay for the program. On a telnet
+// line the telnet commands that come with it are answered. Nothing when headless or hung up.
+// A report that comes later is dropped when it comes.
+std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds);
 // Headless tests: called each time the program is about to wait for a key (at the start of
 // WaitKey, before the flush).
 void SetKeyWaitObserver(std::function<void()> observer);

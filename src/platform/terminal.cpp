@@ -404,6 +404,25 @@ void Attach(int outputFd, Encoding encoding, int visibleRows, telnet::LineProtoc
     Send(output, WrapOff);
 }
 
+std::optional<Encoding> EncodingFromProbeColumn(int column) {
+    if (column == 2) return Encoding::Utf8;
+    if (column == 3) return Encoding::Cp437;
+    return std::nullopt;
+}
+
+void SendCharsetProbe() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    if (output.attached) Send(output, CharsetProbe);
+}
+
+void SetEncoding(Encoding encoding) {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    output.renderer = Renderer(encoding, output.visibleRows);
+    output.repaint = true;
+}
+
 void SendTelnetCommands(std::string_view commands) {
     Output& output = State();
     const std::lock_guard lock(output.mutex);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/telnet.h"
 #include "platform/video.h"
@@ -56,6 +58,16 @@ void Attach(int outputFd, Encoding encoding, int visibleRows,
 // Telnet commands for the other end of a telnet line, sent as they are. Nothing happens when
 // detached or when the line is not a telnet line.
 void SendTelnetCommands(std::string_view commands);
+// Asking the terminal which character set it shows: the cursor to the top left, one character
+// whose UTF-8 form is two code page 437 characters, and a request for the cursor's position.
+inline constexpr std::string_view CharsetProbe = "\x1b[1;1H\xc3\xa9\x1b[6n";
+// What the cursor's column after the probe tells: 2 is a UTF-8 terminal (one character), 3 a
+// code page 437 one (two); anything else tells nothing.
+std::optional<Encoding> EncodingFromProbeColumn(int column);
+// Sends the probe now (the first screen clears what it leaves). Nothing happens when detached.
+void SendCharsetProbe();
+// The encoding from the next flush on, which draws the whole screen anew.
+void SetEncoding(Encoding encoding);
 // Headless: forget the descriptor without writing anything; flushes do nothing.
 void Detach();
 bool Attached();

@@ -214,21 +214,17 @@ ROWS
 
   # Down, Down (wraps to entry 1), Up (wraps to the last entry).
   keys Down
-  sleep 0.15
   snap
   expect_clock 2 69
   expect_database_menu 2
   keys Down
-  sleep 0.15
   snap
   expect_row 4 "│${MENU_A:0:28}->${MENU_A:30}│"
   keys Up
-  sleep 0.15
   snap
   expect_row 5 "│${MENU_S:0:28}->${MENU_S:30}│"
   expect_colour 5 2 28 SelectBar
   keys u
-  sleep 0.15
 
   # T: the letter wording; T again: the arrow wording.
   snap_when "Go <B>ack to the DOS" T
@@ -246,7 +242,6 @@ ROWS
     expect_colour 21 12 56 TitleText "typo message"
     expect_colour 22 27 25 PromptBar "typo prompt"
     keys x
-    sleep 0.15
     snap
     expect_row 21 ""
     expect_database_prompt arrow
@@ -263,20 +258,16 @@ ROWS
 
   # Up wraps to item 16 (marker inside the box, column 63); Down wraps back to item 1.
   keys Up
-  sleep 0.15
   snap
   expect_rows 1 < <(main_rows 14 63)
   expect_colour 14 65 15 SelectBar "Clear All Items"
   expect_colour 4 51 29 NormalText "item 1 no longer highlighted"
   keys Down
-  sleep 0.15
   keys d d d d
-  sleep 0.2
   snap
   expect_rows 1 < <(main_rows 9 48)
   expect_colour 9 51 13 SelectBar "Price Range"
   keys U U U U
-  sleep 0.2
 
   # Letter wording of the main menu, then back.
   snap_when "<B>ack to database menu" T
@@ -291,16 +282,15 @@ ROWS
   expect_colour 20 12 56 TitleText
   expect_colour 21 27 25 PromptBar
   keys x
-  sleep 0.15
-  keys F f
-  sleep 0.2
+  # Down after F f: once its marker shows, F and f have been read and done nothing.
+  keys F f Down
   snap
   expect_blank_rows 16 22
-  expect_rows 1 < <(main_rows 4 48)
+  expect_rows 1 < <(main_rows 5 48)
+  keys Up
 
   # Helpful hints (item 3).
   keys Down Down
-  sleep 0.15
   snap_when "Press any key for the main menu" Enter
   expect_rows 16 <<'ROWS'
 (1) Read the brief instruction manual!
@@ -315,12 +305,10 @@ ROWS
   for r in 16 17 18 19 20 21; do expect_colour "$r" 1 38 HintText "hint"; done
   expect_colour 22 24 31 TitleText "hints prompt"
   keys x
-  sleep 0.15
   snap
   expect_blank_rows 16 22
   expect_rows 1 < <(main_rows 6 48)
   keys Up Up
-  sleep 0.15
 
   # Search with no item set: the no-item notice.
   snap_when "You must set at least one" Enter
@@ -329,13 +317,11 @@ ROWS
   expect_colour 19 9 64 SelectBar
   expect_colour 21 29 25 30/0 "blinking yellow"
   keys x
-  sleep 0.15
   snap
   expect_blank_rows 16 22
 
   # View before any search: the nothing-to-view notice over the main screen.
   keys Down
-  sleep 0.2
   snap_when "You have been too specific" Enter
   expect_rows 16 <<'ROWS'
 You must run a <S>earch before viewing.  If you did run a search, keep reading.
@@ -354,11 +340,9 @@ ROWS
   expect_colour 22 29 25 30/0 "blinking yellow"
   expect_rows 1 < <(main_rows 0 0)
   keys x
-  sleep 0.15
   snap
   expect_blank_rows 16 22
   keys Up
-  sleep 0.2
 
   # Bedrooms (key 3): three to the right gives "3 Bedroom".
   local BED="  - Dont Use  1 Bedroom  2 Bedroom  3 Bedroom  4 Bedroom  5 Bedroom  6 Bedroom"
@@ -370,7 +354,6 @@ ROWS
   expect_selector_frame bedrooms 46 "<L> Move Bedroom selector to left" \
     "<R> Move Bedroom selector to Right" "<C>lear Bedrooms From Search"
   keys R R R
-  sleep 0.2
   snap
   expect_row 6 "│*(3) # Of Bedrooms  - 3 or more.             │  │Helpful Hints                │"
   expect_colour 6 2 1 SelectBar "active mark"
@@ -384,7 +367,6 @@ ROWS
   expect_colour 20 1 39 SelectBar
   expect_colour 21 8 25 PromptBar
   keys x
-  sleep 0.15
   # The letter wording of the selector prompt.
   snap_when "<B>ack" T
   expect_row 23 "$LETTER_SEL     <ENTER> Accept & Goto Main Menu"
@@ -396,7 +378,6 @@ ROWS
   snap_when "ESC" t
   expect_row 20 "$(printf '%45s%s' '' '<L> Move Bedroom selector to left')"
   keys Enter
-  sleep 0.2
   snap
   expect_blank_rows 16 22
   expect_main_prompt arrow
@@ -413,7 +394,6 @@ ROWS
   expect_selector_frame area 49 "<L> Move Area selector to left" \
     "<R> Move Area selector to Right" "<C>lear Area From Search"
   keys R R R R R R R R
-  sleep 0.25
   snap
   expect_row 18 "145 = Milwaukie,Oak Grove,Gladstone,Mt Scott,Happy Valley,Sunnyside,Clackamas"
   expect_colour 16 33 3 SelectBar "145"
@@ -421,16 +401,13 @@ ROWS
   expect_row 5 "│*(2) Area Of City   - 145                    │  │View Homes Found By Search   │"
   expect_colour 5 24 3 SelectBar
   keys L
-  sleep 0.15
   snap
   expect_row 18 "144 = Gresham,Troutdale,Sandy"
   keys C
-  sleep 0.15
   snap
   expect_row 18 "--- = Cities will be displayed here when you hightlight an Area."
   expect_row 5 "│ (2) Area Of City   - ---                    │  │View Homes Found By Search   │"
   keys Escape
-  sleep 0.2
   snap
   expect_blank_rows 16 22
 
@@ -440,42 +417,35 @@ ROWS
   expect_row 17 "-.- Don't Use  1.0    1.5    2.0    2.5    3.0    4.0"
   expect_colour 17 1 13 SelectBar
   keys R R R
-  sleep 0.2
   snap
   expect_colour 17 30 3 SelectBar "2.0"
   expect_row 7 "│*(4) Baths          - 2.0 or more.           │  │Quit To Pick Database Menu   │"
   keys b
-  sleep 0.15
 
   # Garage (key 6): 2 Car.
   snap_when "Move Gar. selector" 6
   expect_row 16 "                 - Don't Use    1 Car    2 Car    3 Car    4 Car"
   expect_colour 16 18 11 SelectBar
   keys r r
-  sleep 0.2
   snap
   expect_colour 16 42 5 SelectBar "2 Car"
   expect_row 9 "│*(6) Garage Size    - 2 Car or larger        │  │Price Range   Lot Size       │"
   keys B
-  sleep 0.15
 
   # Lot size (key 7): 5000SF shows its description, then 10000SF.
   snap_when "Move Lot selector" 7
   expect_row 16 "--------  5000SF  10000SF  20000SF  1AC  3AC  5AC  10AC  20AC  20AC+"
   expect_row 18 "-------- = Pick this if you dont want the lot size included in the search."
   keys R
-  sleep 0.15
   snap
   expect_row 18 "  5000SF = Up to 5,000 square foot lot."
   expect_colour 18 1 8 SelectBar
   expect_colour 16 11 6 SelectBar "5000SF"
   expect_row 10 "│*(7) Lot Size       -   5000SF               │  │City          Lot Descript A │"
   keys R
-  sleep 0.15
   snap
   expect_row 18 " 10000SF = From 5,000 to 10,000 square foot lot."
   keys Enter
-  sleep 0.15
 
   # Lot description A (key 8): Corner; B (key 9): L from entry 1 wraps to Wooded, then View.
   local LOT16="   -------   Busline   Corner    Culdsac   Golfcse   Hilly   LakeFrn   Level"
@@ -485,27 +455,22 @@ ROWS
   expect_row 17 "$LOT17"
   expect_row 19 "------- = Pick this if you dont want the lot desc. included in the search."
   keys R R
-  sleep 0.15
   snap
   expect_row 19 " Corner = Home is located on a corner lot."
   expect_colour 16 24 6 SelectBar "Corner"
   expect_row 11 "│*(8) Lot Descript A -  Corner                │  │Bedrooms      Lot Descript B │"
   keys Enter
-  sleep 0.15
   snap_when "Move Lot B selector" 9
   keys L
-  sleep 0.15
   snap
   expect_colour 17 72 6 SelectBar "Wooded"
   expect_row 19 " Wooded = Wooded lot, usualy lots of trees."
   keys L L
-  sleep 0.15
   snap
   expect_colour 17 54 4 SelectBar "View"
   expect_row 19 "   View = View from home or lot."
   expect_row 12 "│*(9) Lot Descript B -    View                │  │# Of Baths    Heating System │"
   keys Enter
-  sleep 0.15
 
   # Heat type (key H): entry 1 highlights only its label; then Gas.
   snap_when "Move Heat selector" H
@@ -513,12 +478,10 @@ ROWS
   expect_colour 16 1 7 SelectBar
   expect_colour 16 8 11 NormalText "= Not Used"
   keys R R
-  sleep 0.15
   snap
   expect_colour 16 29 3 SelectBar "Gas"
   expect_row 13 "│*(H) Heat Type      -     Gas                │  │Square Feet   RESERVED       │"
   keys Enter
-  sleep 0.15
 
   # Price (key 1): the Price Menu over the menu box; 100,000 to 225,000.
   snap_when "Price Menu" 1
@@ -555,11 +518,8 @@ ROWS
   expect_colour 23 44 5 TitleText "ENTER"
   expect_colour 23 54 1 TitleText "B"
   keys t Down Down Down
-  sleep 0.15
   keys Enter Enter Enter Enter
-  sleep 0.2
   keys Up Up Enter Down Down Enter Enter Enter Enter Enter
-  sleep 0.3
   snap
   expect_row 4 "│*(1) Price Range    - \$ 100000  to  \$ 225000 │  │Now Setting Minimum Price ---│"
   expect_row 5 "│ (2) Area Of City   - ---                    │  │Now Setting Maximum Price YES│"
@@ -567,7 +527,6 @@ ROWS
   expect_colour 4 25 7 NormalText
   expect_colour 4 2 1 SelectBar "active mark"
   keys Escape
-  sleep 0.2
   snap
   expect_rows 1 < <(main_rows 0 0 \
     "4=│*(1) Price Range    - \$ 100000  to  \$ 225000 │  │Search Database For Matches  │" \
@@ -588,13 +547,10 @@ ROWS
   expect_row 11 "│*(8) Lot Descript A -  Corner                │  │Go Back To Main Menu         │"
   expect_colour 8 24 5 SelectBar "minimum being set"
   keys Down Down Down Enter Up Enter Enter Enter Enter Enter
-  sleep 0.2
   keys Up Enter Down Down Enter
-  sleep 0.25
   snap
   expect_row 8 "│*(5) Square Feet    -  1500 to  2500         │  │Decrease SQFT By 100         │"
   keys B
-  sleep 0.2
 
   # The search: every item meets all 21 homes.
   snap_when "Search Complete" Enter
@@ -630,7 +586,6 @@ ROWS
   expect_colour 4 75 2 TitleText "count"
   expect_colour 20 12 25 PromptBar
   keys x
-  sleep 0.2
   snap
   expect_blank_rows 16 22
   expect_row 4 "│*(1) Price Range    - \$ 100000  to  \$ 225000 │->│Search Database For Matches  │"
@@ -639,12 +594,10 @@ ROWS
 
   # Clear all (item 16): another key asks again, "n" keeps everything.
   keys Up
-  sleep 0.2
   snap_when "Are You sure" Enter
   expect_row 18 "     Are You sure you want to clear all the search fields?   <Y>es   <N>o"
   expect_colour 18 6 69 SelectBar
   keys q
-  sleep 0.15
   snap_when "Whew" n
   expect_row 17 "               Whew that was close! Search fields not deleted."
   expect_row 18 ""
@@ -652,7 +605,6 @@ ROWS
   expect_colour 17 16 47 SelectBar
   expect_colour 19 27 25 SelectBar
   keys x
-  sleep 0.15
   snap
   expect_blank_rows 16 22
   expect_row 4 "│*(1) Price Range    - \$ 100000  to  \$ 225000 │  │Search Database For Matches  │"
@@ -666,7 +618,6 @@ ROWS
   expect_row 19 "                          Press any key to continue"
   expect_colour 17 27 25 SelectBar
   keys x
-  sleep 0.15
   snap
   expect_rows 1 < <(main_rows 14 63)
   expect_blank_rows 16 22
@@ -678,10 +629,8 @@ ROWS
   expect_rows 1 < <(main_rows 4 48)
   snap_when "Description Of Database" b
   keys Down
-  sleep 0.15
   snap_when "Search Database For Matches" Enter
   keys Down Down Down
-  sleep 0.15
   snap
   expect_colour 7 51 29 SelectBar "Quit To Pick Database Menu"
   snap_when "Description Of Database" Enter

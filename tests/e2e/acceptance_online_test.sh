@@ -100,7 +100,6 @@ run_call() {
   snap_when "Please press Y or N" x
   expect_row 14 "                   Please press Y or N"
   keys q
-  sleep 0.2
   snap
   expect_row 14 ""
   expect_row 12 "                   Do you have a color monitor Y or N"
@@ -118,16 +117,13 @@ run_call() {
   expect_clock 2 69
   expect_online_menu letter "Test Operator"
   keys D
-  sleep 0.2
   snap
   expect_row 23 "                This database requested by Second Operator"
   expect_colour 23 44 20 PromptBar "requester"
   keys U
-  sleep 0.2
   snap_when "ESC to return to the BBS" T
   expect_online_menu arrow "Test Operator"
   keys T
-  sleep 0.15
 
   # A search for three bedrooms or more, in the letter wording of the main menu.
   snap_when "Search Database For Matches" Enter
@@ -135,12 +131,9 @@ run_call() {
   snap_when "<B>ack" 3
   expect_row 23 "Press <L>eft <R>ight <C> ENTER or <B>ack     <ENTER> Accept & Goto Main Menu"
   keys R R R Enter
-  sleep 0.2
   snap_when "Search Complete" Enter
   keys x
-  sleep 0.2
   keys d
-  sleep 0.15
   snap_when "View Menu" Enter
 
   # Short list and long view: the street name as the level allows.
@@ -152,7 +145,6 @@ run_call() {
   expect_row 6 "Price      Address                       City                  Page Column Row"
   expect_row 23 "<N>ext Home t<O>ggle Screens <R>elist <G>oto # <S>ave <B>ack up <P>rint <Q>uit"
   keys n
-  sleep 0.2
   snap
   expect_row 7 "$(page1_lines 2 "$street" | sed -n 7p)"
 
@@ -164,7 +156,6 @@ run_call() {
     expect_colour 23 1 78 SelectBar "refusal"
     expect_row 22 "                              Home Number -     2"
     keys x
-    sleep 0.15
     snap
     expect_row 23 "<N>ext Home t<O>ggle Screens <R>elist <G>oto # <S>ave <B>ack up <P>rint <Q>uit"
   done

@@ -70,7 +70,6 @@ expect_row 4 "│$(printf "$line" 01 | sed 's/^\(.\{28\}\)  /\1->/')│"
 for i in $(seq -w 2 15); do expect_row $((10#$i + 3)) "│$(printf "$line" "$i")│"; done
 expect_row 19 "└$(printf '─%.0s' $(seq 77))┘"
 keys Up
-sleep 0.2
 snap
 expect_row 18 "│$(printf "$line" 15 | sed 's/^\(.\{28\}\)  /\1->/')│"
 expect_colour 18 2 28 SelectBar "entry 15, the last"

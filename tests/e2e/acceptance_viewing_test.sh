@@ -83,7 +83,6 @@ expect_message() {
   expect_row 23 "$1"
   expect_colour 23 1 "${#1}" SelectBar "message"
   keys x
-  sleep 0.15
 }
 
 expect_view_menu() {
@@ -114,7 +113,6 @@ run_viewing() {
   snap_when "Search Database For Matches" Enter
   snap_when "Move Bedroom selector" 3
   keys R R R Enter
-  sleep 0.2
 
   # A search stopped at once (the Q is typed ahead): one home examined and found.
   snap_when "The Search has been aborted" Enter q
@@ -125,7 +123,6 @@ run_viewing() {
   expect_colour 21 12 57 SelectBar "abort notice"
   expect_colour 18 16 18 NormalText "Search In Progress removed"
   keys x
-  sleep 0.2
   snap
   expect_blank_rows 16 22
   expect_row 4 "│ (1) Price Range    - \$      0  to  \$      0 │->│Search Database For Matches  │"
@@ -145,19 +142,16 @@ run_viewing() {
   keys B
   expect_message "You are already displaying the first home.           Press Any Key To Continue"
   keys r
-  sleep 0.2
   snap
   expect_page < <(page1_lines 1)
   expect_home_number 1
   snap_when "View Menu" q
   snap_when "Search Database For Matches" q
   keys Up
-  sleep 0.15
 
   snap_when "Search Complete" Enter
   expect_row 16 "This must equal 1 or more to <V>iew homes --->    Homes Matching All   -  21"
   keys x
-  sleep 0.2
   keys Down
 
   # The view menu with the agent note; a wrong key.
@@ -174,7 +168,6 @@ ROWS
   expect_row 23 "     Was that a typo? You must press S,L, or Q. Press any key to continue."
   expect_colour 23 6 69 AccentText
   keys x
-  sleep 0.15
   snap
   expect_row 23 ""
 
@@ -197,7 +190,6 @@ ROWS
   expect_colour 23 63 1 TitleText "Q"
   expect_colour 23 64 4 SubduedText
   keys N
-  sleep 0.2
   snap
   expect_row 3 "$(short_line 20)"
   expect_row 4 "$(short_line 21)"
@@ -209,11 +201,9 @@ ROWS
   keys T
   expect_message "          Sorry you must press N, R, or Q. Press Any Key to Continue          "
   keys R
-  sleep 0.2
   snap
   for n in 1 2 19; do expect_row $((n + 2)) "$(short_line "$n")"; done
   keys Down
-  sleep 0.2
   snap
   expect_row 3 "$(short_line 20)"
   expect_row 5 ""
@@ -237,7 +227,6 @@ ROWS
 
   # Down: home 2; O: its page 2 on a cleared screen; Up: home 1, still page 2.
   keys Down
-  sleep 0.2
   snap
   expect_page < <(page1_lines 2)
   expect_home_number 2
@@ -249,7 +238,6 @@ ROWS
   expect_colour 1 1 11 SelectBar "page line 1"
   expect_colour 3 1 74 NormalText
   keys Up
-  sleep 0.2
   snap
   expect_home_number 1
   expect_row 1 "Page 2 of 2                                                         ##:##:##xm"
@@ -260,18 +248,15 @@ ROWS
 
   # The letter wording; go-to in it: up, down, the first-home message, a wrong key.
   keys T
-  sleep 0.15
   snap
   expect_long_command_line letter
   keys G
-  sleep 0.15
   snap
   expect_row 23 "$LETTER_GOTO"
   local overlay
   for overlay in 8:1 13:1 20:5 32:1; do expect_colour 23 "${overlay%:*}" "${overlay#*:}" TitleText "go-to key"; done
   expect_colour 23 1 7 SubduedText
   keys u
-  sleep 0.15
   snap
   expect_home_number 2
   expect_row 1 "Page 2 of 2                                                         ##:##:##xm"
@@ -283,35 +268,29 @@ ROWS
   keys Left
   expect_message "Sorry you must press U, D, ENTER, A or ESC  Press Any Key to Continue"
   keys t
-  sleep 0.15
   snap
   expect_row 23 "$ARROW_GOTO"
   for overlay in 7:1 12:1 15:5 32:3; do expect_colour 23 "${overlay%:*}" "${overlay#*:}" TitleText "go-to key"; done
   # Down, Down, ENTER: home 3 on page 2, drawn over the same page.
   keys Down Down
-  sleep 0.15
   snap
   expect_home_number 3
   keys Enter
-  sleep 0.2
   snap
   expect_home_number 3
   expect_page < <(page2_lines)
   expect_long_command_line arrow
   # Go-to and ESC: the number before it comes back.
   keys G Down Down
-  sleep 0.2
   snap
   expect_home_number 5
   keys Escape
-  sleep 0.2
   snap
   expect_home_number 3
   expect_long_command_line arrow
 
   # R: home 1 on the page in view; O: page 1; a wrong key.
   keys R
-  sleep 0.2
   snap
   expect_home_number 1
   snap_when "Page 1 of 2" o
@@ -323,9 +302,7 @@ ROWS
 
   # Save twice, then print.
   keys S
-  sleep 0.3
   keys s
-  sleep 0.3
   snap
   expect_row 22 "$(printf '%30s' '')Home Number -     1"
   expect_long_command_line arrow
@@ -345,7 +322,6 @@ ROWS
     fail "SAVEHOME.TXT differs: $(diff <(tr -d '\r' <"$WORK/saved.txt") <(tr -d '\r' <"$WORK/db/SAVEHOME.TXT") | head -5)"
   fi
   keys P
-  sleep 0.5
   snap
   expect_row 22 "$(printf '%30s' '')Home Number -     1"
   { sed 's/$/\r/' "$WORK/home1.txt"; printf '\f\r\n'; } >"$WORK/print-wanted.txt"
@@ -358,13 +334,11 @@ ROWS
   # Go-to the last home: one more up is the end message; ENTER shows home 21; next: all shown.
   keys g
   for _ in $(seq 1 20); do keys U; done
-  sleep 0.3
   snap
   expect_home_number 21
   keys U
   expect_message "End of homes found in search                      press any key to continue"
   keys Enter
-  sleep 0.2
   snap
   expect_page < <(page1_lines 21)
   expect_home_number 21

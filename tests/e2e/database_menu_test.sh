@@ -21,11 +21,9 @@ if screen_colours | sed -n 4p | grep -q '42m'; then pass "highlight in green"; e
 
 last=$((3 + ${#NAMES[@]}))
 keys Up
-sleep 0.3
 expect_text "$last" 30 "->"
 expect_text "$last" 2 "${NAMES[-1]}"
 keys Down
-sleep 0.3
 expect_text 4 30 "->"
 
 keys T
@@ -36,7 +34,7 @@ wait_for "to select a database"
 
 clock1=$(cells 2 69 10)
 if [[ "$clock1" =~ ^[01][0-9]:[0-5][0-9]:[0-5][0-9][ap]m$ ]]; then pass "clock shows $clock1"; else fail "clock text [$clock1]"; fi
-sleep 2.2
+wait_for_change 2 69 10 || true
 clock2=$(cells 2 69 10)
 if [ "$clock1" != "$clock2" ]; then pass "clock ticks ($clock2)"; else fail "clock did not tick"; fi
 

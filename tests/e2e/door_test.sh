@@ -286,9 +286,9 @@ def search_and_long_view(caller, level):
         fail(caller.who, "no bedrooms selector")
         return False
     caller.key("r")
-    time.sleep(0.2)
+    caller.expect(6, 2, "*(3) # Of Bedrooms  - 1 or more.", WAIT_SECONDS)
     caller.enter()
-    time.sleep(0.2)
+    caller.expect(16, 1, " " * 80, WAIT_SECONDS)
     caller.enter()
     if not caller.wait_anywhere("Search Complete", 5):
         fail(caller.who, "no search complete")
@@ -296,7 +296,7 @@ def search_and_long_view(caller, level):
     caller.key("x")
     caller.wait_anywhere("Search Database For Matches")
     caller.key("d")
-    time.sleep(0.2)
+    caller.expect(5, 48, "->", WAIT_SECONDS)
     caller.enter()
     if not caller.wait_anywhere(">ong or <", 5):
         fail(caller.who, "no view menu")

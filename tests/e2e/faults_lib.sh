@@ -57,9 +57,7 @@ search_three_bedrooms() {
   keys 3
   wait_for "3 Bedroom" >/dev/null || fail "no bedrooms editor"
   keys R R R
-  sleep 0.3
   keys Enter
-  sleep 0.3
   keys Enter
   MATCHING=none
   wait_for "Search Complete" >/dev/null || { fail "search did not complete"; return; }
@@ -71,7 +69,6 @@ search_three_bedrooms() {
 view_and_leave() {
   local matching=$1
   keys x
-  sleep 0.3
   keys Down Enter
   if [ "$matching" -eq 0 ]; then
     wait_for "You must run a <S>earch before viewing" >/dev/null || fail "no message for no homes"
@@ -87,7 +84,6 @@ view_and_leave() {
     keys O
     wait_for "Page 2 of 2" >/dev/null || fail "no page 2"
     keys Down
-    sleep 0.3
     keys Escape
     wait_for "View Menu" >/dev/null || fail "long view did not return"
     keys Q
@@ -99,4 +95,4 @@ view_and_leave() {
   expect_exit_zero
 }
 
-cd_case() { type_line "cd '$CASES/$1'"; sleep 0.2; }
+cd_case() { type_line "cd '$CASES/$1'"; }

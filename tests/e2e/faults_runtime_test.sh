@@ -15,7 +15,6 @@ print_with() {
   open_database "--printer '$printer'"
   search_three_bedrooms
   keys x
-  sleep 0.3
   keys Down Enter
   wait_for "View Menu" >/dev/null
   keys L
@@ -31,7 +30,6 @@ print_with() {
     screen_text
   fi
   keys x
-  sleep 0.3
   keys Escape
   wait_for "View Menu" >/dev/null
   keys Q
@@ -45,11 +43,8 @@ print_with() {
 
 print_with "/nonexistent/printer-command" "The printer cannot be reached." 10 "printer missing"
 print_with "false" "The printer reported a failure." 10 "printer failing"
-# The hanging command's duration names this run, so that another run's printer on the same
-# machine is not taken for it.
-HUNG_PRINTER="sleep 1000$$"
-print_with "$HUNG_PRINTER" "The printer did not answer in time." 45 "printer hanging"
-if pgrep -f "^$HUNG_PRINTER\$" >/dev/null; then fail "the hung printer is still running"; else pass "hung printer ended"; fi
+print_with "sleep 1000" "The printer did not answer in time." 45 "printer hanging"
+if pane_pgrep "^sleep 1000$" >/dev/null; then fail "the hung printer is still running"; else pass "hung printer ended"; fi
 
 # ---- SIGTERM and SIGHUP on several screens ----------------------------------------------------
 
@@ -61,16 +56,22 @@ signal_on() {
   type_line "cd '$CASES/good'"
   open_database
   wait_for "Search Database For Matches" >/dev/null
-  for step in "$@"; do keys "$step"; sleep 0.3; done
+  local step
+  for step in "$@"; do
+    case $step in
+      wait:*) wait_for "${step#wait:}" >/dev/null || fail "never reached ${step#wait:}" ;;
+      *) keys "$step" ;;
+    esac
+  done
   wait_for "$landmark" >/dev/null || fail "never reached $what"
-  pid=$(pgrep -n -f "^$KESTROVA\$")
+  pid=$(pane_pgrep "^$KESTROVA\$")
   kill -s "$signal" "$pid"
   expect_exit_zero
   if screen_text | grep -qF "$landmark"; then pass "SIG$signal on $what: last screen kept"; else fail "SIG$signal on $what: screen lost"; fi
   expect_terminal_restored
 }
 
-SEARCHED=(3 R R R Enter Enter x Down Enter)
+SEARCHED=(3 R R R Enter Enter "wait:Search Complete" x Down Enter)
 for signal in TERM HUP; do
   signal_on "$signal" "the main menu" "View Homes Found By Search"
   signal_on "$signal" "the bedrooms editor" "3 Bedroom" 3
@@ -87,14 +88,14 @@ type_line "cd '$CASES/good'"
 open_database
 search_three_bedrooms
 keys x
-sleep 0.3
 keys Down Enter
 wait_for "View Menu" >/dev/null
 keys L
 wait_for "Page 1 of 2" >/dev/null
-sleep 1.2
-# The page without the clock, which moves on meanwhile.
+# The page without the clock, which moves on meanwhile; once drawn whole (two reads agree).
 page_text() { screen_text | head -23 | sed -E '1s/[0-9]{2}:[0-9]{2}:[0-9]{2}[ap]m/##:##:##xm/'; }
+page_settled() { local a; a=$(page_text); sleep 0.1; [ "$a" = "$(page_text)" ]; }
+wait_until page_settled || true
 before=$(page_text)
 tm resize-window -t e2e -x 60 -y 20
 if wait_for "Enlarge the terminal to 80 columns by 24 rows" >/dev/null; then
@@ -103,8 +104,8 @@ else
   fail "too small: no notice"
 fi
 tm resize-window -t e2e -x 80 -y 30
-wait_for "Page 1 of 2" >/dev/null || true
-sleep 1.2
+page_redrawn() { [ "$(page_text)" = "$before" ]; }
+wait_until page_redrawn || true
 after=$(page_text)
 if [ "$before" = "$after" ]; then
   pass "large again: page 1 and its command lines drawn whole"

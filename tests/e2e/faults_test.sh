@@ -18,7 +18,6 @@ else
   fail "index missing: no message"
 fi
 keys x
-sleep 0.3
 keys Escape
 expect_exit_zero
 expect_terminal_restored
@@ -66,7 +65,6 @@ rm -f "$WORK/deleted/PORTLAND.HMS" "$WORK/deleted/PORTLAND.DAT"
 search_three_bedrooms
 if [ "$MATCHING" = "$ALL" ]; then pass "deleted while open: search still reads it"; else fail "deleted while open: [$MATCHING]"; fi
 keys x
-sleep 0.3
 keys Down Enter
 wait_for "View Menu" >/dev/null
 keys L
@@ -82,7 +80,6 @@ wait_for "Description Of Database" >/dev/null || fail "deleted: no database menu
 keys Enter
 if wait_for "could not be opened" >/dev/null; then pass "deleted: opening it again is refused"; else fail "deleted: no message"; fi
 keys x
-sleep 0.3
 keys Escape
 expect_exit_zero
 expect_terminal_restored
@@ -96,7 +93,6 @@ save_in() {
   open_database
   search_three_bedrooms
   keys x
-  sleep 0.3
   keys Down Enter
   wait_for "View Menu" >/dev/null
   keys L
@@ -104,7 +100,6 @@ save_in() {
   keys S
   if wait_for "$wanted" >/dev/null; then pass "$what: \"$wanted\""; else fail "$what: no message"; fi
   keys x
-  sleep 0.3
   expect_text 1 1 "Page 1 of 2"
   keys Escape
   wait_for "View Menu" >/dev/null

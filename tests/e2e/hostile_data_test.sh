@@ -56,33 +56,27 @@ hostile_session() {
   keys 3
   wait_for "3 Bedroom" >/dev/null
   keys R R R
-  sleep 0.3
   keys Enter
-  sleep 0.3
   keys Enter
   wait_for "Search Complete" >/dev/null || fail "no search"
   keys x
-  sleep 0.3
   keys Down Enter
   wait_for "View Menu" >/dev/null || fail "no view menu"
 
   keys S
   wait_for "<N>ext Screen" >/dev/null || fail "no short list"
-  sleep 0.5
-  if screen_text | grep -qF "$street"; then pass "$encoding short list: street names as glyphs"; else fail "$encoding short list: street names not as glyphs"; screen_text; fi
+  if wait_for "$street" >/dev/null; then pass "$encoding short list: street names as glyphs"; else fail "$encoding short list: street names not as glyphs"; screen_text; fi
   expect_terminal_state "$encoding short list"
   keys Q
   wait_for "View Menu" >/dev/null
 
   keys L
   wait_for "Page 1 of 2" >/dev/null || fail "no long view"
-  sleep 0.5
-  if screen_text | grep -qF "$notes"; then pass "$encoding page 1: notes as glyphs"; else fail "$encoding page 1: notes not as glyphs"; screen_text; fi
+  if wait_for "$notes" >/dev/null; then pass "$encoding page 1: notes as glyphs"; else fail "$encoding page 1: notes not as glyphs"; screen_text; fi
   if screen_text | sed -n 1p | grep -q "^Page 1 of 2"; then pass "$encoding page 1: row 1 in place"; else fail "$encoding page 1: row 1 moved"; fi
   expect_terminal_state "$encoding long view page 1"
   keys O
   wait_for "Page 2 of 2" >/dev/null || fail "no page 2"
-  sleep 0.5
   expect_terminal_state "$encoding long view page 2"
 
   keys Escape

@@ -1,20 +1,60 @@
 # Shared helpers of the end-to-end tests: the built program driven in a tmux pane, with
 # send-keys to type and capture-pane to read the screen.
+#
+# Helpers other scripts use (stable; see each one's comment below):
+#   start_shell DIR            an 80x30 pane with a shell in DIR
+#   type_line TEXT, keys K...  type a command line; send tmux key names
+#   run_kestrova ARGS...       run the program in the pane; expect_exit_zero waits for its end
+#   wait_for TEXT [LINE]       wait (bounded) until the screen shows TEXT
+#   wait_for_row R TEXT        wait (bounded) until row R is exactly TEXT
+#   wait_for_change R C W      wait (bounded) until cells C..C+W-1 of row R change
+#   wait_until CMD ARGS...     wait (bounded) until the command succeeds (a file written, ...)
+#   expect_unchanged_for S R C W  the cells stay as they are for S seconds (a clock that stopped)
+#   snap, snap_when TEXT [K...]   settled snapshot (after the program read every key typed)
+#   expect_row, expect_rows, expect_blank_rows, expect_colour, expect_clock, expect_text
+#     checks against the screen; each one that does not hold yet takes fresh snapshots until it
+#     does or E2E_WAIT seconds (default 15) pass, so no script sleeps for a fixed time.
+#   pane_pgrep PATTERN         pgrep -f among the pane's own processes (its session), never
+#                              another test's or another checkout's
+# The harness does not depend on the caller's locale or colour wishes: tmux runs with -u under
+# LC_ALL=C.UTF-8, and NO_COLOR from the caller's environment is removed.
 set -euo pipefail
+
+export LC_ALL=C.UTF-8
+unset LANG LANGUAGE NO_COLOR || true
+
+# Debian's python3 (tools/setup.sh installs it), not a version manager's shim found first on the
+# caller's PATH (which costs a tenth of a second a call).
+PYTHON3=$(command -v /usr/bin/python3 || command -v python3)
+python3() { "$PYTHON3" "$@"; }
 
 KESTROVA=$(readlink -f "$1")
 SAMPLES=$(readlink -f "$2")
 SOCKET="kestrova-e2e-$$"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-e2e.XXXXXX")
+E2E_DIR=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
+E2E_WAIT=${E2E_WAIT:-15}
 FAILURES=0
 
-tm() { tmux -L "$SOCKET" "$@"; }
+tm() { tmux -u -L "$SOCKET" "$@"; }
 
 cleanup() {
   tm kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# Microseconds since the epoch.
+now_us() { local t=$EPOCHREALTIME; echo "${t/[.,]/}"; }
+# Sets DEADLINE to E2E_WAIT (or $1) seconds from now; before_deadline is true until then.
+set_deadline() {
+  local seconds=${1:-$E2E_WAIT} whole fraction
+  whole=${seconds%%.*}
+  fraction=${seconds#"$whole"}
+  fraction=${fraction#.}000000
+  DEADLINE=$(($(now_us) + ${whole:-0} * 1000000 + 10#${fraction:0:6}))
+}
+before_deadline() { (($(now_us) < DEADLINE)); }
 
 # Starts an interactive shell in an 80x30 pane whose current directory is $1.
 start_shell() {
@@ -23,13 +63,18 @@ start_shell() {
     "cd '$dir' && PS1='$ ' TERM=xterm-256color exec bash --norc --noprofile"
   tm set-option -t e2e status off >/dev/null
   tm resize-window -t e2e -x 80 -y 30 >/dev/null 2>&1 || true
-  wait_for 'ready' "echo ready" || true
+  wait_for 'ready-80x30' 'echo ready-$(tput cols)x$(tput lines)' >/dev/null || true
 }
 
 # Types a command line into the shell.
-type_line() { tm send-keys -t e2e -l "$1"; tm send-keys -t e2e Enter; }
+type_line() { RETRY=1; tm send-keys -t e2e -l "$1"; tm send-keys -t e2e Enter; }
 # Sends tmux key names (Up, Down, Escape, Enter, or literal letters).
-keys() { tm send-keys -t e2e "$@"; }
+keys() { RETRY=1; tm send-keys -t e2e "$@"; }
+
+# A check that does not hold yet waits for the screen to change, unless a wait has already
+# timed out since the last keys (so a broken screen fails its checks quickly).
+RETRY=1
+retry_allowed() { [ "$RETRY" = 1 ]; }
 
 screen_text() { tm capture-pane -t e2e -p; }
 screen_colours() { tm capture-pane -t e2e -p -e; }
@@ -38,27 +83,97 @@ row() { screen_text | python3 -c 'import sys; rows = sys.stdin.read().split("\n"
 # Columns C.. (W characters, not bytes) of row R.
 cells() { row "$1" | python3 -c 'import sys; t = sys.stdin.read().rstrip("\n"); c = int(sys.argv[1]); print(t[c - 1:c - 1 + int(sys.argv[2])])' "$2" "$3"; }
 
-# Waits (up to 10 s) until the screen shows the text; the optional second argument is first
-# typed as a command line.
+# Waits (up to E2E_WAIT s) until the screen shows the text; the optional second argument is
+# first typed as a command line.
 wait_for() {
   local wanted=$1
   [ $# -ge 2 ] && type_line "$2"
-  for _ in $(seq 1 100); do
+  set_deadline
+  while before_deadline; do
     if screen_text | grep -qF -- "$wanted"; then return 0; fi
-    sleep 0.1
+    sleep 0.05
   done
   echo "timed out waiting for: $wanted"
   screen_text
   return 1
 }
 
+# Waits (up to E2E_WAIT s) until row R of the pane is exactly TEXT (trailing blanks do not
+# count); returns 1 (and shows the screen) if it never is.
+wait_for_row() {
+  local r=$1 wanted=$2
+  wanted=${wanted%"${wanted##*[! ]}"}
+  set_deadline
+  while before_deadline; do
+    [ "$(row "$r" | sed 's/ *$//')" = "$wanted" ] && return 0
+    sleep 0.05
+  done
+  echo "timed out waiting for row $r: $wanted"
+  screen_text
+  return 1
+}
+
+# Waits (up to E2E_WAIT s) until the W cells from row R, column C differ from what they show
+# now (a clock that ticks); returns 1 if they never do.
+wait_for_change() {
+  local r=$1 c=$2 w=$3 before
+  before=$(cells "$r" "$c" "$w")
+  set_deadline
+  while before_deadline; do
+    [ "$(cells "$r" "$c" "$w")" != "$before" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# True when the W cells from row R, column C show the same for S seconds (a clock that has
+# stopped: seeing that nothing changes takes watching for a while); false at the first change.
+expect_unchanged_for() {
+  local seconds=$1 r=$2 c=$3 w=$4 before
+  before=$(cells "$r" "$c" "$w")
+  set_deadline "$seconds"
+  while before_deadline; do
+    [ "$(cells "$r" "$c" "$w")" = "$before" ] || return 1
+    sleep 0.1
+  done
+  return 0
+}
+
+# Waits (up to E2E_WAIT s) until the command succeeds; returns 1 if it never does.
+wait_until() {
+  set_deadline
+  while before_deadline; do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# pgrep -f PATTERN among the processes of the pane's session: this test's own processes (also
+# those whose parent has gone), never another test's or another checkout's.
+pane_pgrep() {
+  local session
+  session=$(tm display-message -p -t e2e '#{pane_pid}')
+  pgrep -s "$session" -f "$1"
+}
+
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 pass() { echo "ok: $*"; }
 
-# Checks that row N, columns C.. of the pane hold exactly the text.
+# Checks that row N, columns C.. of the pane hold exactly the text (waiting up to E2E_WAIT s
+# for it).
 expect_text() {
   local r=$1 c=$2 text=$3 got
   got=$(cells "$r" "$c" "${#text}")
+  if [ "$got" != "$text" ] && retry_allowed; then
+    set_deadline
+    while before_deadline; do
+      sleep 0.05
+      got=$(cells "$r" "$c" "${#text}")
+      [ "$got" = "$text" ] && break
+    done
+    [ "$got" = "$text" ] || RETRY=0
+  fi
   if [ "$got" = "$text" ]; then pass "row $r col $c: $text"; else fail "row $r col $c: wanted [$text] got [$got]"; fi
 }
 
@@ -70,9 +185,10 @@ run_kestrova() {
 
 # Waits for the program to end and checks its exit status is 0.
 expect_exit_zero() {
-  for _ in $(seq 1 100); do
+  set_deadline
+  while before_deadline; do
     [ -s "$WORK/status" ] && break
-    sleep 0.1
+    sleep 0.05
   done
   local status
   status=$(cat "$WORK/status" 2>/dev/null || echo none)
@@ -93,82 +209,36 @@ finish() {
 
 # ---- Whole-screen checkpoints: snapshots, whole rows and the colours of cells ----------------
 # `snap` takes one settled snapshot of the pane (text and colours); `expect_row`, `expect_rows`
-# and `expect_colour` then compare against it. Colours are PC colour numbers: foreground 0-15
+# and `expect_colour` then compare against it (taking fresh ones while a check does not hold). Colours are PC colour numbers: foreground 0-15
 # (16-31 when blinking) and background 0-7, read back from the SGR codes tmux reports; the
 # terminal's default colours count as 7 on 0. MONITOR (Color or Mono) picks the pair of a role.
 MONITOR=${MONITOR:-Color}
 SNAP_TEXT="$WORK/snap.txt"
 SNAP_CELLS="$WORK/snap.cells"
 
-# Reads `capture-pane -p -e -N` on stdin (-N keeps the blanks at the ends of rows, and so their
-# colours); writes one line per row of 80 cells, each cell as "fg/bg" separated by blanks (blank
-# cells as "_/bg", since only their background shows).
-CELL_READER='
-import re, sys
-ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
-fg, bg, bold, blink, reverse = None, None, False, False, False
-out = []
-for line in sys.stdin.read().split("\n")[:30]:
-    cells, i = [], 0
-    while i < len(line):
-        if line[i] == "\x1b":
-            m = re.match(r"\x1b\[([0-9;:]*)m", line[i:])
-            if not m:
-                i += 1
-                continue
-            codes = [int(c) if c else 0 for c in re.split("[;:]", m.group(1))]
-            k = 0
-            while k < len(codes):
-                c = codes[k]
-                if c == 0: fg, bg, bold, blink, reverse = None, None, False, False, False
-                elif c == 1: bold = True
-                elif c == 22: bold = False
-                elif c == 5: blink = True
-                elif c == 25: blink = False
-                elif c == 7: reverse = True
-                elif c == 27: reverse = False
-                elif 30 <= c <= 37: fg = ANSI_TO_PC[c - 30]
-                elif c == 39: fg = None
-                elif 40 <= c <= 47: bg = ANSI_TO_PC[c - 40]
-                elif c == 49: bg = None
-                elif 90 <= c <= 97: fg = ANSI_TO_PC[c - 90] + 8
-                elif 100 <= c <= 107: bg = ANSI_TO_PC[c - 100] + 8
-                elif c in (38, 48) and k + 2 < len(codes) and codes[k + 1] == 5:
-                    n = codes[k + 2]
-                    v = ANSI_TO_PC[n % 8] + (8 if 8 <= n < 16 else 0) if n < 16 else n
-                    if c == 38: fg = v
-                    else: bg = v
-                    k += 2
-                k += 1
-            i += len(m.group(0))
-            continue
-        f = 7 if fg is None else fg
-        b = 0 if bg is None else bg
-        if bold and f < 8: f += 8
-        if reverse: f, b = b, f
-        if blink: f += 16
-        cells.append(("_" if line[i] == " " else str(f)) + "/" + str(b))
-        i += 1
-    cells += ["_/0"] * (80 - len(cells))
-    out.append(" ".join(cells[:80]))
-print("\n".join(out))
-'
-
-# Takes a snapshot once two captures 0.1 s apart agree (a screen still being drawn does not).
+# Takes a snapshot once the program has read every key typed and two captures 0.1 s apart agree
+# (a screen still being drawn does not); tests/e2e/snap.py does the work.
 SNAP_ROWS=()
 SNAP_CELL_ROWS=()
 snap() {
-  local previous="" current
-  for _ in $(seq 1 30); do
-    current=$(tm capture-pane -t e2e -p -e -N)
-    [ "$current" = "$previous" ] && break
-    previous=$current
-    sleep 0.1
-  done
-  printf '%s\n' "$current" | python3 -c "$CELL_READER" >"$SNAP_CELLS"
-  tm capture-pane -t e2e -p >"$SNAP_TEXT"
+  python3 "$E2E_DIR/snap.py" "$SOCKET" e2e "$SNAP_TEXT" "$SNAP_CELLS" "$E2E_WAIT"
   mapfile -t SNAP_ROWS <"$SNAP_TEXT"
   mapfile -t SNAP_CELL_ROWS <"$SNAP_CELLS"
+}
+
+# Runs the check (a command and its arguments) against the snapshot; while it does not hold,
+# takes fresh snapshots until it does or E2E_WAIT seconds pass. Returns the check's result.
+until_snapshot() {
+  "$@" && return 0
+  retry_allowed || return 1
+  set_deadline
+  while before_deadline; do
+    sleep 0.05
+    snap
+    "$@" && return 0
+  done
+  RETRY=0
+  return 1
 }
 
 # Row R of the snapshot, trailing blanks removed, in REPLY.
@@ -182,10 +252,15 @@ CLOCK_PATTERN='(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9][ap]m'
 # The clock's ten cells at row R, column C of the snapshot: a 12-hour time in the clock's
 # colour (red on black, light grey on black on a mono screen). Expected rows write the clock
 # as "##:##:##xm".
+clock_at() {
+  snap_row "$1"
+  CLOCK_TEXT=${REPLY:$(($2 - 1)):10}
+  [[ "$CLOCK_TEXT" =~ ^${CLOCK_PATTERN}$ ]]
+}
 expect_clock() {
   local r=$1 c=$2 text
-  snap_row "$r"
-  text=${REPLY:$((c - 1)):10}
+  until_snapshot clock_at "$r" "$c" || true
+  text=$CLOCK_TEXT
   if [[ "$text" =~ ^${CLOCK_PATTERN}$ ]]; then
     pass "clock at row $r col $c: $text"
   else
@@ -196,9 +271,8 @@ expect_clock() {
 
 # Row R of the snapshot is exactly TEXT (whole row; trailing blanks do not count; "##:##:##xm"
 # stands for a clock time). On a difference, the first column that differs is named.
-expect_row() {
+row_is() {
   local r=$1 wanted=$2 got
-  wanted=${wanted%"${wanted##*[! ]}"}
   snap_row "$r"
   got=$REPLY
   if [[ "$wanted" == *"##:##:##xm"* ]]; then
@@ -206,6 +280,14 @@ expect_row() {
     local at=${got:${#before}:10}
     if [[ "$at" =~ ^${CLOCK_PATTERN}$ ]]; then got="${got:0:${#before}}##:##:##xm${got:$((${#before} + 10))}"; fi
   fi
+  ROW_GOT=$got
+  [ "$got" = "$wanted" ]
+}
+expect_row() {
+  local r=$1 wanted=$2 got
+  wanted=${wanted%"${wanted##*[! ]}"}
+  until_snapshot row_is "$r" "$wanted" || true
+  got=$ROW_GOT
   if [ "$got" = "$wanted" ]; then
     pass "row $r: ${wanted:0:60}"
   else
@@ -249,20 +331,27 @@ role_pair() {
 
 # The W cells from row R, column C of the snapshot have the colours of ROLE (a role name or
 # "fg/bg"); blank cells only need its background.
-expect_colour() {
-  local r=$1 c=$2 w=$3 pair bg i cell bad=""
-  role_pair "$4"
-  pair=$REPLY
+colours_are() {
+  local r=$1 c=$2 w=$3 pair=$4 bg i cell
   bg=${pair#*/}
+  COLOUR_BAD=""
   local -a cells
   read -ra cells <<<"${SNAP_CELL_ROWS[$((r - 1))]:-}"
   for ((i = c - 1; i < c - 1 + w; i++)); do
     cell=${cells[$i]:-_/0}
     if [ "${cell#*/}" != "$bg" ] || { [ "${cell%/*}" != "_" ] && [ "$cell" != "$pair" ]; }; then
-      bad="col $((i + 1)) is $cell"
-      break
+      COLOUR_BAD="col $((i + 1)) is $cell"
+      return 1
     fi
   done
+  return 0
+}
+expect_colour() {
+  local r=$1 c=$2 w=$3 pair bad
+  role_pair "$4"
+  pair=$REPLY
+  until_snapshot colours_are "$r" "$c" "$w" "$pair" || true
+  bad=$COLOUR_BAD
   if [ -z "$bad" ]; then pass "row $r col $c+$w in $4 ($pair) ${5:-}"; else fail "row $r col $c+$w wanted $4 ($pair) ${5:-}: $bad"; fi
 }
 

@@ -17,11 +17,9 @@ keys 3
 wait_for "1 Bedroom"
 expect_text 16 1 "  - Dont Use  1 Bedroom  2 Bedroom  3 Bedroom  4 Bedroom  5 Bedroom  6 Bedroom"
 keys R R R
-sleep 0.5
 expect_text 6 1 "│*(3) # Of Bedrooms  - 3 or more."
 if screen_colours | sed -n 16p | grep -q '3 Bedroom'; then pass "selector on 3 Bedroom"; else fail "selector row"; fi
 keys Enter
-sleep 0.5
 expect_text 16 1 "                                                                                "
 expect_text 6 1 "│*(3) # Of Bedrooms  - 3 or more."
 keys Escape

@@ -49,7 +49,6 @@ wait_for "Search Database For Matches"
 keys 4
 wait_for "Bath selector"
 keys R R R
-sleep 0.3
 keys Enter
 wait_for "2.0 or more."
 keys Enter
@@ -58,7 +57,6 @@ expect_text 16 51 "Homes Matching All   -  2"
 expect_text 18 51 "Total Homes On-line  -  3"
 
 keys x
-sleep 0.3
 keys Escape
 wait_for "Description Of Database"
 keys Escape

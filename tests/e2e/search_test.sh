@@ -33,13 +33,10 @@ wait_for "Search Database For Matches"
 keys 3
 wait_for "3 Bedroom"
 keys R R R
-sleep 0.5
 keys Enter
-sleep 0.3
 keys 4
 wait_for "Bath selector"
 keys R R R
-sleep 0.5
 keys Enter
 wait_for "2.0 or more."
 expect_text 6 1 "│*(3) # Of Bedrooms  - 3 or more."

@@ -12,13 +12,11 @@ for signal in TERM HUP; do
   wait_for "Press Any Key To Continue"
   keys x
   wait_for "Description Of Database"
-  pid=$(pgrep -n -f "^$KESTROVA\$")
+  pid=$(pane_pgrep "^$KESTROVA\$")
   kill -s "$signal" "$pid"
   expect_exit_zero
   expect_text 2 2 "Database     Homes  Date      Description Of Database"
-  clock=$(cells 2 69 10)
-  sleep 1.5
-  if [ "$(cells 2 69 10)" = "$clock" ]; then pass "clock stopped after SIG$signal"; else fail "clock still ticking after SIG$signal"; fi
+  if expect_unchanged_for 1.5 2 69 10; then pass "clock stopped after SIG$signal"; else fail "clock still ticking after SIG$signal"; fi
   expect_terminal_restored
 done
 finish

@@ -7,10 +7,10 @@ mkdir -p "$WORK/demo"
 "$SAMPLES" samples "$WORK/demo" >/dev/null
 start_shell "$WORK/demo"
 tm resize-window -t e2e -x 70 -y 20
-sleep 0.3
+wait_for "size-70x20" 'echo size-$(tput cols)x$(tput lines)' >/dev/null || fail "pane not resized"
 rm -f "$WORK/status"
 type_line "clear; $KESTROVA 2> $WORK/stderr; echo \$? > $WORK/status"
-for _ in $(seq 1 50); do [ -s "$WORK/status" ] && break; sleep 0.1; done
+wait_until test -s "$WORK/status" || true
 status=$(cat "$WORK/status")
 if [ "$status" != "0" ] && [ "$status" != "" ]; then pass "exit status $status"; else fail "exit status [$status]"; fi
 if grep -q "needs at least 80 columns by 24 rows" "$WORK/stderr"; then pass "message on standard error"; else fail "no message: $(cat "$WORK/stderr")"; fi

@@ -52,13 +52,10 @@ wait_for "Search Database For Matches" >/dev/null || fail "no main menu"
 keys 3
 wait_for "3 Bedroom" >/dev/null || fail "no bedrooms editor"
 keys R R R
-sleep 0.3
 keys Enter
-sleep 0.3
 keys Enter
 wait_for "Search Complete" >/dev/null || fail "search did not complete"
 keys x
-sleep 0.3
 keys Down Enter
 wait_for "View Menu" >/dev/null || fail "no view menu"
 keys L

@@ -19,10 +19,8 @@ wait_for "Search Database For Matches"
 keys 3
 wait_for "3 Bedroom"
 keys R R R
-sleep 0.5
 expect_text 6 1 "│*(3) # Of Bedrooms  - 3 or more."
 keys Enter
-sleep 0.5
 
 keys Enter
 wait_for "Search Complete"
@@ -33,7 +31,6 @@ else
   fail "homes matching all: [$matching]"
 fi
 keys x
-sleep 0.5
 keys Down Enter
 wait_for "View Menu"
 expect_text 10 26 "Press <S>hort <L>ong or <Q>uit"
@@ -58,13 +55,13 @@ expect_text 3 1 "Living Room Description  - "
 PAGE2_ROW3=$(row 3 | sed 's/ *$//')
 
 keys S
-sleep 1
+wait_until test -s "$WORK/demo/SAVEHOME.TXT" || fail "SAVEHOME.TXT not written"
 expect_text 22 1 "                      "
 expect_text 22 31 "Home Number -     1"
 expect_text 23 55 "↑ back up <P>rint ESC"
 
 keys P
-sleep 1
+wait_until grep -q $'\f' "$PRINTED" || fail "nothing printed"
 expect_text 22 1 "                    "
 expect_text 22 31 "Home Number -     1"
 expect_text 23 55 "↑ back up <P>rint ESC"

@@ -6,22 +6,86 @@
 namespace {
 
 using frame::ParseSettings;
-using Encoding = platform::terminal::Encoding;
+using frame::Charset;
 
 TEST(Settings, DefaultsAreOfflineDetectedDisplayUtf8AndLpr) {
     const auto parsed = ParseSettings({});
     EXPECT_TRUE(parsed.error.empty());
     EXPECT_EQ(parsed.settings.runMode, frame::RunMode::Offline);
     EXPECT_EQ(parsed.settings.display, frame::DisplayChoice::Detect);
-    EXPECT_EQ(frame::OutputEncoding(parsed.settings), Encoding::Utf8);
+    EXPECT_EQ(frame::ChosenCharset(parsed.settings), Charset::Utf8);
     EXPECT_EQ(parsed.settings.printer, "lpr");
 }
 
-TEST(Settings, OnlineDefaultsToCodePage437AndEncodingCanBeChosen) {
-    EXPECT_EQ(frame::OutputEncoding(ParseSettings({"--online"}).settings), Encoding::Cp437);
-    EXPECT_EQ(frame::OutputEncoding(ParseSettings({"--online", "--utf8"}).settings),
-              Encoding::Utf8);
-    EXPECT_EQ(frame::OutputEncoding(ParseSettings({"--cp437"}).settings), Encoding::Cp437);
+TEST(Settings, CharsetDefaultsToUtf8OfflineAndAskingOnlineAndCanBeChosen) {
+    const struct {
+        std::vector<std::string> arguments;
+        Charset charset;
+    } cases[] = {
+        {{}, Charset::Utf8},
+        {{"--online"}, Charset::Auto},
+        {{"--telnet"}, Charset::Auto},
+        {{"--online", "--utf8"}, Charset::Utf8},
+        {{"--online", "--cp437"}, Charset::Cp437},
+        {{"--cp437"}, Charset::Cp437},
+        {{"--charset", "auto"}, Charset::Auto},
+        {{"--charset=cp437"}, Charset::Cp437},
+        {{"--online", "--charset", "utf8"}, Charset::Utf8},
+        {{"--utf8", "--charset", "cp437"}, Charset::Cp437},  // the last one given holds
+        {{"--charset", "auto", "--utf8"}, Charset::Utf8},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseSettings(c.arguments);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(frame::ChosenCharset(parsed.settings), c.charset)
+            << ::testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(Settings, EscapeWaitDefaultsTo60OfflineAnd250OnlineAndCanBeSet) {
+    const struct {
+        std::vector<std::string> arguments;
+        int milliseconds;
+    } cases[] = {
+        {{}, 60},
+        {{"--online"}, 250},
+        {{"--telnet"}, 250},
+        {{"--esc-wait", "400"}, 400},
+        {{"--online", "--esc-wait=90"}, 90},
+        {{"--esc-wait", "1"}, 1},
+        {{"--esc-wait", "10000"}, 10000},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseSettings(c.arguments);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(frame::EscapeWait(parsed.settings), c.milliseconds)
+            << ::testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(Settings, BadCharsetsAndEscapeWaitsAreReported) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--charset", "latin1"}, "--charset must be auto, cp437 or utf8, not \"latin1\""},
+        {{"--charset="}, "--charset must be auto, cp437 or utf8, not \"\""},
+        {{"--charset", "UTF8"}, "--charset must be auto, cp437 or utf8, not \"UTF8\""},
+        {{"--charset"}, "--charset needs a value"},
+        {{"--esc-wait", "0"}, "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
+        {{"--esc-wait", "10001"},
+         "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
+        {{"--esc-wait", "-5"}, "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
+        {{"--esc-wait", "25x"}, "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
+        {{"--esc-wait", " 25"}, "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
+        {{"--esc-wait", "99999999999"},
+         "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
+        {{"--esc-wait="}, "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseSettings(c.arguments).error, c.error)
+            << ::testing::PrintToString(c.arguments);
+    }
 }
 
 TEST(Settings, ValuesTakeTheNextArgumentOrFollowAnEqualsSign) {

@@ -9,7 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/video.h"
 
@@ -107,6 +111,101 @@ TEST(ConsoleTest, SignalsHangUpWhileOpenAndAreGivenBackAfter) {
     OpenHeadlessConsole({});
     for (const int fd : {in[0], in[1], out[0], out[1]}) {
         close(fd);
+    }
+}
+
+// A terminal at the other end of two pipes: it waits (a few seconds at most) for the program's
+// question where the cursor is, then types its answer, if it has one.
+class AnsweringTerminal {
+  public:
+    AnsweringTerminal() {
+        EXPECT_EQ(pipe2(keys_, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(screen_, O_CLOEXEC), 0);
+    }
+    ~AnsweringTerminal() {
+        if (answerer_.joinable()) answerer_.join();
+        CloseConsole();
+        OpenHeadlessConsole({});
+        for (const int fd : {keys_[0], keys_[1], screen_[0], screen_[1]}) close(fd);
+    }
+    void Open() { OpenRealConsole(keys_[0], screen_[1], terminal::Encoding::Cp437, 25); }
+    // Answers with `reply` once the question has come; nothing is typed for an empty reply.
+    void AnswerWith(std::string reply) {
+        answerer_ = std::thread([this, reply] {
+            seen_ = AwaitQuestion();
+            if (!reply.empty()) Type(reply);
+        });
+    }
+    void Type(std::string_view bytes) {
+        EXPECT_EQ(write(keys_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What the program wrote up to and with its question.
+    std::string Seen() {
+        if (answerer_.joinable()) answerer_.join();
+        return seen_;
+    }
+
+  private:
+    std::string AwaitQuestion() {
+        std::string bytes;
+        char buffer[256];
+        pollfd entry{screen_[0], POLLIN, 0};
+        while (bytes.find("\x1b[6n") == std::string::npos && poll(&entry, 1, 5000) > 0) {
+            const ssize_t count = read(screen_[0], buffer, sizeof buffer);
+            if (count <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    }
+    int keys_[2] = {-1, -1};
+    int screen_[2] = {-1, -1};
+    std::thread answerer_;
+    std::string seen_;
+};
+
+TEST(CharsetDetectionTest, TheCursorColumnAfterTheProbeChoosesTheEncoding) {
+    const struct {
+        const char* reply;
+        terminal::Encoding chosen;
+    } cases[] = {
+        {"\x1b[1;2R", terminal::Encoding::Utf8},    // one column: a UTF-8 terminal
+        {"\x1b[1;3R", terminal::Encoding::Cp437},   // two columns: code page 437
+        {"\x1b[24;2R", terminal::Encoding::Utf8},   // the row does not matter
+        {"\x1b[1;1R", terminal::Encoding::Cp437},   // tells nothing
+        {"\x1b[1;80R", terminal::Encoding::Cp437},  // tells nothing
+        {"", terminal::Encoding::Cp437},            // no answer in time
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.reply)));
+        AnsweringTerminal terminal;
+        terminal.Open();
+        terminal.AnswerWith(c.reply);
+        EXPECT_EQ(DetectEncoding(), c.chosen);
+        EXPECT_EQ(terminal.Seen(), "\x1b[?7l\x1b[1;1H\xc3\xa9\x1b[6n");
+    }
+}
+
+TEST(CharsetDetectionTest, KeysAroundTheAnswerStayKeysAndALateAnswerIsDropped) {
+    {
+        AnsweringTerminal terminal;
+        terminal.Open();
+        terminal.Type("x");  // typed before the question
+        terminal.AnswerWith("\x1bOA\x1b[1;2Ry");
+        EXPECT_EQ(DetectEncoding(), terminal::Encoding::Utf8);
+        terminal.Seen();
+        EXPECT_EQ(keyboard::WaitKey().key, "x");
+        EXPECT_EQ(keyboard::WaitKey().key, keyboard::ExtendedKey(keyboard::ScanUp));
+        EXPECT_EQ(keyboard::WaitKey().key, "y");
+    }
+    {
+        AnsweringTerminal terminal;
+        terminal.Open();
+        terminal.AnswerWith("");
+        EXPECT_EQ(DetectEncoding(), terminal::Encoding::Cp437);
+        terminal.Seen();
+        terminal.Type("\x1b[1;3Rk\x1b[1;2R");  // the late answer, then a key, then shift-F3
+        EXPECT_EQ(keyboard::WaitKey().key, "k");
+        EXPECT_EQ(keyboard::WaitKey().key, keyboard::ExtendedKey(keyboard::ScanF1 + 2));
     }
 }
 
