@@ -219,6 +219,7 @@ terminal::Encoding DetectEncoding() {
     if (report) encoding = terminal::EncodingFromProbeColumn(report->column);
     const terminal::Encoding chosen = encoding.value_or(terminal::Encoding::Cp437);
     terminal::SetEncoding(chosen);
+    State().encoding = chosen;  // kept after a stop
     return chosen;
 }
 
