@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
 #include "database/catalog.h"
 #include "database/listing_files.h"
@@ -89,13 +90,13 @@ class SearchSetup {
         if (::pipe2(keys_, O_CLOEXEC) != 0) std::abort();
         platform::console::OpenHeadlessConsole({});
         platform::keyboard::AttachInput(keys_[0]);
-        screen::MonitorKind = "Color";
-        screen::ScreenName = "Off";
+        screen::MonitorKind = screen::Monitor::Color;
+        screen::ScreenName = screen::NamedScreen::Off;
         screen::PlaceClock();
         platform::ResetVideo();
         OpenBig();
         SetFourItems();
-        screen::RedrawMainScreen();
+        criteria::RedrawMainScreen();
         search::ShowSearchProgress();
     }
     ~SearchSetup() {

@@ -10,8 +10,6 @@
 #include "screen/box_lines.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
-#include "search/search.h"
-#include "viewer/view_menu.h"
 
 namespace criteria {
 namespace {
@@ -80,7 +78,7 @@ int DirectKeyItem(const std::string& key) {
 }
 
 void Leave(bool& done) {
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     ClearAllItems();
     done = true;
@@ -93,13 +91,13 @@ void RunCurrentCommand(bool& done) {
     screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "  ");
     switch (CurrentMainItem) {
         case 1:
-            search::RunSearch();
+            if (Commands.searchDatabase) Commands.searchDatabase();
             break;
         case 2:
-            screen::ScreenName = "Off";
+            screen::ScreenName = screen::NamedScreen::Off;
             screen::PlaceClock();
-            viewer::ShowViewMenu();
-            screen::ScreenName = "Main";
+            if (Commands.viewHomesFound) Commands.viewHomesFound();
+            screen::ScreenName = screen::NamedScreen::Main;
             screen::PlaceClock();
             break;
         case 3:
@@ -174,7 +172,7 @@ void RunMainMenu() {
     using namespace screen;
     bool done = false;
     MainMenuPrompt();
-    ScreenName = "Main";
+    ScreenName = screen::NamedScreen::Main;
     PlaceClock();
     while (!done) {
         WaitForMenuKey();

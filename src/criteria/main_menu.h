@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "criteria/state.h"
+
 namespace criteria {
 
 inline constexpr int MainMenuItemCount = 16;
@@ -24,13 +26,13 @@ extern const std::array<MainMenuItem, MainMenuItemCount + 1> MainMenuItems;
 // Rows 1 to 15 of the menu box, 31 characters each.
 extern const std::array<std::string, 16> MenuBoxLines;
 
-// The highlighted item, 1 to 16; set to 1 each time a database is opened.
-inline std::int16_t CurrentMainItem = 1;
-
 // Row r (1 to 15) of the main screen: status panel, two blanks, menu box.
 std::string MainScreenLine(int row);
 // Column of the "->" marker of an item.
 int MarkerColumn(int item);
+
+// The whole main screen with the current main menu item highlighted.
+void RedrawMainScreen();
 
 void RunMainMenu();
 void RestoreMenuBox();

@@ -2,8 +2,8 @@
 #include "criteria/search_criteria.h"
 
 #include "criteria/choice_tables.h"
+#include "criteria/main_menu.h"
 #include "screen/screen.h"
-#include "search/match_list.h"
 
 namespace criteria {
 namespace {
@@ -76,7 +76,7 @@ void ResetCriteria() {
 
 void ClearAllItems() {
     SetClearedValues();
-    search::MatchCounts[search::AllItemsCount] = 0;
+    if (Commands.forgetHomesFound) Commands.forgetHomesFound();
     SetClearedTexts();
     RepaintClearedPanel();
 }

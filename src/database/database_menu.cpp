@@ -7,9 +7,9 @@
 #include "database/catalog.h"
 #include "database/directory_scan.h"
 #include "database/listing_files.h"
-#include "frame/run_mode.h"
 #include "info/site_texts.h"
 #include "platform/files.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 
 namespace database {
@@ -24,7 +24,7 @@ constexpr char Vertical = '\xB3';
 constexpr char ArrowUp = '\x18';
 constexpr char ArrowDown = '\x19';
 
-int ModeIndex() { return frame::IsOnline() ? 1 : 2; }
+int ModeIndex() { return screen::IsOnline() ? 1 : 2; }
 int SetIndex() { return screen::ActiveCommandSet == screen::CommandSet::LetterSet ? 1 : 2; }
 
 std::string Boxed(std::string_view inside) {
@@ -45,8 +45,8 @@ std::string MakeMenuLine(const CatalogEntry& entry) {
 }
 
 std::string FillerText() {
-    return std::string(info::GetSiteText(frame::IsOnline() ? info::SiteText::FillerOnline
-                                                           : info::SiteText::FillerOffline));
+    return std::string(info::GetSiteText(screen::IsOnline() ? info::SiteText::FillerOnline
+                                                            : info::SiteText::FillerOffline));
 }
 
 void BuildBoxLines() {
@@ -95,11 +95,11 @@ void BuildCatalogTexts() {
     if (DatabaseCatalog.count == 0) return;
     for (int d = 1; d <= DatabaseCatalog.count; ++d) {
         CatalogEntry& entry = DatabaseCatalog.entries[d];
-        const HeaderRecord header = ReadHeaderRecord(entry.FileName, frame::IsOnline());
+        const HeaderRecord header = ReadHeaderRecord(entry.FileName, screen::IsOnline());
         entry.Description =
             FitTo(header.databaseDescription.substr(0, DescriptionWidth), DescriptionWidth);
         entry.HomesText = header.homesCount;
-        entry.RequestedBy = frame::IsOnline() ? header.requesterName : std::string{};
+        entry.RequestedBy = screen::IsOnline() ? header.requesterName : std::string{};
         entry.MenuLine = MakeMenuLine(entry);
     }
     BuildBoxLines();
@@ -153,7 +153,7 @@ void DrawPromptLines() {
 }
 
 void ShowRequester() {
-    if (!frame::IsOnline()) return;
+    if (!screen::IsOnline()) return;
     screen::TitleText();
     screen::WriteAt(23, 17, "This database requested by ");
     screen::PromptBar();

@@ -2,17 +2,9 @@
 // and both run modes, the highlight with wrap-around, and opening the chosen database.
 #pragma once
 
-#include <array>
-#include <string>
+#include "database/state.h"
 
 namespace database {
-
-inline constexpr int DatabaseMenuBoxLineCount = 19;
-
-inline std::array<std::string, DatabaseMenuBoxLineCount + 1> DatabaseMenuBoxLines;  // 1 to 19
-inline std::array<int, 16> DatabaseMenuRows{};                                      // 1 to 15
-// PromptLines[mode][set]: mode 1 Online, 2 Offline; set 1 LetterSet, 2 ArrowSet.
-inline std::array<std::array<std::string, 3>, 3> PromptLines;
 
 void BuildCatalogTexts();
 void LoadMenuRows();

@@ -1,9 +1,6 @@
-// The scan keeps one search area between calls: the matching files of the directory, taken in
-// name order when the scan starts, each with the name it is shown under, and the position of the
-// next one.
+// The directory scan over the search area of the database state: the matching files taken in
+// name order when the scan starts, each with the name it is shown under, handed out one by one.
 #include "database/directory_scan.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/state.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
 
@@ -21,17 +19,6 @@ constexpr std::int16_t AttributeDirectory = 0x10;
 constexpr std::int16_t AttributeHidden = 0x02;
 constexpr std::int16_t AttributeArchive = 0x20;
 
-struct Match {
-    platform::directory::FileFacts file;
-    std::string shownName;  // at most EntryNameWidth characters, code page 437
-};
-
-struct SearchArea {
-    std::vector<Match> matches;
-    std::size_t next = 0;
-};
-
-SearchArea searchArea;
 const std::string scanDirectory = ".";  // the current directory
 
 // ---- Shown names ----------------------------------------------------------------------------
@@ -95,11 +82,11 @@ bool Taken(const std::vector<std::string>& stems, const std::string& stem) {
 // (so that the other file of its pair, whatever it is called, cannot be confused with a real
 // file). A converted name that another file's name already reads as gets a short name too.
 // Numbers are given in name order.
-void GiveShownNames(std::vector<Match>& matches,
+void GiveShownNames(std::vector<ScanMatch>& matches,
                     const std::vector<platform::directory::FileFacts>& directory) {
     std::vector<std::string> stemsTaken;
     for (const auto& file : directory) stemsTaken.push_back(UpperAscii(std::string(StemOf(file.name))));
-    for (Match& match : matches) {
+    for (ScanMatch& match : matches) {
         bool exact = true;
         const std::string shown = InCodePage437(match.file.name, exact);
         const bool fits = exact && shown.size() <= static_cast<std::size_t>(EntryNameWidth);
@@ -119,17 +106,10 @@ void GiveShownNames(std::vector<Match>& matches,
     }
 }
 
-// The last scan's shown names that differ from the files' own names, without their last three
-// characters (the extension), with the file's own name cut the same way.
-struct ShownAs {
-    std::string shownPrefix;
-    std::string diskPrefix;
-};
-std::vector<ShownAs> renamed;
-
-void RememberRenamed(const std::vector<Match>& matches) {
+void RememberRenamed(const std::vector<ScanMatch>& matches) {
+    std::vector<ShownAs>& renamed = State.searchArea.renamed;
     renamed.clear();
-    for (const Match& match : matches) {
+    for (const ScanMatch& match : matches) {
         const std::string& disk = match.file.name;
         if (match.shownName == disk || disk.size() < 3 || match.shownName.size() < 3) continue;
         renamed.push_back({match.shownName.substr(0, match.shownName.size() - 3),
@@ -143,6 +123,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
                       [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
+
 void PutNumber16(DirectoryEntry& entry, int offset, int value) {
     entry[offset] = static_cast<char>(value & 0xFF);
     entry[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
@@ -153,7 +134,7 @@ void PutTwoDigits(DirectoryEntry& entry, int offset, int value) {
     entry[offset + 1] = static_cast<char>('0' + value % 10);
 }
 
-void FormatEntry(const Match& match, DirectoryEntry& entry) {
+void FormatEntry(const ScanMatch& match, DirectoryEntry& entry) {
     const platform::directory::FileFacts& file = match.file;
     const std::string& name = match.shownName;
     entry.fill(0);
@@ -195,21 +176,21 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
                             std::int16_t attributeMask) {
     if (pattern.empty() || pattern.back() != '\0') return ScanBadPattern;
     pattern.remove_suffix(1);
-    searchArea = SearchArea{};
+    State.searchArea = SearchArea{};
     const auto files = platform::directory::ListDirectory(scanDirectory);
-    if (files.empty() && ::access(scanDirectory.c_str(), R_OK) != 0) return ScanPathNotFound;
+    if (files.empty() && !platform::directory::CanRead(scanDirectory)) return ScanPathNotFound;
     for (const auto& file : files) {
-        if (Wanted(file, pattern, attributeMask)) searchArea.matches.push_back({file, {}});
+        if (Wanted(file, pattern, attributeMask)) State.searchArea.matches.push_back({file, {}});
     }
-    GiveShownNames(searchArea.matches, files);
-    RememberRenamed(searchArea.matches);
-    if (searchArea.matches.empty()) return ScanFileNotFound;
+    GiveShownNames(State.searchArea.matches, files);
+    RememberRenamed(State.searchArea.matches);
+    if (State.searchArea.matches.empty()) return ScanFileNotFound;
     return FindNextEntry(entry);
 }
 
 std::int16_t FindNextEntry(DirectoryEntry& entry) {
-    if (searchArea.next >= searchArea.matches.size()) return ScanNoMoreFiles;
-    FormatEntry(searchArea.matches[searchArea.next++], entry);
+    if (State.searchArea.next >= State.searchArea.matches.size()) return ScanNoMoreFiles;
+    FormatEntry(State.searchArea.matches[State.searchArea.next++], entry);
     return ScanFound;
 }
 
@@ -217,7 +198,7 @@ std::string NameOnDisk(std::string_view shownName) {
     std::string_view name = shownName.substr(0, shownName.find_last_not_of(' ') + 1);
     if (name.size() < 3) return std::string(name);
     const std::string_view prefix = name.substr(0, name.size() - 3);
-    for (const ShownAs& shown : renamed) {
+    for (const ShownAs& shown : State.searchArea.renamed) {
         if (SameIgnoringCase(shown.shownPrefix, prefix)) {
             return shown.diskPrefix + std::string(name.substr(name.size() - 3));
         }

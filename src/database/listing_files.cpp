@@ -2,14 +2,13 @@
 // open database's two record files.
 #include "database/listing_files.h"
 
-#include "database/directory_scan.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
 
 #include "database/directory_scan.h"
+#include "database/state.h"
 #include "platform/files.h"
 
 namespace database {
@@ -93,10 +92,6 @@ constexpr int LotDescriptionAOffset = 18;
 constexpr int LotDescriptionBOffset = 20;
 constexpr int HeatTypeOffset = 22;
 constexpr int FinancingOffset = 24;  // four 16-bit codes
-
-// The open database: home file and index file, 0 when closed.
-files::FileNumber homeFile = 0;
-files::FileNumber indexFile = 0;
 
 std::uint32_t LoadLittleEndian(const char* bytes, int size) {
     std::uint32_t value = 0;
@@ -193,10 +188,10 @@ std::string IndexFileName(std::string_view homeFileName) {
 
 bool OpenListingFiles(std::string_view homeFileName) {
     CloseListingFiles();
-    homeFile = OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
-    if (homeFile == 0) return false;
-    indexFile = OpenResolved(IndexFileName(homeFileName), IndexRecordLength);
-    if (indexFile == 0) {
+    State.homeFile = OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
+    if (State.homeFile == 0) return false;
+    State.indexFile = OpenResolved(IndexFileName(homeFileName), IndexRecordLength);
+    if (State.indexFile == 0) {
         CloseListingFiles();
         return false;
     }
@@ -204,13 +199,13 @@ bool OpenListingFiles(std::string_view homeFileName) {
 }
 
 void CloseListingFiles() {
-    if (indexFile != 0) files::CloseFile(indexFile);
-    if (homeFile != 0) files::CloseFile(homeFile);
-    indexFile = 0;
-    homeFile = 0;
+    if (State.indexFile != 0) files::CloseFile(State.indexFile);
+    if (State.homeFile != 0) files::CloseFile(State.homeFile);
+    State.indexFile = 0;
+    State.homeFile = 0;
 }
 
-bool ListingFilesOpen() { return homeFile != 0 && indexFile != 0; }
+bool ListingFilesOpen() { return State.homeFile != 0 && State.indexFile != 0; }
 
 HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester) {
     std::array<char, HomeRecordLength> bytes;
@@ -225,21 +220,24 @@ HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester)
 
 bool ReadIndexRecord(std::int32_t recordNumber, IndexRecord& record) {
     record = IndexRecord{};
-    if (indexFile == 0 || recordNumber < 1) return false;
+    if (State.indexFile == 0 || recordNumber < 1) return false;
     std::array<char, IndexRecordLength> bytes;
-    if (files::ReadRecord(indexFile, recordNumber, bytes) != IndexRecordLength) return false;
+    if (files::ReadRecord(State.indexFile, recordNumber, bytes) != IndexRecordLength) return false;
     record = UnpackIndexRecord(bytes.data());
     return true;
 }
 
 bool ReadHomeRecord(std::int32_t recordNumber, HomeRecord& record) {
     record.bytes.fill(' ');
-    if (homeFile == 0 || recordNumber < 1) return false;
-    if (files::ReadRecord(homeFile, recordNumber, record.bytes) == HomeRecordLength) return true;
+    if (State.homeFile == 0 || recordNumber < 1) return false;
+    if (files::ReadRecord(State.homeFile, recordNumber, record.bytes) == HomeRecordLength)
+        return true;
     record.bytes.fill(' ');
     return false;
 }
 
-std::int64_t IndexRecordCount() { return indexFile == 0 ? 0 : files::RecordCount(indexFile); }
+std::int64_t IndexRecordCount() {
+    return State.indexFile == 0 ? 0 : files::RecordCount(State.indexFile);
+}
 
 }  // namespace database

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "door/door_info.h"
-#include "frame/run_mode.h"
 #include "info/site_texts.h"
 #include "platform/video.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 
 namespace door {
@@ -66,7 +66,9 @@ void RefusedLines() {
 
 }  // namespace
 
-bool AddressVisible() { return !frame::IsOnline() || Caller.SecurityLevel >= AddressSecurityLevel; }
+bool AddressVisible() {
+    return !screen::IsOnline() || Caller.SecurityLevel >= AddressSecurityLevel;
+}
 
 std::string SignedNumberText(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 

@@ -1,15 +1,11 @@
 // Choosing the caller's line from the settings and the board's DOOR32.SYS.
 #include "door/caller_line.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 
 #include "door/door_info.h"
 #include "door/door_number.h"
+#include "platform/descriptors.h"
 
 namespace door {
 namespace {
@@ -46,23 +42,12 @@ std::string Refusal(const std::string& path, const std::string& handle) {
 
 }  // namespace
 
-bool IsConnectedSocket(int fd) {
-    struct stat facts {};
-    if (fd < 0 || fstat(fd, &facts) != 0 || !S_ISSOCK(facts.st_mode)) return false;
-    int type = 0;
-    socklen_t length = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
-        return false;
-    }
-    sockaddr_storage peer{};
-    socklen_t peerLength = sizeof peer;
-    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
-}
+bool IsConnectedSocket(int fd) { return platform::descriptors::IsConnectedStreamSocket(fd); }
 
-CallerLine ChooseCallerLine(const frame::Settings& settings) {
+CallerLine ChooseCallerLine(const LineSettings& settings) {
     CallerLine line;
     if (settings.telnet) line.protocol = platform::telnet::LineProtocol::Telnet;
-    if (settings.runMode != frame::RunMode::Online) return line;
+    if (settings.runMode != screen::RunMode::Online) return line;
     const std::string path = DoorFilePath(settings.doorFile);
     if (!IsDoor32File(path)) return line;
     const auto lines = ReadDoorLines(path);
@@ -73,7 +58,7 @@ CallerLine ChooseCallerLine(const frame::Settings& settings) {
         return line;
     }
     // The caller's socket is not passed on to anything this program starts.
-    fcntl(*handle, F_SETFD, fcntl(*handle, F_GETFD) | FD_CLOEXEC);
+    platform::descriptors::KeepFromChildren(*handle);
     line.inputFd = line.outputFd = *handle;
     line.protocol = platform::telnet::LineProtocol::Telnet;
     return line;

@@ -2,12 +2,11 @@
 // names in its DOOR32.SYS; checked before a single byte goes to it.
 #pragma once
 
-#include <unistd.h>
-
 #include <string>
 
-#include "frame/settings.h"
+#include "platform/descriptors.h"
 #include "platform/telnet.h"
+#include "screen/run_mode.h"
 
 namespace door {
 
@@ -15,9 +14,16 @@ namespace door {
 // is on line 2.
 inline constexpr int Door32TelnetConnection = 2;
 
+// What the choice depends on: the run mode and the command line's telnet and door file.
+struct LineSettings {
+    screen::RunMode runMode = screen::RunMode::Offline;
+    bool telnet = false;
+    std::string doorFile;  // empty: the default location
+};
+
 struct CallerLine {
-    int inputFd = STDIN_FILENO;
-    int outputFd = STDOUT_FILENO;
+    int inputFd = platform::descriptors::StandardInput;
+    int outputFd = platform::descriptors::StandardOutput;
     platform::telnet::LineProtocol protocol = platform::telnet::LineProtocol::Plain;
     // Not empty: the line the board names cannot be used, and this says why.
     std::string refusal;
@@ -26,7 +32,7 @@ struct CallerLine {
 // Off-line, or on-line without such a DOOR32.SYS: standard input and output, a telnet
 // connection with --telnet. On-line with a DOOR32.SYS saying telnet: the socket handle of its
 // line 2, which must be an open, connected stream socket; anything else is refused.
-CallerLine ChooseCallerLine(const frame::Settings& settings);
+CallerLine ChooseCallerLine(const LineSettings& settings);
 
 // True when `fd` is an open stream socket with a peer.
 bool IsConnectedSocket(int fd);

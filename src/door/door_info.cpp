@@ -6,10 +6,9 @@
 #include <filesystem>
 
 #include "door/door_number.h"
-#include "frame/run_mode.h"
-#include "frame/settings.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "screen/run_mode.h"
 
 namespace door {
 namespace {
@@ -127,9 +126,9 @@ DoorInfo ReadDoorFile(std::string_view path) {
     return info;
 }
 
-void ReadDoorInfo() {
-    if (!frame::IsOnline()) return;
-    Caller = ReadDoorFile(DoorFilePath(frame::CurrentSettings.doorFile));
+void ReadDoorInfo(std::string_view doorFileSetting) {
+    if (!screen::IsOnline()) return;
+    Caller = ReadDoorFile(DoorFilePath(doorFileSetting));
 }
 
 }  // namespace door

@@ -7,19 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "door/state.h"
+
 namespace door {
-
-inline constexpr int DoorInfoLineCount = 13;
-
-struct DoorInfo {
-    std::array<std::string, DoorInfoLineCount + 1> lines;  // 1 to 13
-    std::string UserFirstName;
-    std::string UserLastName;
-    std::int16_t SecurityLevel = 0;
-    std::int16_t MinutesLeft = 0;
-};
-
-inline DoorInfo Caller;
 
 // Where the board leaves the file when --door-file does not say: the directory "/rbbs" with
 // "DORINFO1.DEF" in it, each part of the path found without regard to letter case.
@@ -31,9 +21,9 @@ inline constexpr std::string_view Door32FileName = "DOOR32.SYS";
 // A line keeps at most this many characters; the rest of a longer line is read past.
 inline constexpr std::size_t MaxDoorLineLength = 32767;
 
-// On-line: reads the door file of this run (the --door-file setting, or DefaultDoorFile) into
-// Caller. Off-line the file is not touched.
-void ReadDoorInfo();
+// On-line: reads the door file of this run (the --door-file setting, or DefaultDoorFile when it
+// is empty) into Caller. Off-line the file is not touched.
+void ReadDoorInfo(std::string_view doorFileSetting);
 
 // The door file at `path` (an existing name found without regard to letter case): its first 13
 // lines and the caller's values from them. A missing or unreadable file gives empty lines,

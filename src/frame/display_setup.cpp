@@ -3,10 +3,11 @@
 #include "frame/display_setup.h"
 
 #include <array>
-#include <cstdlib>
+#include <optional>
 #include <string_view>
 
-#include "frame/run_mode.h"
+#include "platform/environment.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 
 namespace frame {
@@ -33,11 +34,11 @@ void AskAboutColour() {
         WriteAt(12, 20, "Do you have a color monitor Y or N");
         WaitForKey();
         if (IsLetter(LastKey, 'Y')) {
-            MonitorKind = "Color";
+            MonitorKind = screen::Monitor::Color;
             break;
         }
         if (IsLetter(LastKey, 'N')) {
-            MonitorKind = "Mono";
+            MonitorKind = screen::Monitor::Mono;
             break;
         }
         WriteAt(14, 20, "Please press Y or N");
@@ -65,11 +66,11 @@ bool MonochromeTerminalType(const std::string& term) {
 DisplayFacts ReadDisplayFacts(const Settings& settings, int columns) {
     DisplayFacts facts;
     facts.choice = settings.display;
-    const char* noColor = std::getenv("NO_COLOR");
-    facts.noColorSet = noColor != nullptr && noColor[0] != '\0';
-    const char* term = std::getenv("TERM");
-    facts.termSet = term != nullptr && term[0] != '\0';
-    facts.term = facts.termSet ? term : "";
+    const std::optional<std::string> noColor = platform::environment::Value("NO_COLOR");
+    facts.noColorSet = noColor && !noColor->empty();
+    const std::optional<std::string> term = platform::environment::Value("TERM");
+    facts.termSet = term && !term->empty();
+    facts.term = facts.termSet ? *term : "";
     facts.columns = columns;
     return facts;
 }
@@ -92,14 +93,15 @@ void DetectAdapter(std::int16_t& adapterCode, std::uint8_t& columns) {
 }
 
 void DisplaySetUp() {
-    if (IsOnline()) {
+    if (screen::IsOnline()) {
         AskAboutColour();
         return;
     }
     std::int16_t adapterCode = 0;
     std::uint8_t columns = 0;
     DetectAdapter(adapterCode, columns);
-    screen::MonitorKind = (adapterCode >= 1 && adapterCode <= 3) ? "Color" : "Mono";
+    screen::MonitorKind =
+        (adapterCode >= 1 && adapterCode <= 3) ? screen::Monitor::Color : screen::Monitor::Mono;
 }
 
 }  // namespace frame

@@ -6,19 +6,9 @@
 #include <string>
 
 #include "frame/settings.h"
+#include "frame/state.h"
 
 namespace frame {
-
-// What the off-line detection looks at: the command line's choice and the environment.
-struct DisplayFacts {
-    DisplayChoice choice = DisplayChoice::Detect;
-    bool noColorSet = false;  // NO_COLOR present and not empty
-    bool termSet = false;
-    std::string term;
-    int columns = 80;
-};
-
-inline DisplayFacts CurrentDisplayFacts;
 
 // Fills the facts from the settings and the process environment.
 DisplayFacts ReadDisplayFacts(const Settings& settings, int columns);

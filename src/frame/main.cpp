@@ -5,10 +5,10 @@
 
 #include "frame/program.h"
 #include "frame/settings.h"
-#include "platform/process.h"
+#include "platform/descriptors.h"
 
 int main(int argc, char** argv) {
-    const platform::StandardDescriptors closed = platform::OpenStandardDescriptors();
+    const auto closed = platform::descriptors::OpenStandardDescriptors();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const frame::ParsedSettings parsed = frame::ParseSettings(arguments);
     if (!parsed.error.empty()) {

@@ -7,25 +7,40 @@
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
+#include "criteria/state.h"
 #include "database/catalog.h"
 #include "database/database_menu.h"
 #include "database/listing_files.h"
+#include "database/state.h"
+#include "door/access.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
+#include "door/state.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
-#include "frame/run_mode.h"
+#include "frame/state.h"
 #include "info/opening_screen.h"
 #include "info/site_texts.h"
+#include "info/state.h"
+#include "output/save_print.h"
+#include "output/state.h"
 #include "platform/console.h"
+#include "platform/descriptors.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/tick.h"
 #include "platform/video.h"
 #include "screen/clock.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
+#include "screen/state.h"
 #include "search/match_list.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "viewer/long_view.h"
+#include "viewer/state.h"
+#include "viewer/view_menu.h"
 
 namespace frame {
 namespace {
@@ -39,20 +54,22 @@ platform::terminal::Encoding StartingEncoding(Charset charset) {
                                     : platform::terminal::Encoding::Cp437;
 }
 
+// Every subsystem's state set afresh, then what this run's settings decide.
 void ResetProgramState(const Settings& settings) {
-    CurrentSettings = settings;
-    CurrentRunMode = settings.runMode;
-    door::Caller = door::DoorInfo{};
-    screen::MonitorKind.clear();
-    screen::LastKey.clear();
-    screen::MenuKey.clear();
-    screen::ScreenName = "Off";
-    database::DatabaseCatalog = database::Catalog{};
-    database::CurrentDatabase = 1;
-    criteria::ResetCriteria();
-    criteria::CurrentMainItem = 1;
-    search::MatchCounts.fill(0);
+    screen::State = {};
+    info::State = {};
+    database::State = {};
+    door::State = {};
+    criteria::State = {};
+    search::State = {};
+    viewer::State = {};
+    output::State = {};
+    State = {};
     platform::ResetVideo();
+    criteria::ResetCriteria();
+    ConnectSubsystems();
+    screen::CurrentRunMode = settings.runMode;
+    output::PrinterSetting = settings.printer;
 }
 
 // What ENTER on the database menu leads to: the chosen database is opened and worked with on
@@ -60,12 +77,12 @@ void ResetProgramState(const Settings& settings) {
 // be opened (the menu has said so and goes on, its clock still running).
 bool WorkWithCurrentDatabase() {
     if (!database::OpenDatabase()) return false;
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
     screen::ClearScreen();
-    screen::RedrawMainScreen();
+    criteria::RedrawMainScreen();
     criteria::RunMainMenu();
     return true;
 }
@@ -76,7 +93,7 @@ bool VisitDatabaseMenu() {
     ClearScreen();
     database::DrawDatabaseMenu();
     database::DrawPromptLines();
-    ScreenName = "DB";
+    ScreenName = screen::NamedScreen::DB;
     PlaceClock();
     database::ShowRequester();
     for (;;) {
@@ -103,22 +120,28 @@ bool VisitDatabaseMenu() {
 
 }  // namespace
 
+void ConnectSubsystems() {
+    criteria::Commands = {search::RunSearch, viewer::ShowViewMenu, search::ForgetHomesFound};
+    viewer::HomeKeeping = {output::SaveHome, output::PrintHome};
+}
+
 void MenuLoop() {
     while (!VisitDatabaseMenu()) {
     }
 }
 
 void StartUp(const Settings& settings) {
-    CurrentRunMode = settings.runMode;
+    screen::CurrentRunMode = settings.runMode;
     database::LoadMenuRows();
     screen::ActiveCommandSet =
-        IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
+        screen::IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
     database::BuildPromptLines();
     info::LoadSiteTexts();
     screen::ClearScreen();
     DisplaySetUp();
-    door::ReadDoorInfo();
+    door::ReadDoorInfo(settings.doorFile);
     info::OpeningScreen();
+    if (screen::IsOnline()) door::AccessScreen();
     database::DiscoverDatabases();
     database::BuildCatalogTexts();
     database::CurrentDatabase = 1;
@@ -130,12 +153,7 @@ void StartUp(const Settings& settings) {
     Ending();
 }
 
-void Ending() {
-    platform::files::CloseAllFiles();
-    screen::ScreenName = "Off";
-    screen::PlaceClock();
-    platform::EndProgram(0);
-}
+void Ending() { platform::EndProgram(0); }
 
 namespace {
 
@@ -150,12 +168,15 @@ int RunToEnd(const Settings& settings) {
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
-    const door::CallerLine line = door::ChooseCallerLine(settings);
+    const door::CallerLine line =
+        door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
     if (!line.refusal.empty()) {
         std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
         return 1;
     }
-    if (line.outputFd == STDOUT_FILENO && platform::StandardDescriptorsAtStart().outputClosed) {
+    namespace descriptors = platform::descriptors;
+    if (line.outputFd == descriptors::StandardOutput &&
+        descriptors::StandardDescriptorsAtStart().outputClosed) {
         std::fputs(ClosedOutputMessage, stderr);
         return 1;
     }
@@ -177,7 +198,8 @@ int RunKestrova(const Settings& settings) {
     // Off-line the operator's shell may stop and continue the program with Ctrl-Z; a caller's
     // Ctrl-Z is a key like any other (stopping the door would leave the board waiting).
     platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
-                                       visibleRows, line.protocol, !IsOnline());
+                                       visibleRows, line.protocol,
+                                       settings.runMode != screen::RunMode::Online);
     if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);

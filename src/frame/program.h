@@ -22,6 +22,10 @@ int RunKestrova(const Settings& settings);
 // screen memory keeps the last screen for the caller to inspect.
 int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys);
 
+// Hands each subsystem the commands it offers but others carry out: the main menu's search and
+// viewing, the long view's save and print.
+void ConnectSubsystems();
+
 // Start-up and the menu loop; leaves through Ending.
 [[noreturn]] void StartUp(const Settings& settings);
 void MenuLoop();

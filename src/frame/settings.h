@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/run_mode.h"
 #include "platform/terminal.h"
+#include "screen/run_mode.h"
 
 namespace frame {
+
+using screen::RunMode;
 
 enum class DisplayChoice { Detect, Color, Mono };
 
@@ -32,9 +34,6 @@ struct ParsedSettings {
     Settings settings;
     std::string error;  // empty when the command line was understood
 };
-
-// The settings of this run, for the parts of the program that read one (printer, door file).
-inline Settings CurrentSettings;
 
 ParsedSettings ParseSettings(const std::vector<std::string>& arguments);
 

@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include "door/access.h"
-#include "frame/run_mode.h"
 #include "info/site_texts.h"
 #include "screen/screen.h"
 #include "version.h"
@@ -65,7 +63,6 @@ void OpeningScreen() {
                         row.fixedText ? std::string(row.fixedText) : GetSiteText(row.siteText));
     }
     screen::WaitAnyKey();
-    if (frame::IsOnline()) door::AccessScreen();
 }
 
 }  // namespace info

@@ -1,5 +1,5 @@
 // The opening screen: the program's name and version, the sponsor directory of site texts, and
-// a key to go on; on-line the caller's access screen follows.
+// a key to go on (on-line the frame shows the caller's access screen next).
 #pragma once
 
 namespace info {

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "info/state.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 
@@ -43,7 +44,7 @@ constexpr std::array<SiteTextPlace, static_cast<int>(SiteText::Count)> Places{{
     {"signOffLine", 78, false, "Thank you for calling, and happy house hunting!"},
 }};
 
-std::array<std::string, static_cast<int>(SiteText::Count)> texts;
+std::array<std::string, static_cast<int>(SiteText::Count)>& texts = State.siteTexts;
 
 std::string Fitted(SiteText which, std::string text) {
     const SiteTextPlace& place = Places[static_cast<int>(which)];

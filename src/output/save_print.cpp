@@ -5,10 +5,9 @@
 #include <array>
 #include <string_view>
 
-#include "frame/run_mode.h"
-#include "frame/settings.h"
 #include "output/printer.h"
 #include "platform/files.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "viewer/long_view.h"
 
@@ -104,7 +103,7 @@ std::string PrintedHomeText(const viewer::LongViewPages& pages) {
 }
 
 void SaveHome() {
-    if (frame::IsOnline()) {
+    if (screen::IsOnline()) {
         ShowMessage(OfflineOnly);
         return;
     }
@@ -117,7 +116,7 @@ void SaveHome() {
 }
 
 void PrintHome() {
-    if (frame::IsOnline()) {
+    if (screen::IsOnline()) {
         ShowMessage(OfflineOnly);
         return;
     }
@@ -126,7 +125,7 @@ void PrintHome() {
     screen::WriteAt(22, 1, "Printing Please Wait");
     screen::NormalText();
     const PrinterOutcome outcome =
-        SendToPrinter(frame::CurrentSettings.printer, PrintedHomeText(viewer::CurrentHomePages));
+        SendToPrinter(PrinterSetting, PrintedHomeText(viewer::CurrentHomePages));
     screen::HideCursorAt(22, 1);
     screen::WriteBlanks(22, 1, 20);
     if (outcome != PrinterOutcome::Printed) ShowMessage(PrinterMessageText(outcome));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "output/state.h"
 #include "viewer/long_view_pages.h"
 
 namespace output {

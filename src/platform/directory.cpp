@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -74,5 +75,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
+
+bool CanRead(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 }  // namespace platform::directory

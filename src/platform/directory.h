@@ -27,6 +27,9 @@ struct FileFacts {
 // directory cannot be read.
 std::vector<FileFacts> ListDirectory(const std::string& path);
 
+// True when this process may read `path` (a directory: list it).
+bool CanRead(const std::string& path);
+
 // DOS wildcard match ("*" any run, "?" one character), letters compared without case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 

@@ -1,7 +1,12 @@
-// The end of the program: Ending throws ProgramEnd, which the program entry (or a test) catches,
-// so every way out unwinds through one place and returns the exit status. And the standard
-// descriptors the program was started with.
+// The end of the program: EndProgram runs the end steps (files closed, the clock's hook removed)
+// and throws ProgramEnd, which the program entry (or a test) catches, so every way out unwinds
+// through one place and returns the exit status. Feeding text to a device or a child command.
 #pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -9,20 +14,36 @@ struct ProgramEnd {
     int status = 0;
 };
 
+// A step the end of the program takes, registered by the subsystem that needs it (once is
+// enough: a step already registered is not added again). Steps run in the order registered,
+// after every file has been closed.
+using EndStep = void (*)();
+void AddEndStep(EndStep step);
+
 [[noreturn]] void EndProgram(int status);
 
-// Which of the standard descriptors 0, 1 and 2 were closed when the program was started.
-struct StandardDescriptors {
-    bool inputClosed = false;
-    bool outputClosed = false;
-    bool errorClosed = false;
+}  // namespace platform
+
+namespace platform::process {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+enum class FeedOutcome {
+    Fed,          // all of the text was taken (and the command ended with status 0)
+    CannotStart,  // the command cannot be run, or the device cannot be opened
+    NotAccepted,  // the command or device did not take all of the text
+    Failed,       // the command ended with a failure status
+    TimedOut,     // the command did not finish in time and was stopped
 };
 
-// Puts /dev/null in the place of each closed standard descriptor, so that nothing the program
-// opens later (a pipe, a file) takes the number of standard input or output. Called first of
-// all, before anything else is opened; remembers what it found.
-StandardDescriptors OpenStandardDescriptors();
-// What OpenStandardDescriptors found (nothing closed when it was never called).
-StandardDescriptors StandardDescriptorsAtStart();
+// Appends `text` to the device at `path`, opened without blocking; gives up at the deadline or
+// when the user's line has gone.
+FeedOutcome FeedDevice(const std::string& path, std::string_view text, Deadline deadline);
 
-}  // namespace platform
+// Starts the command `words` (words[0] looked up on PATH, no shell) with `text` on its standard
+// input, its output and errors to /dev/null, default signal handling and its own process group;
+// waits for it until the deadline (or a hang-up), then stops it with all it started.
+FeedOutcome FeedCommand(const std::vector<std::string>& words, std::string_view text,
+                        Deadline deadline);
+
+}  // namespace platform::process

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/tick.h"
 #include "platform/time_of_day.h"
@@ -16,15 +17,15 @@ namespace screen {
 namespace {
 
 struct ClockPlace {
-    const char* screenName;
+    NamedScreen screenName;
     int row;
     int column;
 };
 
 constexpr std::array<ClockPlace, 3> ClockPlaces{{
-    {"DB", 2, 69},
-    {"Main", 2, 14},
-    {"Long", 1, 69},
+    {NamedScreen::DB, 2, 69},
+    {NamedScreen::Main, 2, 14},
+    {NamedScreen::Long, 1, 69},
 }};
 
 constexpr std::uint8_t ColourClockAttribute = 4;  // red on black
@@ -76,7 +77,14 @@ bool TickUpdateLocked() {
     return true;
 }
 
+// The end of the program switches the clock off.
+void SwitchOffAtTheEnd() {
+    ScreenName = NamedScreen::Off;
+    PlaceClock();
+}
+
 void SwitchOn(int row, int column, std::uint8_t attribute) {
+    platform::AddEndStep(SwitchOffAtTheEnd);
     {
         std::lock_guard lock(clockMutex);
         clock.row = row;
@@ -107,14 +115,14 @@ void SwitchOff() {
 }  // namespace
 
 void PlaceClock() {
-    if (ScreenName == "Off") {
+    if (ScreenName == NamedScreen::Off) {
         SetClock(0, 0, 0, 0, 0);
         return;
     }
     for (const ClockPlace& place : ClockPlaces) {
         if (ScreenName == place.screenName) {
             const std::int16_t attribute =
-                MonitorKind == "Mono" ? MonoClockAttribute : ColourClockAttribute;
+                MonitorKind == Monitor::Mono ? MonoClockAttribute : ColourClockAttribute;
             SetClock(static_cast<std::int16_t>(place.row), static_cast<std::int16_t>(place.column),
                      attribute, 0, 1);
             return;

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace screen {
+#include "screen/state.h"
 
-// "DB", "Main", "Long" or "Off".
-inline std::string ScreenName = "Off";
+namespace screen {
 
 // Moves the clock to the place of ScreenName, or switches it off.
 void PlaceClock();

@@ -3,10 +3,10 @@
 
 #include <array>
 
-#include "frame/ending.h"
-#include "frame/run_mode.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/video.h"
+#include "screen/run_mode.h"
 
 namespace screen {
 namespace {
@@ -36,14 +36,14 @@ constexpr std::array<RoleColours, 8> RoleTable{{
 
 void UseRole(Role role) {
     const RoleColours& colours = RoleTable[role];
-    const ColourPair& pair = MonitorKind == "Mono" ? colours.mono : colours.colour;
+    const ColourPair& pair = MonitorKind == Monitor::Mono ? colours.mono : colours.colour;
     platform::SetColour(pair.foreground, pair.background);
 }
 
 // One key from the keyboard, waiting as long as it takes; a hang-up ends the program.
 std::string NextKey() {
     const platform::keyboard::KeyRead read = platform::keyboard::WaitKey();
-    if (read.status == platform::keyboard::KeyStatus::HungUp) frame::Ending();
+    if (read.status == platform::keyboard::KeyStatus::HungUp) platform::EndProgram(0);
     return read.key;
 }
 
@@ -111,7 +111,7 @@ void SetColour(int foreground, int background) { platform::SetColour(foreground,
 
 void ClearScreen() {
     platform::ClearVideo();
-    if (frame::IsOnline()) PacingPause();
+    if (IsOnline()) PacingPause();
 }
 
 void WaitForKey() {

@@ -5,19 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "screen/state.h"
+
 namespace screen {
-
-// "Color" or "Mono"; anything but "Mono" (the empty value included) selects the colour pairs.
-inline std::string MonitorKind;
-
-enum class CommandSet { ArrowSet, LetterSet };
-inline CommandSet ActiveCommandSet = CommandSet::ArrowSet;
-
-// The key most recently returned by WaitForKey: one character, a zero and a scan code for the
-// cursor keys, or a single blank for a terminal escape sequence.
-inline std::string LastKey;
-// The main menu's own copy of the last key.
-inline std::string MenuKey;
 
 // Key codes shared by all screens.
 inline const std::string EscKey{"\x1b"};
@@ -52,8 +42,6 @@ void WaitAnyKey();
 void WaitForMenuKey();
 void ShowTypoMessage();
 void ToggleCommandSet();
-// The whole main screen with the current main menu item highlighted.
-void RedrawMainScreen();
 
 // True when the key is one of the letters given, in either case ("B" matches "B" and "b").
 bool IsLetter(const std::string& key, char upperCase);

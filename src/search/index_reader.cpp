@@ -1,4 +1,5 @@
-// The index reader keeps one block of raw index records and the block's place in the file.
+// The index reader keeps one block of raw index records and the block's place in the file (in
+// the search state).
 #include "search/index_reader.h"
 
 #include <array>
@@ -11,16 +12,7 @@ namespace {
 
 namespace files = platform::files;
 
-constexpr int BlockBytes = IndexBlockRecords * database::IndexRecordLength;
-
-struct Reader {
-    files::FileNumber file = 0;  // 0: records come from the open database one at a time
-    std::int64_t block = 0;      // block number held (from 1), 0 for none
-    int recordsHeld = 0;         // whole records of the block read
-    std::array<char, BlockBytes> bytes{};
-};
-
-Reader reader;
+IndexReader& reader = State.indexReader;
 
 std::int64_t BlockOf(std::int32_t recordNumber) {
     return (recordNumber - 1) / IndexBlockRecords + 1;
@@ -37,8 +29,9 @@ void LoadBlock(std::int64_t block) {
 void OpenIndexReader(std::string_view homeFileName) {
     CloseIndexReader();
     if (!database::ListingFilesOpen()) return;
-    reader.file = files::OpenRecordFile(database::NameOnDisk(database::IndexFileName(homeFileName)),
-                                        BlockBytes);
+    reader.file =
+        files::OpenRecordFile(database::NameOnDisk(database::IndexFileName(homeFileName)),
+                              IndexBlockBytes);
 }
 
 void CloseIndexReader() {

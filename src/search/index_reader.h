@@ -6,12 +6,9 @@
 #include <string_view>
 
 #include "database/listing_files.h"
+#include "search/state.h"
 
 namespace search {
-
-// Records per read request: 4 KiB. One read request per record costs a system call each, which
-// is most of the time of a scan; a block keeps that cost small while the memory stays fixed.
-inline constexpr int IndexBlockRecords = 128;
 
 // Starts reading the index file of the home file `homeFileName`, which must be the database
 // that is open. When the file cannot be opened for block reads, records are read one at a time

@@ -11,8 +11,8 @@
 #include "criteria/search_criteria.h"
 #include "database/catalog.h"
 #include "database/listing_files.h"
-#include "frame/ending.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "screen/screen.h"
 #include "search/index_reader.h"
@@ -72,7 +72,7 @@ bool AbortKeyPressed() {
     const platform::keyboard::KeyRead read = platform::keyboard::PollKey();
     if (read.status == platform::keyboard::KeyStatus::HungUp) {
         CloseIndexReader();
-        frame::Ending();
+        platform::EndProgram(0);
     }
     if (read.status != platform::keyboard::KeyStatus::Key) return false;
     return read.key == "Q" || read.key == "q" || read.key == screen::EscKey;

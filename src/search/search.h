@@ -2,6 +2,8 @@
 // with the progress screen.
 #pragma once
 
+#include "search/state.h"
+
 namespace search {
 
 // The keyboard is polled, and the counts brought to the screen, after the first record and then
@@ -9,9 +11,6 @@ namespace search {
 // would take more time than the matching itself, while 1024 records take well under a
 // millisecond. Keys typed ahead are therefore seen after the first record, one key per poll.
 inline constexpr int KeyPollInterval = 1024;
-
-// Set by ScanIndex: the user stopped the scan with "Q", "q" or ESC.
-inline bool ScanAborted = false;
 
 // The main menu's "Search Database For Matches": the no-item notice when no item is active,
 // otherwise the progress screen, the scan and its ending, and the menu box given back.

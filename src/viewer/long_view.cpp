@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "criteria/status_panel.h"
-#include "output/save_print.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
@@ -209,7 +208,7 @@ void RunGoToMode(LongViewState& state) {
 // The command cycle.
 
 void Quit(LongViewState& state) {
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     state.longDone = true;
     state.commandDone = true;
@@ -245,8 +244,12 @@ void Relist(LongViewState& state) {
     state.commandDone = true;
 }
 
-void Save(LongViewState&) { output::SaveHome(); }
-void Print(LongViewState&) { output::PrintHome(); }
+void Save(LongViewState&) {
+    if (HomeKeeping.saveHome) HomeKeeping.saveHome();
+}
+void Print(LongViewState&) {
+    if (HomeKeeping.printHome) HomeKeeping.printHome();
+}
 
 void ToggleWording(LongViewState&) {
     screen::ToggleCommandSet();
@@ -264,7 +267,7 @@ void RunCommandCycle(LongViewState& state) {
     WriteLongViewCommandLine();
     state.commandDone = false;
     state.stay = false;
-    screen::ScreenName = "Long";
+    screen::ScreenName = screen::NamedScreen::Long;
     screen::PlaceClock();
     while (!state.commandDone) {
         screen::HideCursorAt(23, 1);

@@ -2,6 +2,8 @@
 // number and a command line below, moving, turning the page, going to a number, saving, printing.
 #pragma once
 
+#include "viewer/state.h"
+
 namespace viewer {
 
 void ShowLongView();

@@ -6,24 +6,12 @@
 #include <string>
 
 #include "database/listing_files.h"
+#include "viewer/state.h"
 
 namespace viewer {
 
-inline constexpr int LongViewLineCount = 20;
 // The street name as shown when the caller may not see addresses (as wide as streetName).
 inline constexpr std::string_view HiddenAddressText = "ASK SYSOP FOR ACCESS";
-
-// Lines 1 to 20 (entry 0 unused); an empty line has no characters and leaves its row alone.
-struct LongViewPage {
-    std::array<std::string, LongViewLineCount + 1> lines;
-};
-
-// Page 1 and page 2 (entry 0 unused).
-using LongViewPages = std::array<LongViewPage, 3>;
-
-// The pages of the home on view, rebuilt each time the long view draws a home; what a save or
-// a print writes.
-inline LongViewPages CurrentHomePages;
 
 // streetName when addresses may be shown, otherwise the 20-character replacement.
 std::string DeriveAddressText(const database::HomeRecord& record);

@@ -151,7 +151,7 @@ void ShowShortList() {
     screen::SubduedText();
     screen::WriteAt(1, 1, Header);
     screen::NormalText();
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     while (!state.listDone) ListOneHome(state);
     screen::ClearScreen();

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "criteria/main_menu.h"
 #include "criteria/status_panel.h"
 #include "screen/box_lines.h"
 #include "screen/screen.h"
@@ -109,7 +110,7 @@ void ShowMenuTypo() {
 // Back to the main menu: the whole main screen, then the marks and values of the active items.
 void ReturnToMainScreen() {
     screen::ClearScreen();
-    screen::RedrawMainScreen();
+    criteria::RedrawMainScreen();
     criteria::RedrawActiveMarks();
 }
 

@@ -67,7 +67,7 @@ std::deque<std::string> RandomKeys(unsigned seed, const std::vector<std::string>
 // at every key wait; returns the first problem it reported, with the key count.
 std::string FirstProblem(const std::function<void()>& editor,
                          const std::function<std::string()>& check, std::deque<std::string> keys) {
-    screen::MonitorKind = "Color";
+    screen::MonitorKind = screen::Monitor::Color;
     screen::ActiveCommandSet = screen::CommandSet::ArrowSet;
     platform::ResetVideo();
     criteria::ResetCriteria();

@@ -11,6 +11,7 @@
 #include "criteria/search_criteria.h"
 #include "criteria/status_panel.h"
 #include "database/listing_files.h"
+#include "frame/program.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -251,11 +252,12 @@ TEST_F(MainMenuTest, HintsAppearBelowTheMenuAndGoAfterAKey) {
 class ClearAllTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        screen::MonitorKind = "Color";
+        frame::ConnectSubsystems();
+        screen::MonitorKind = screen::Monitor::Color;
         platform::ResetVideo();
         criteria::ResetCriteria();
         criteria::CurrentMainItem = 16;
-        screen::RedrawMainScreen();
+        criteria::RedrawMainScreen();
         cleared = platform::TakeSnapshot();
         auto& c = criteria::Criteria;
         c.PriceMin = 5000;

@@ -531,7 +531,7 @@ TEST(RangeRules, HoldAfterEveryCommand) {
                                {&SquareFeet, criteria::RunSquareFeetEditor, 100, 12900, 12000}};
     for (const RangeRule& rule : rules) {
         for (unsigned seed : {1u, 2u, 3u}) {
-            screen::MonitorKind = "Color";
+            screen::MonitorKind = screen::Monitor::Color;
             platform::ResetVideo();
             criteria::ResetCriteria();
             criteria::CurrentMainItem = 1;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "frame/settings.h"
 #include "support/listing_fixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ class CallerLineTest : public ::testing::Test {
         return Choose(settings);
     }
     static door::CallerLine Choose(const frame::Settings& settings) {
-        return door::ChooseCallerLine(settings);
+        return door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
     }
 
     testsupport::ScratchDirectory directory_;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "door/door_number.h"
-#include "frame/run_mode.h"
 #include "frame/settings.h"
+#include "screen/run_mode.h"
 #include "support/listing_fixture.h"
 
 namespace {
@@ -178,16 +178,15 @@ TEST(DoorFilePlace, EachPartOfThePathIsFoundWithoutRegardToCase) {
 TEST(DoorFilePlace, OfflineTheFileIsNeverRead) {
     testsupport::ScratchDirectory directory;
     testsupport::WriteBytes(directory / "DORINFO1.DEF", DorinfoCrLf("99", "99"));
-    frame::CurrentSettings.doorFile = (directory / "DORINFO1.DEF").string();
+    const std::string doorFile = (directory / "DORINFO1.DEF").string();
     door::Caller = door::DoorInfo{};
-    frame::CurrentRunMode = frame::RunMode::Offline;
-    door::ReadDoorInfo();
+    screen::CurrentRunMode = screen::RunMode::Offline;
+    door::ReadDoorInfo(doorFile);
     EXPECT_EQ(door::Caller.SecurityLevel, 0);
-    frame::CurrentRunMode = frame::RunMode::Online;
-    door::ReadDoorInfo();
+    screen::CurrentRunMode = screen::RunMode::Online;
+    door::ReadDoorInfo(doorFile);
     EXPECT_EQ(door::Caller.SecurityLevel, 99);
-    frame::CurrentRunMode = frame::RunMode::Offline;
-    frame::CurrentSettings = frame::Settings{};
+    screen::CurrentRunMode = screen::RunMode::Offline;
     door::Caller = door::DoorInfo{};
 }
 

@@ -36,7 +36,7 @@ class HangUp : public ::testing::TestWithParam<HangUpCase> {
         for (int fd : {line_[0], line_[1], directory_}) {
             if (fd >= 0) close(fd);
         }
-        screen::ScreenName = "Off";
+        screen::ScreenName = screen::NamedScreen::Off;
         screen::PlaceClock();
     }
     int line_[2] = {-1, -1};
@@ -67,7 +67,7 @@ TEST_P(HangUp, EndsThroughEndingWithStatusZeroAndTheClockRemoved) {
         input = directory_;
     }
     platform::console::OpenRealConsole(input, line_[0], platform::terminal::Encoding::Cp437, 25);
-    screen::ScreenName = "DB";
+    screen::ScreenName = screen::NamedScreen::DB;
     screen::PlaceClock();
     ASSERT_TRUE(screen::ClockInstalled());
     const std::string typed = c.typedAhead;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/run_mode.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 
 namespace {
@@ -12,34 +12,36 @@ struct DisplayCase {
     frame::DisplayChoice choice;
     bool noColor;
     const char* term;  // nullptr: TERM not set
-    const char* expected;
+    screen::Monitor expected;
 };
 
 class DisplayDetection : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayDetection, ChoosesColourOnlyForTerminalsThatShowIt) {
     const DisplayCase& c = GetParam();
-    frame::CurrentRunMode = frame::RunMode::Offline;
+    screen::CurrentRunMode = screen::RunMode::Offline;
     frame::CurrentDisplayFacts =
         frame::DisplayFacts{c.choice, c.noColor, c.term != nullptr, c.term ? c.term : "", 80};
-    screen::MonitorKind.clear();
+    screen::MonitorKind = screen::Monitor::Unset;
     frame::DisplaySetUp();
     EXPECT_EQ(screen::MonitorKind, c.expected);
 }
 
 using frame::DisplayChoice;
+using screen::Monitor::Color;
+using screen::Monitor::Mono;
 INSTANTIATE_TEST_SUITE_P(
     Table, DisplayDetection,
-    ::testing::Values(DisplayCase{DisplayChoice::Detect, false, "xterm-256color", "Color"},
-                      DisplayCase{DisplayChoice::Detect, false, "linux", "Color"},
-                      DisplayCase{DisplayChoice::Detect, false, "screen", "Color"},
-                      DisplayCase{DisplayChoice::Detect, true, "xterm-256color", "Mono"},
-                      DisplayCase{DisplayChoice::Detect, false, nullptr, "Mono"},
-                      DisplayCase{DisplayChoice::Detect, false, "dumb", "Mono"},
-                      DisplayCase{DisplayChoice::Detect, false, "vt100", "Mono"},
-                      DisplayCase{DisplayChoice::Detect, false, "vt220-am", "Mono"},
-                      DisplayCase{DisplayChoice::Detect, false, "xterm-mono", "Mono"},
-                      DisplayCase{DisplayChoice::Color, true, "dumb", "Color"},
-                      DisplayCase{DisplayChoice::Mono, false, "xterm-256color", "Mono"}));
+    ::testing::Values(DisplayCase{DisplayChoice::Detect, false, "xterm-256color", Color},
+                      DisplayCase{DisplayChoice::Detect, false, "linux", Color},
+                      DisplayCase{DisplayChoice::Detect, false, "screen", Color},
+                      DisplayCase{DisplayChoice::Detect, true, "xterm-256color", Mono},
+                      DisplayCase{DisplayChoice::Detect, false, nullptr, Mono},
+                      DisplayCase{DisplayChoice::Detect, false, "dumb", Mono},
+                      DisplayCase{DisplayChoice::Detect, false, "vt100", Mono},
+                      DisplayCase{DisplayChoice::Detect, false, "vt220-am", Mono},
+                      DisplayCase{DisplayChoice::Detect, false, "xterm-mono", Mono},
+                      DisplayCase{DisplayChoice::Color, true, "dumb", Color},
+                      DisplayCase{DisplayChoice::Mono, false, "xterm-256color", Mono}));
 
 }  // namespace

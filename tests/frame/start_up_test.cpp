@@ -2,12 +2,16 @@
 // no-database screen, the limit notice, and the order of the on-line start-up screens.
 #include <gtest/gtest.h>
 
+#include "criteria/state.h"
 #include "database/catalog.h"
+#include "door/state.h"
 #include "platform/files.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
+#include "search/state.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
+#include "viewer/state.h"
 
 namespace {
 
@@ -56,6 +60,30 @@ TEST(StartUp, EmptyDirectoryShowsOpeningThenNoDatabaseScreenAndEnds) {
     EXPECT_EQ(Text(run.final, 10, 31, 5), "ERROR");
     EXPECT_FALSE(screen::ClockInstalled());
     EXPECT_EQ(platform::files::OpenFileCount(), 0);
+}
+
+// What an earlier run (or an earlier caller of the door) left behind is gone: every run starts
+// from the same state, whatever the screens it passes through leave untouched.
+TEST(StartUp, ARunStartsFromFreshState) {
+    testsupport::ScratchDirectory directory;
+    search::MatchList[1] = 17;
+    search::MatchCounts[search::AllItemsCount] = 1;
+    search::ScanAborted = true;
+    viewer::CurrentHomePages[1].lines[1] = "123 ELM STREET";
+    door::Caller.SecurityLevel = 99;
+    criteria::CurrentMainItem = 7;
+    criteria::Criteria.ActiveFlags[criteria::AreaSlot] = "Y";
+    screen::MenuKey = "7";
+    const auto run = RunHeadless(Offline(), {"x", "y"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(search::MatchList[1], 0);
+    EXPECT_EQ(search::MatchCounts[search::AllItemsCount], 0);
+    EXPECT_FALSE(search::ScanAborted);
+    EXPECT_EQ(viewer::CurrentHomePages[1].lines[1], "");
+    EXPECT_EQ(door::Caller.SecurityLevel, 0);
+    EXPECT_EQ(criteria::CurrentMainItem, 1);
+    EXPECT_EQ(criteria::Criteria.ActiveFlags[criteria::AreaSlot], "N");
+    EXPECT_EQ(screen::MenuKey, "");
 }
 
 TEST(StartUp, MonoUsesTheMonochromePairs) {
@@ -151,7 +179,7 @@ TEST(StartUp, OnlineAsksAboutColourUntilYOrN) {
     // The question is gone on the opening screen, which is drawn in colour.
     EXPECT_EQ(Text(run.atKeyWaits[3], 12, 20, 35), std::string(35, ' '));
     EXPECT_EQ(Attribute(run.atKeyWaits[3], 1, 30), ColourTitle);
-    EXPECT_EQ(screen::MonitorKind, "Color");
+    EXPECT_EQ(screen::MonitorKind, screen::Monitor::Color);
 }
 
 TEST(StartUp, OnlineAnswerNGivesMono) {
@@ -160,7 +188,7 @@ TEST(StartUp, OnlineAnswerNGivesMono) {
     settings.runMode = frame::RunMode::Online;
     const auto run = RunHeadless(settings, {"n", "k", "k", "k"});
     ASSERT_EQ(run.atKeyWaits.size(), 4u);
-    EXPECT_EQ(screen::MonitorKind, "Mono");
+    EXPECT_EQ(screen::MonitorKind, screen::Monitor::Mono);
     EXPECT_EQ(Attribute(run.atKeyWaits[1], 1, 30), MonoTitle);
 }
 

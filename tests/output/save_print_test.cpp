@@ -100,7 +100,7 @@ TEST_F(SavePrint, SaveLeavesTheScreenAsItWas) {
 
 TEST_F(SavePrint, PrinterCommandReceivesTheHomeAndAFormFeed) {
     const fs::path printed = Scratch("printed.txt");
-    frame::CurrentSettings.printer = "tee " + printed.string();
+    output::PrinterSetting = "tee " + printed.string();
     const ScreenRun run = ViewWithKeys({"P", "q"});
     ASSERT_FALSE(run.ranOut);
     EXPECT_EQ(testsupport::ReadBytes(printed), LetteredSavedHome() + "\f\r\n");
@@ -113,7 +113,7 @@ TEST_F(SavePrint, PrinterCommandReceivesTheHomeAndAFormFeed) {
 }
 
 TEST_F(SavePrint, PrinterCommandRunsWithoutAShell) {
-    frame::CurrentSettings.printer = "tee one;touch two $(touch three) |four";
+    output::PrinterSetting = "tee one;touch two $(touch three) |four";
     ViewWithKeys({"P", "q"});
     EXPECT_EQ(testsupport::ReadBytes(Scratch("one;touch")), LetteredSavedHome() + "\f\r\n");
     for (const char* name : {"two", "$(touch", "three)", "|four"}) {
@@ -123,7 +123,7 @@ TEST_F(SavePrint, PrinterCommandRunsWithoutAShell) {
 }
 
 TEST_F(SavePrint, PrinterDeviceIsAppendedTo) {
-    frame::CurrentSettings.printer = "/dev/null";
+    output::PrinterSetting = "/dev/null";
     const ScreenRun run = ViewWithKeys({"P", "q"});
     EXPECT_EQ(Trimmed(run.atKeyWaits.at(1), 23), Trimmed(run.atKeyWaits.at(0), 23));
 }
@@ -179,7 +179,7 @@ TEST_P(Failures, AreReportedOnRow23) {
     MatchedDatabase database({LetteredHomeBytes()}, {2});
     const fs::path saveFile = database.Directory() / "SAVEHOME.TXT";
     c.prepare(saveFile);
-    if (c.printer != nullptr) frame::CurrentSettings.printer = c.printer;
+    if (c.printer != nullptr) output::PrinterSetting = c.printer;
     const ScreenRun run = RunScreen(viewer::ShowLongView, {c.printer ? "P" : "S", "x", "q"});
     ASSERT_FALSE(run.ranOut);
     const platform::ScreenSnapshot& message = run.atKeyWaits.at(1);
@@ -262,10 +262,10 @@ TEST_F(SavePrint, SaveIntoAReadOnlyDirectoryIsReported) {
 }
 
 TEST_F(SavePrint, OnlineBothAreRefusedAndNothingIsTouched) {
-    frame::CurrentRunMode = frame::RunMode::Online;
+    screen::CurrentRunMode = screen::RunMode::Online;
     door::Caller.SecurityLevel = 100;
     const fs::path printed = Scratch("printed.txt");
-    frame::CurrentSettings.printer = "tee " + printed.string();
+    output::PrinterSetting = "tee " + printed.string();
     for (const char* key : {"S", "s", "P", "p"}) {
         const ScreenRun run = ViewWithKeys({key, "x", "q"});
         ASSERT_FALSE(run.ranOut);

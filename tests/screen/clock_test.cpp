@@ -18,10 +18,10 @@ class ClockTest : public ::testing::Test {
     void SetUp() override {
         platform::ResetVideo();
         platform::SetTimeOfDaySource(Noonish);
-        screen::MonitorKind = "Color";
+        screen::MonitorKind = screen::Monitor::Color;
     }
     void TearDown() override {
-        screen::ScreenName = "Off";
+        screen::ScreenName = screen::NamedScreen::Off;
         screen::PlaceClock();
         platform::tick::SetHandler(nullptr);
         platform::SetTimeOfDaySource(nullptr);
@@ -40,7 +40,7 @@ struct TickCase {
 class ClockTicks : public ClockTest, public ::testing::WithParamInterface<TickCase> {};
 
 TEST_P(ClockTicks, AddOneSecondAndShowTwelveHourTime) {
-    screen::ScreenName = "DB";
+    screen::ScreenName = screen::NamedScreen::DB;
     screen::PlaceClock();
     const TickCase& c = GetParam();
     screen::SetClockTimeForTests(c.hours, c.minutes, c.seconds);
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TickCase{9, 7, 59, "09:08:00am"}, TickCase{12, 59, 59, "01:00:00pm"}));
 
 TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASecond) {
-    screen::ScreenName = "DB";
+    screen::ScreenName = screen::NamedScreen::DB;
     screen::PlaceClock();
     EXPECT_EQ(screen::ClockText(), "11:59:59am");
     for (int tick = 0; tick < 17; ++tick) screen::ClockTickUpdate();
@@ -66,7 +66,7 @@ TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASec
 }
 
 struct PlaceCase {
-    const char* screenName;
+    screen::NamedScreen screenName;
     int row, column;
 };
 
@@ -80,12 +80,13 @@ TEST_P(ClockPlaces, StandWhereTheScreenNameSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ClockPlaces,
-                         ::testing::Values(PlaceCase{"DB", 2, 69}, PlaceCase{"Main", 2, 14},
-                                           PlaceCase{"Long", 1, 69}));
+                         ::testing::Values(PlaceCase{screen::NamedScreen::DB, 2, 69},
+                                           PlaceCase{screen::NamedScreen::Main, 2, 14},
+                                           PlaceCase{screen::NamedScreen::Long, 1, 69}));
 
 TEST_F(ClockTest, MonoClockIsLightGrey) {
-    screen::MonitorKind = "Mono";
-    screen::ScreenName = "Main";
+    screen::MonitorKind = screen::Monitor::Mono;
+    screen::ScreenName = screen::NamedScreen::Main;
     screen::PlaceClock();
     EXPECT_EQ(platform::CellAt(2, 14).attribute, 7);
 }
@@ -94,7 +95,7 @@ TEST_F(ClockTest, NeverMovesTheCursorOrChangesTheColour) {
     platform::Locate(17, 33);
     platform::SetCursorVisible(false);
     platform::SetColour(14, 1);
-    screen::ScreenName = "DB";
+    screen::ScreenName = screen::NamedScreen::DB;
     screen::PlaceClock();
     OneSecond();
     EXPECT_EQ(platform::Cursor().row, 17);
@@ -107,15 +108,15 @@ void OtherHandler() {}
 
 TEST_F(ClockTest, InstallsOnceAndRestoresThePreviousHandler) {
     platform::tick::SetHandler(OtherHandler);
-    screen::ScreenName = "DB";
+    screen::ScreenName = screen::NamedScreen::DB;
     screen::PlaceClock();
-    screen::ScreenName = "Main";
+    screen::ScreenName = screen::NamedScreen::Main;
     screen::PlaceClock();
     EXPECT_TRUE(screen::ClockInstalled());
     EXPECT_NE(platform::tick::GetHandler(), OtherHandler);
     // Moved: the new place shows the time; the old one keeps its last text.
     EXPECT_EQ(platform::RowText(2).substr(13, 10), "11:59:59am");
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     EXPECT_FALSE(screen::ClockInstalled());
     EXPECT_EQ(platform::tick::GetHandler(), OtherHandler);
@@ -124,9 +125,9 @@ TEST_F(ClockTest, InstallsOnceAndRestoresThePreviousHandler) {
 }
 
 TEST_F(ClockTest, ATickAfterSwitchingOffWritesNothing) {
-    screen::ScreenName = "DB";
+    screen::ScreenName = screen::NamedScreen::DB;
     screen::PlaceClock();
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     platform::ClearVideo();
     OneSecond();

@@ -205,15 +205,15 @@ class PipeKeyboard {
 class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        screen::MonitorKind = "Color";
-        screen::ScreenName = "Off";
+        screen::MonitorKind = screen::Monitor::Color;
+        screen::ScreenName = screen::NamedScreen::Off;
         screen::PlaceClock();
         platform::ResetVideo();
         criteria::ResetCriteria();
         criteria::CurrentMainItem = 1;
         search::MatchCounts.fill(0);
         search::MatchList.fill(0);
-        screen::RedrawMainScreen();
+        criteria::RedrawMainScreen();
     }
     void TearDown() override {
         database::CloseListingFiles();

@@ -116,7 +116,7 @@ TEST_F(ScanTest, WhereTheScanEnds) {
     for (const EndCase& end : cases) {
         SCOPED_TRACE(end.name);
         platform::ResetVideo();
-        screen::RedrawMainScreen();
+        criteria::RedrawMainScreen();
         if (end.homes < 0) {
             testsupport::WriteHomeFile(".", "HOMES.HMS", {});
             testsupport::WriteBytes("HOMES.DAT", std::string(10, '\0'));
@@ -246,7 +246,7 @@ TEST_F(ScanTest, TheScreenAfterTheScanIsWhatWritingEveryRecordsCountsLeaves) {
     const platform::ScreenSnapshot expected = WrittenRecordByRecord(homes);
 
     platform::ResetVideo();
-    screen::RedrawMainScreen();
+    criteria::RedrawMainScreen();
     search::ShowSearchProgress();
     {
         PipeKeyboard keyboard;

@@ -40,7 +40,7 @@ class AddressRule : public ::testing::TestWithParam<AddressCase> {
 
 TEST_P(AddressRule, ReplacesOnlyTheStreetName) {
     const AddressCase& c = GetParam();
-    frame::CurrentRunMode = c.mode;
+    screen::CurrentRunMode = c.mode;
     door::Caller.SecurityLevel = c.securityLevel;
     const database::HomeRecord home = LetteredHome();
     EXPECT_EQ(viewer::DeriveAddressText(home), c.shown);

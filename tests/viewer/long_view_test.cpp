@@ -220,7 +220,7 @@ TEST_F(LongView, QuitKeysClearTheScreenStopTheClockAndDrawTheViewBox) {
         MatchedDatabase database(NumberedHomes(2), AllRecords(2));
         const ScreenRun run = RunScreen(viewer::ShowLongView, {"N", key});
         ASSERT_FALSE(run.ranOut);
-        EXPECT_EQ(screen::ScreenName, "Off");
+        EXPECT_EQ(screen::ScreenName, screen::NamedScreen::Off);
         EXPECT_FALSE(screen::ClockInstalled());
         for (int row = 1; row <= 9; ++row) {
             EXPECT_EQ(Row(run.final, row), viewer::ViewBoxLines[row]) << row;

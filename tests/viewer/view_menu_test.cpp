@@ -25,7 +25,7 @@ class ViewMenu : public ::testing::Test {
     }
     void DrawMainScreen() {
         screen::ClearScreen();
-        screen::RedrawMainScreen();
+        criteria::RedrawMainScreen();
     }
 };
 

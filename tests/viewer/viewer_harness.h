@@ -12,14 +12,16 @@
 
 #include "database/listing_files.h"
 #include "door/door_info.h"
-#include "frame/run_mode.h"
+#include "frame/program.h"
 #include "frame/settings.h"
+#include "output/save_print.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/time_of_day.h"
 #include "platform/video.h"
 #include "screen/clock.h"
+#include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "support/headless_run.h"
@@ -168,12 +170,13 @@ inline std::array<std::string, 21> LetteredPage2() {
 
 // The program state a viewer runs in: colour screen, arrow wording, off-line, nobody calling.
 inline void ResetViewerState() {
-    frame::CurrentSettings = frame::Settings{};
-    frame::CurrentRunMode = frame::RunMode::Offline;
+    output::PrinterSetting = frame::Settings{}.printer;
+    frame::ConnectSubsystems();
+    screen::CurrentRunMode = screen::RunMode::Offline;
     door::Caller = door::DoorInfo{};
-    screen::MonitorKind = "Color";
+    screen::MonitorKind = screen::Monitor::Color;
     screen::ActiveCommandSet = screen::CommandSet::ArrowSet;
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::LastKey.clear();
     search::MatchList.fill(0);
     search::MatchCounts.fill(0);
@@ -245,7 +248,7 @@ inline ScreenRun RunScreen(const std::function<void()>& screenFunction,
     run.final = platform::TakeSnapshot();
     platform::console::CloseConsole();
     platform::keyboard::SetKeyWaitObserver(nullptr);
-    screen::ScreenName = "Off";
+    screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     platform::SetTimeOfDaySource(nullptr);
     return run;

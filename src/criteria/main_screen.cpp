@@ -5,7 +5,7 @@
 #include "criteria/main_menu.h"
 #include "screen/screen.h"
 
-namespace screen {
+namespace criteria {
 namespace {
 
 struct CommandLetter {
@@ -33,17 +33,17 @@ constexpr std::array<CommandLetter, 13> PanelCommandLetters{{
 }  // namespace
 
 void RedrawMainScreen() {
-    using criteria::CurrentMainItem;
-    for (int row = 1; row <= 15; ++row) WriteAt(row, 1, criteria::MainScreenLine(row));
-    const criteria::MainMenuItem& item = criteria::MainMenuItems[CurrentMainItem];
+    using namespace screen;
+    for (int row = 1; row <= 15; ++row) WriteAt(row, 1, MainScreenLine(row));
+    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
     SelectBar();
     WriteAt(item.row, item.column, item.label);
     TitleText();
-    WriteAt(item.row, criteria::MarkerColumn(CurrentMainItem), "->");
+    WriteAt(item.row, MarkerColumn(CurrentMainItem), "->");
     for (const CommandLetter& letter : PanelCommandLetters) {
         WriteAt(letter.row, letter.column, letter.letter);
     }
     NormalText();
 }
 
-}  // namespace screen
+}  // namespace criteria

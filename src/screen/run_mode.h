@@ -1,13 +1,11 @@
 // The run mode: stand-alone on the operator's PC, or a door started by a bulletin board for a
-// caller. Fixed at start-up for the whole run.
+// caller. Fixed at start-up for the whole run (kept in the screen state).
 #pragma once
 
-namespace frame {
+#include "screen/state.h"
 
-enum class RunMode { Offline, Online };
-
-inline RunMode CurrentRunMode = RunMode::Offline;
+namespace screen {
 
 inline bool IsOnline() { return CurrentRunMode == RunMode::Online; }
 
-}  // namespace frame
+}  // namespace screen

@@ -1,0 +1,70 @@
+// The criteria subsystem's state in one place: the search items, the main menu's highlighted
+// item and the commands handed in. One assignment (State = {}, then ResetCriteria for the
+// cleared texts) sets it afresh; the names below are the ones the screens use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace criteria {
+
+inline constexpr int SlotCount = 13;
+
+// CriteriaSlot numbers.
+enum CriteriaSlot : int {
+    PriceLowSlot = 1,
+    PriceHighSlot = 2,
+    AreaSlot = 3,
+    BedroomsSlot = 4,
+    BathsSlot = 5,
+    SquareFeetLowSlot = 6,
+    SquareFeetHighSlot = 7,
+    GarageSlot = 8,
+    LotSizeSlot = 9,
+    LotDescriptionASlot = 10,
+    LotDescriptionBSlot = 11,
+    HeatSlot = 12,
+    FinancingSlot = 13,
+};
+
+struct SearchCriteria {
+    std::array<std::string, SlotCount + 1> ActiveFlags;  // "Y" or "N", 1 to 13
+    std::array<std::string, SlotCount + 1> ShownValues;  // 1 to 13
+    std::int32_t PriceMin = 0;
+    std::int32_t PriceMax = 0;
+    std::int16_t SquareFeetMin = 0;
+    std::int16_t SquareFeetMax = 0;
+    std::int16_t AreaChoice = 1;
+    std::int16_t BedroomsChoice = 1;
+    std::int16_t BathsChoice = 1;
+    std::int16_t GarageChoice = 1;
+    std::int16_t LotSizeChoice = 1;
+    std::int16_t LotDescriptionAChoice = 1;
+    std::int16_t LotDescriptionBChoice = 1;
+    std::int16_t HeatChoice = 1;
+    std::int16_t FinancingChoice = 1;
+};
+
+// The commands of items 1 and 2, carried out by the search and the viewers and handed in at
+// start-up; with them the forgetting of the homes found, when every item is cleared. A command
+// not handed in does nothing.
+struct MainMenuCommands {
+    void (*searchDatabase)() = nullptr;
+    void (*viewHomesFound)() = nullptr;
+    void (*forgetHomesFound)() = nullptr;
+};
+
+struct CriteriaState {
+    SearchCriteria Criteria;
+    std::int16_t CurrentMainItem = 1;  // 1 to 16; set to 1 each time a database is opened
+    MainMenuCommands Commands;
+};
+
+inline CriteriaState State;
+
+inline SearchCriteria& Criteria = State.Criteria;
+inline std::int16_t& CurrentMainItem = State.CurrentMainItem;
+inline MainMenuCommands& Commands = State.Commands;
+
+}  // namespace criteria

@@ -1,0 +1,28 @@
+// The frame's state in one place: what the display set-up looks at. One assignment (State = {})
+// sets it afresh; CurrentDisplayFacts is the name the set-up uses.
+#pragma once
+
+#include <string>
+
+#include "frame/settings.h"
+
+namespace frame {
+
+// What the off-line detection looks at: the command line's choice and the environment.
+struct DisplayFacts {
+    DisplayChoice choice = DisplayChoice::Detect;
+    bool noColorSet = false;  // NO_COLOR present and not empty
+    bool termSet = false;
+    std::string term;
+    int columns = 80;
+};
+
+struct FrameState {
+    DisplayFacts CurrentDisplayFacts;
+};
+
+inline FrameState State;
+
+inline DisplayFacts& CurrentDisplayFacts = State.CurrentDisplayFacts;
+
+}  // namespace frame

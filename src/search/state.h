@@ -1,0 +1,48 @@
+// The search subsystem's state in one place: the result of the last search (the match list and
+// the per-item counters, kept until the next search or a clear), whether the user stopped it, and
+// the index reader's block. One assignment (State = {}) sets it afresh; the names below are the
+// ones the screens use.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "database/listing_files.h"
+#include "platform/files.h"
+
+namespace search {
+
+inline constexpr int MatchListCapacity = 8000;
+inline constexpr int MatchCountSlots = 14;
+inline constexpr int AllItemsCount = 14;  // MatchCounts entry counting homes meeting every item
+
+// Records per read request: 4 KiB. One read request per record costs a system call each, which
+// is most of the time of a scan; a block keeps that cost small while the memory stays fixed.
+inline constexpr int IndexBlockRecords = 128;
+inline constexpr int IndexBlockBytes = IndexBlockRecords * database::IndexRecordLength;
+
+// The index reader: one block of raw index records and the block's place in the file.
+struct IndexReader {
+    platform::files::FileNumber file = 0;  // 0: records come from the open database one at a time
+    std::int64_t block = 0;                // block number held (from 1), 0 for none
+    int recordsHeld = 0;                   // whole records of the block read
+    std::array<char, IndexBlockBytes> bytes{};
+};
+
+struct SearchState {
+    // Positions 1 to 8000 (entry 0 unused): the record numbers of the homes that met every
+    // active item, in file order.
+    std::array<std::int16_t, MatchListCapacity + 1> MatchList{};
+    // Entries 1 to 14; entry 14 is the number of homes meeting every item.
+    std::array<std::int16_t, MatchCountSlots + 1> MatchCounts{};
+    bool ScanAborted = false;  // the user stopped the last scan with "Q", "q" or ESC
+    IndexReader indexReader;
+};
+
+inline SearchState State;
+
+inline auto& MatchList = State.MatchList;
+inline auto& MatchCounts = State.MatchCounts;
+inline bool& ScanAborted = State.ScanAborted;
+
+}  // namespace search

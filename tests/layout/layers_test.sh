@@ -1,0 +1,53 @@
+#!/bin/bash
+# The one-way layers as the build sees them: a file of a subsystem compiles with an include of
+# its own headers and of the subsystems below it, and fails to compile with an include of one
+# above it (each library's include root holds only what it may see).
+# Usage: layers_test.sh CXX BUILD_DIR
+set -u
+compiler="${1:?the C++ compiler}"
+build="${2:?the build folder}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+# subsystem  header                     expected
+cases="
+screen    platform/video.h             compiles
+screen    screen/clock.h               compiles
+screen    criteria/main_menu.h         refused
+screen    frame/ending.h               refused
+info      door/access.h                refused
+database  frame/settings.h             refused
+door      info/site_texts.h            compiles
+door      database/listing_files.h     refused
+criteria  database/listing_files.h     compiles
+criteria  search/search.h              refused
+criteria  viewer/view_menu.h           refused
+search    criteria/search_criteria.h   compiles
+viewer    door/access.h                compiles
+viewer    output/save_print.h          refused
+output    viewer/long_view.h           compiles
+platform  screen/screen.h              refused
+frame     output/save_print.h          compiles
+"
+
+failures=0
+while read -r subsystem header expected; do
+    [ -z "$subsystem" ] && continue
+    source="$scratch/$subsystem.cpp"
+    printf '#include "%s"\n' "$header" >"$source"
+    if "$compiler" -std=c++20 -fsyntax-only -I "$build/include_roots/$subsystem" "$source" \
+        2>"$scratch/errors"; then
+        outcome=compiles
+    elif grep -q "$header: No such file" "$scratch/errors"; then
+        outcome=refused
+    else
+        outcome="failed otherwise: $(head -3 "$scratch/errors")"
+    fi
+    if [ "$outcome" != "$expected" ]; then
+        echo "$subsystem including $header: expected $expected, $outcome"
+        failures=$((failures + 1))
+    fi
+done <<<"$cases"
+
+if ((failures > 0)); then exit 1; fi
+echo "every include goes down the layers"
