@@ -90,7 +90,7 @@ wait_for "Search Database For Matches" >/dev/null
 
 # ---- SIGTSTP from outside, then fg ---------------------------------------------------------------
 
-pid=$(pgrep -n -f "^$KESTROVA\$")
+pid=$(pane_pgrep "^$KESTROVA\$")
 kill -s TSTP "$pid"
 expect_stopped_at_shell "SIGTSTP"
 type_line "fg"
@@ -99,7 +99,7 @@ expect_modes 0 0 "after fg"
 keys Escape
 wait_for "Description Of Database" >/dev/null || fail "ESC: no database menu"
 keys Escape
-for _ in $(seq 1 100); do pgrep -f "^$KESTROVA\$" >/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 100); do pane_pgrep "^$KESTROVA\$" >/dev/null || break; sleep 0.1; done
 type_line 'echo "status-$?"'
 if wait_for "status-0" >/dev/null; then pass "exit status 0"; else fail "exit status not 0"; fi
 expect_modes 1 1 "at the end"
