@@ -11,6 +11,7 @@ RUN_PACKAGES=(cmake g++ make)
 # Everything else the tests need, one package a line with what it is for.
 TEST_PACKAGES=(
   tmux python3                # end-to-end tests drive the programs in tmux
+  libvterm-dev                # a real terminal emulator checks what the renderer sends
   clang libclang-rt-dev       # the fuzzers (libFuzzer) and LeakSanitizer
   libgtest-dev libgmock-dev   # unit and screen tests
   libbenchmark-dev            # benchmarks

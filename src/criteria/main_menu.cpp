@@ -144,25 +144,39 @@ const std::array<MainMenuItem, MainMenuItemCount + 1> MainMenuItems{{
 }};
 
 constexpr std::string_view MainMenuTitle = "  Main Menu  ";
+constexpr std::string_view ItemsHeading = "    (Items To Search On)     ";
+constexpr int MenuBoxInside = MenuBoxWidth - 2;
 
-const std::array<std::string, 16> MenuBoxLines{
-    "",
-    screen::TabbedBoxTop(7, MainMenuTitle, 7),
-    screen::TabbedBoxTitle(7, MainMenuTitle, 7),
-    screen::TabbedBoxUnderTitle(7, MainMenuTitle, 7),
-    screen::BoxRow("Search Database For Matches  "),
-    screen::BoxRow("View Homes Found By Search   "),
-    screen::BoxRow("Helpful Hints                "),
-    screen::BoxRow("Quit To Pick Database Menu   "),
-    screen::BoxRow("    (Items To Search On)     "),
-    screen::BoxRow("Price Range   Lot Size       "),
-    screen::BoxRow("City          Lot Descript A "),
-    screen::BoxRow("Bedrooms      Lot Descript B "),
-    screen::BoxRow("# Of Baths    Heating System "),
-    screen::BoxRow("Square Feet   RESERVED       "),
-    screen::BoxRow("Garage Size   Clear All Items"),
-    screen::BoxBottom(29),
-};
+namespace {
+
+// Row `row` of the box's inside: the labels of the items on it at their columns, or the
+// heading over the search items.
+std::string MenuBoxInsideRow(int row) {
+    if (row == MainMenuItems[5].row - 1) return std::string(ItemsHeading);
+    std::string inside(MenuBoxInside, ' ');
+    for (int item = 1; item <= MainMenuItemCount; ++item) {
+        const MainMenuItem& entry = MainMenuItems[item];
+        if (entry.row == row) {
+            inside.replace(static_cast<std::size_t>(entry.column - MenuBoxColumn - 1),
+                           entry.label.size(), entry.label);
+        }
+    }
+    return inside;
+}
+
+std::array<std::string, 16> BuildMenuBoxLines() {
+    std::array<std::string, 16> lines;
+    lines[1] = screen::TabbedBoxTop(7, MainMenuTitle, 7);
+    lines[2] = screen::TabbedBoxTitle(7, MainMenuTitle, 7);
+    lines[3] = screen::TabbedBoxUnderTitle(7, MainMenuTitle, 7);
+    for (int row = 4; row <= 14; ++row) lines[row] = screen::BoxRow(MenuBoxInsideRow(row));
+    lines[15] = screen::BoxBottom(MenuBoxInside);
+    return lines;
+}
+
+}  // namespace
+
+const std::array<std::string, 16> MenuBoxLines = BuildMenuBoxLines();
 
 std::string MainScreenLine(int row) { return StatusPanelLines[row] + "  " + MenuBoxLines[row]; }
 

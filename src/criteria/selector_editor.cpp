@@ -126,7 +126,7 @@ void Start(const SelectorLayout& layout, int entry) {
     NormalText();
     WriteBlanks(PromptRow, 1, MainPromptWidth);
     for (int line = 0; line < LineCount(layout); ++line) {
-        WriteAt(layout.lines[line].row, 1, layout.lines[line].text);
+        WriteAt(LineAt(layout, line).row, 1, LineAt(layout, line).text);
     }
     SelectorPrompt();
     for (int i = 0; i < 4; ++i) WriteAt(SelectorHelpRow + i, layout.helpColumn, layout.help[i]);
@@ -138,7 +138,7 @@ void Finish(const SelectorLayout& layout, int entry) {
     NormalText();
     WritePanelValue(layout, entry);
     for (int line = 0; line < LineCount(layout); ++line) {
-        WriteBlanks(layout.lines[line].row, 1, Length(layout.lines[line].text));
+        WriteBlanks(LineAt(layout, line).row, 1, Length(LineAt(layout, line).text));
     }
     if (HasDescriptionLine(layout)) WriteBlanks(layout.descriptionRow, 1, 79);
     WriteBlanks(PromptRow, 1, 41);

@@ -1,8 +1,11 @@
 // The constant layout of each of the eight list items set with the selector editor: its
-// selector lines, split, status-panel field, description line and help block.
+// selector lines (composed from the choice table's labels and columns), split, status-panel
+// field, description line and help block.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,14 +21,21 @@ struct SelectorLine {
     std::string_view text;  // written at column 1
 };
 
+// Text standing in the first selector line beside the labels (column 0: none).
+struct LineNote {
+    int column = 0;
+    std::string_view text;
+};
+
 struct SelectorLayout {
     SelectorItem item;
     int slot;                              // CriteriaSlot of the item
     std::int16_t SearchCriteria::*choice;  // the item's choice variable
     const ChoiceTable* table;
-    std::array<SelectorLine, 2> lines;  // the second is used only when split < Count()
-    int split;                          // entries 1 to split stand on the first line
-    int panelRow;                       // the value stands at column 24 of this row
+    std::array<int, 2> lineRows;  // the second is used only when split < Count()
+    int split;                    // entries 1 to split stand on the first line
+    LineNote note;
+    int panelRow;  // the value stands at column 24 of this row
     PanelForm panelForm;
     int descriptionRow;    // 0: the item has no description line
     int descriptionWidth;  // the label is right-aligned in this many columns
@@ -42,8 +52,7 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = AreaSlot,
         .choice = &SearchCriteria::AreaChoice,
         .table = &AreaChoices,
-        .lines = {{{16, "--- 121 123 124 141 142 143 144 145 146 147 148 149 150 151 152 155 156"},
-                   {}}},
+        .lineRows = {16, 0},
         .split = 18,
         .panelRow = 5,
         .panelForm = PanelForm::WholeLabel,
@@ -58,10 +67,7 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = BedroomsSlot,
         .choice = &SearchCriteria::BedroomsChoice,
         .table = &BedroomsChoices,
-        .lines =
-            {{{16,
-               "  - Dont Use  1 Bedroom  2 Bedroom  3 Bedroom  4 Bedroom  5 Bedroom  6 Bedroom"},
-              {}}},
+        .lineRows = {16, 0},
         .split = 7,
         .panelRow = 6,
         .panelForm = PanelForm::FirstCharacter,
@@ -76,7 +82,7 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = BathsSlot,
         .choice = &SearchCriteria::BathsChoice,
         .table = &BathsChoices,
-        .lines = {{{17, "-.- Don't Use  1.0    1.5    2.0    2.5    3.0    4.0"}, {}}},
+        .lineRows = {17, 0},
         .split = 7,
         .panelRow = 7,
         .panelForm = PanelForm::FirstThree,
@@ -91,7 +97,7 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = GarageSlot,
         .choice = &SearchCriteria::GarageChoice,
         .table = &GarageChoices,
-        .lines = {{{16, "                 - Don't Use    1 Car    2 Car    3 Car    4 Car"}, {}}},
+        .lineRows = {16, 0},
         .split = 5,
         .panelRow = 9,
         .panelForm = PanelForm::FirstCharacter,
@@ -106,8 +112,7 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = LotSizeSlot,
         .choice = &SearchCriteria::LotSizeChoice,
         .table = &LotSizeChoices,
-        .lines = {{{16, "--------  5000SF  10000SF  20000SF  1AC  3AC  5AC  10AC  20AC  20AC+"},
-                   {}}},
+        .lineRows = {16, 0},
         .split = 10,
         .panelRow = 10,
         .panelForm = PanelForm::RightIn8,
@@ -122,10 +127,7 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = LotDescriptionASlot,
         .choice = &SearchCriteria::LotDescriptionAChoice,
         .table = &LotDescriptionChoices,
-        .lines =
-            {{{16, "   -------   Busline   Corner    Culdsac   Golfcse   Hilly   LakeFrn   Level"},
-              {17,
-               "   Private   RiverFn   Seclded   Sloped    Trees     View    Waterfn   Wooded"}}},
+        .lineRows = {16, 17},
         .split = 8,
         .panelRow = 11,
         .panelForm = PanelForm::RightIn7,
@@ -140,10 +142,7 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = LotDescriptionBSlot,
         .choice = &SearchCriteria::LotDescriptionBChoice,
         .table = &LotDescriptionChoices,
-        .lines =
-            {{{16, "   -------   Busline   Corner    Culdsac   Golfcse   Hilly   LakeFrn   Level"},
-              {17,
-               "   Private   RiverFn   Seclded   Sloped    Trees     View    Waterfn   Wooded"}}},
+        .lineRows = {16, 17},
         .split = 8,
         .panelRow = 12,
         .panelForm = PanelForm::RightIn7,
@@ -158,10 +157,9 @@ inline constexpr std::array<SelectorLayout, 8> SelectorLayouts{{
         .slot = HeatSlot,
         .choice = &SearchCriteria::HeatChoice,
         .table = &HeatChoices,
-        .lines =
-            {{{16, "------- = Not Used  Elect   Gas   Oil   Solar   Wood   Propane   Other   None"},
-              {}}},
+        .lineRows = {16, 0},
         .split = 9,
+        .note = {8, " = Not Used"},
         .panelRow = 13,
         .panelForm = PanelForm::RightIn7,
         .descriptionRow = 0,
@@ -180,23 +178,64 @@ constexpr int LineCount(const SelectorLayout& layout) {
     return layout.split < layout.table->Count() ? 2 : 1;
 }
 
-// The selector line that entry `entry` stands on.
-constexpr const SelectorLine& LineOf(const SelectorLayout& layout, int entry) {
-    return layout.lines[entry <= layout.split ? 0 : 1];
+// A selector line composed from its entries: each label at its column, blanks between, the line
+// ending with the last label (or the note).
+inline constexpr int SelectorLineWidth = 80;
+
+struct ComposedLine {
+    std::array<char, SelectorLineWidth> chars{};
+    std::size_t length = 0;
+    bool overlaps = false;  // a label fell on another one or past the line's end
+
+    constexpr void Put(int column, std::string_view text) {
+        const auto start = static_cast<std::size_t>(column - 1);
+        if (column < 1 || start + text.size() > chars.size() || start < length) overlaps = true;
+        for (std::size_t i = 0; i < text.size() && start + i < chars.size(); ++i) {
+            chars[start + i] = text[i];
+        }
+        length = std::max(length, std::min(start + text.size(), chars.size()));
+    }
+    constexpr std::string_view Text() const { return {chars.data(), length}; }
+};
+
+constexpr ComposedLine ComposeLine(const SelectorLayout& layout, int line) {
+    ComposedLine composed;
+    composed.chars.fill(' ');
+    const ChoiceTable& table = *layout.table;
+    const int first = line == 0 ? 1 : layout.split + 1;
+    const int last = line == 0 ? layout.split : table.Count();
+    for (int entry = first; entry <= last; ++entry) {
+        composed.Put(table.Entry(entry).column, table.Label(entry));
+        if (line == 0 && entry == 1 && layout.note.column != 0) {
+            composed.Put(layout.note.column, layout.note.text);
+        }
+    }
+    return composed;
 }
 
-// Every label of the table stands in its selector line at its column, and each line ends with
-// the label of its last entry.
-constexpr bool LabelsStandAtTheirColumns(const SelectorLayout& layout) {
-    const ChoiceTable& table = *layout.table;
-    for (int entry = 1; entry <= table.Count(); ++entry) {
-        const std::string_view text = LineOf(layout, entry).text;
-        const auto start = static_cast<std::size_t>(table.Entry(entry).column - 1);
-        if (text.substr(start, table.Label(entry).size()) != table.Label(entry)) return false;
-        const bool lastOnLine = entry == layout.split || entry == table.Count();
-        if (lastOnLine && start + table.Label(entry).size() != text.size()) return false;
+using ComposedLines = std::array<std::array<ComposedLine, 2>, SelectorLayouts.size()>;
+
+inline constexpr ComposedLines SelectorLineTexts = [] {
+    ComposedLines lines{};
+    for (const SelectorLayout& layout : SelectorLayouts) {
+        for (int line = 0; line < LineCount(layout); ++line) {
+            lines[static_cast<std::size_t>(layout.item)][static_cast<std::size_t>(line)] =
+                ComposeLine(layout, line);
+        }
     }
-    return true;
+    return lines;
+}();
+
+// Selector line 0 or 1 of the layout: its row and its text, written at column 1.
+constexpr SelectorLine LineAt(const SelectorLayout& layout, int line) {
+    const auto index = static_cast<std::size_t>(line);
+    return {layout.lineRows[index],
+            SelectorLineTexts[static_cast<std::size_t>(layout.item)][index].Text()};
+}
+
+// The selector line that entry `entry` stands on.
+constexpr SelectorLine LineOf(const SelectorLayout& layout, int entry) {
+    return LineAt(layout, entry <= layout.split ? 0 : 1);
 }
 
 constexpr bool LabelsFitTheDescriptionField(const SelectorLayout& layout) {
@@ -213,13 +252,15 @@ constexpr bool LayoutsAgreeWithTheirTables() {
         const SelectorLayout& layout = SelectorLayouts[i];
         if (static_cast<std::size_t>(layout.item) != i) return false;
         if (layout.split < 1 || layout.split > layout.table->Count()) return false;
-        if (!LabelsStandAtTheirColumns(layout)) return false;
+        for (int line = 0; line < LineCount(layout); ++line) {
+            if (SelectorLineTexts[i][static_cast<std::size_t>(line)].overlaps) return false;
+        }
         if ((layout.descriptionRow != 0) != layout.table->HasDescriptions()) return false;
     }
     return true;
 }
 
 static_assert(LayoutsAgreeWithTheirTables(),
-              "selector lines, splits and description fields must agree with the choice tables");
+              "the labels of each selector line must stand apart, in order, within 80 columns");
 
 }  // namespace criteria

@@ -11,6 +11,7 @@
 #include "database/state.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
+#include "platform/files.h"
 
 namespace database {
 namespace {
@@ -19,7 +20,6 @@ constexpr std::int16_t AttributeDirectory = 0x10;
 constexpr std::int16_t AttributeHidden = 0x02;
 constexpr std::int16_t AttributeArchive = 0x20;
 
-const std::string scanDirectory = ".";  // the current directory
 
 // ---- Shown names ----------------------------------------------------------------------------
 
@@ -177,6 +177,8 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
     if (pattern.empty() || pattern.back() != '\0') return ScanBadPattern;
     pattern.remove_suffix(1);
     State.searchArea = SearchArea{};
+    // The scan is of the data directory, where the databases are.
+    const std::string& scanDirectory = platform::files::DataDirectory();
     const auto files = platform::directory::ListDirectory(scanDirectory);
     if (files.empty() && !platform::directory::CanRead(scanDirectory)) return ScanPathNotFound;
     for (const auto& file : files) {

@@ -83,7 +83,10 @@ std::string FindIgnoringCase(std::string_view path) {
 }
 
 std::string DoorFilePath(std::string_view setting) {
-    return FindIgnoringCase(setting.empty() ? DefaultDoorFile : setting);
+    const std::string path = FindIgnoringCase(setting.empty() ? DefaultDoorFile : setting);
+    // A bare name is of the current directory, where the board started the door, never of the
+    // data directory (--dir).
+    return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
 bool IsDoor32File(std::string_view path) {

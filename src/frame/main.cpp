@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (closed.outputClosed && (parsed.settings.showHelp || parsed.settings.showVersion)) {
-        std::fputs(frame::ClosedOutputMessage, stderr);
+        std::fprintf(stderr, "kestrova: %s.\n", frame::ClosedOutputProblem);
         return 1;
     }
     if (parsed.settings.showHelp) {

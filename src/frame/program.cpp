@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
@@ -16,6 +17,7 @@
 #include "door/caller_line.h"
 #include "door/door_info.h"
 #include "door/state.h"
+#include "frame/call_log.h"
 #include "frame/display_setup.h"
 #include "frame/ending.h"
 #include "frame/state.h"
@@ -26,6 +28,7 @@
 #include "output/state.h"
 #include "platform/console.h"
 #include "platform/descriptors.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -70,6 +73,7 @@ void ResetProgramState(const Settings& settings) {
     ConnectSubsystems();
     screen::CurrentRunMode = settings.runMode;
     output::PrinterSetting = settings.printer;
+    platform::files::SetDataDirectory(settings.dataDirectory);
 }
 
 // What ENTER on the database menu leads to: the chosen database is opened and worked with on
@@ -77,6 +81,7 @@ void ResetProgramState(const Settings& settings) {
 // be opened (the menu has said so and goes on, its clock still running).
 bool WorkWithCurrentDatabase() {
     if (!database::OpenDatabase()) return false;
+    NoteDatabaseOpened(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
     screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     criteria::ResetCriteria();
@@ -157,39 +162,81 @@ void Ending() { platform::EndProgram(0); }
 
 namespace {
 
+// A problem that ends the run before it starts: on standard error and in the call log.
+int Refuse(const std::string& problem) {
+    std::fprintf(stderr, "kestrova: %s.\n", problem.c_str());
+    LogProblem("error: " + problem);
+    LogCallEnd(CallEnd::Error, 0);
+    return 1;
+}
+
+// How a run that reached Ending ended: the line gone, or the caller left.
+CallEnd HowTheCallEnded() {
+    return platform::keyboard::LineGone() ? CallEnd::HangUp : CallEnd::Quit;
+}
+
 int RunToEnd(const Settings& settings) {
+    int status = 1;
+    CallEnd how = CallEnd::Error;
     try {
         StartUp(settings);
     } catch (const platform::ProgramEnd& end) {
-        return end.status;
+        status = end.status;
+        how = HowTheCallEnded();
+    } catch (const std::exception& failure) {
+        // Whatever went wrong, the terminal is given back and the sysop learns of it.
+        LogProblem(std::string("error: ") + failure.what());
     }
+    LogCallEnd(how, search::SearchesRun);
+    return status;
+}
+
+// Who the call is for, as the call log's start line tells it: on-line from the door file.
+CallFacts CallerFacts(const Settings& settings) {
+    CallFacts facts;
+    facts.online = settings.runMode == RunMode::Online;
+    if (!facts.online) return facts;
+    const door::DoorInfo info = door::ReadDoorFile(door::DoorFilePath(settings.doorFile));
+    facts.callerName = info.UserFirstName;
+    if (!info.UserLastName.empty()) facts.callerName += " " + info.UserLastName;
+    facts.securityLevel = info.SecurityLevel;
+    facts.minutesLeft = info.MinutesLeft;
+    return facts;
+}
+
+// The call log opened and the start line written; empty, or the problem that ends the run.
+std::string StartCall(const Settings& settings) {
+    OpenCallLog(settings.logFile);
+    LogCallStart(CallerFacts(settings));
+    if (!settings.dataDirectory.empty() &&
+        !platform::directory::IsReadableDirectory(settings.dataDirectory)) {
+        return "the directory " + EscapedForLog(settings.dataDirectory, 200) +
+               " (--dir) cannot be read";
+    }
+    return {};
 }
 
 }  // namespace
 
 int RunKestrova(const Settings& settings) {
+    ResetProgramState(settings);
+    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     const door::CallerLine line =
         door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
-    if (!line.refusal.empty()) {
-        std::fprintf(stderr, "kestrova: %s.\n", line.refusal.c_str());
-        return 1;
-    }
+    if (!line.refusal.empty()) return Refuse(line.refusal);
     namespace descriptors = platform::descriptors;
     if (line.outputFd == descriptors::StandardOutput &&
         descriptors::StandardDescriptorsAtStart().outputClosed) {
-        std::fputs(ClosedOutputMessage, stderr);
-        return 1;
+        return Refuse(ClosedOutputProblem);
     }
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
     if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
-        std::fprintf(stderr,
-                     "kestrova: the terminal is %d columns by %d rows; it needs at least %d "
-                     "columns by %d rows.\n",
-                     size.columns, size.rows, MinimumColumns, MinimumRows);
-        return 1;
+        return Refuse("the terminal is " + std::to_string(size.columns) + " columns by " +
+                      std::to_string(size.rows) + " rows; it needs at least " +
+                      std::to_string(MinimumColumns) + " columns by " +
+                      std::to_string(MinimumRows) + " rows");
     }
-    ResetProgramState(settings);
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
@@ -210,6 +257,7 @@ int RunKestrova(const Settings& settings) {
 
 int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys) {
     ResetProgramState(settings);
+    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);
     platform::console::OpenHeadlessConsole(std::move(keys));
     const int status = RunToEnd(settings);

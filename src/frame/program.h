@@ -9,10 +9,10 @@
 
 namespace frame {
 
-// Said on standard error, with exit status 1, when standard output was closed at start and the
-// screen would have gone there.
-inline constexpr const char* ClosedOutputMessage =
-    "kestrova: standard output is closed, so there is no terminal to show the screen on.\n";
+// Said on standard error (after "kestrova: ", with a full stop), with exit status 1, when
+// standard output was closed at start and the screen would have gone there.
+inline constexpr const char* ClosedOutputProblem =
+    "standard output is closed, so there is no terminal to show the screen on";
 
 // The whole run on the real console (standard input and output, or the caller's socket).
 // Returns the exit status. Standard input closed at start counts as a line already hung up.

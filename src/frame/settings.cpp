@@ -69,7 +69,15 @@ std::string CheckEscapeWait(const std::string& value) {
     return "--esc-wait needs a whole number of milliseconds from 1 to 10000";
 }
 
-constexpr std::array<SettingOption, 13> SettingOptions{{
+std::string CheckDirectory(const std::string& value) {
+    return value.empty() ? "--dir needs a directory, not an empty value" : "";
+}
+
+std::string CheckLog(const std::string& value) {
+    return value.empty() ? "--log needs a file (or - for standard error), not an empty value" : "";
+}
+
+constexpr std::array<SettingOption, 15> SettingOptions{{
     {"online", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
     {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
     {"offline", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Offline; }},
@@ -86,6 +94,10 @@ constexpr std::array<SettingOption, 13> SettingOptions{{
     {"version", 0, Argument::None, [](Settings& s, const std::string&) { s.showVersion = true; }},
     {"door-file", 0, Argument::Required, [](Settings& s, const std::string& v) { s.doorFile = v; }},
     {"printer", 0, Argument::Required, [](Settings& s, const std::string& v) { s.printer = v; }},
+    {"dir", 0, Argument::Required, [](Settings& s, const std::string& v) { s.dataDirectory = v; },
+     CheckDirectory},
+    {"log", 0, Argument::Required, [](Settings& s, const std::string& v) { s.logFile = v; },
+     CheckLog},
 }};
 
 // The parser's view of the same rows: an option is known by its row number.
@@ -135,7 +147,8 @@ int EscapeWait(const Settings& settings) {
 
 std::string UsageText() {
     return "Usage: kestrova [options]\n"
-           "Search the listing databases (NAME.HMS with NAME.DAT) of the current directory.\n"
+           "Search the listing databases (NAME.HMS with NAME.DAT) of the current directory\n"
+           "(or of --dir).\n"
            "Off-line (the default) at your own terminal; on-line as a door that a\n"
            "bulletin-board system starts for a caller.\n"
            "\n"
@@ -159,6 +172,11 @@ std::string UsageText() {
            "  --printer CMD|DEV  where Print sends a home: a command run without a shell,\n"
            "                     reading the home on its standard input, or a device under\n"
            "                     /dev/; default lpr\n"
+           "  --dir DIR          the directory of the databases, SITETEXT.TXT and\n"
+           "                     SAVEHOME.TXT; default the current directory\n"
+           "  --log FILE         append a line to FILE when a call starts and when it ends,\n"
+           "                     and one for each problem a sysop must see; - is standard\n"
+           "                     error; default no log\n"
            "  --help, -h         show this text and end\n"
            "  --version          show the version and end\n"
            "\n"

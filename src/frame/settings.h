@@ -26,6 +26,8 @@ struct Settings {
     std::string doorFile;                                  // empty: the default location
     bool telnet = false;  // the line is a raw telnet connection (always on-line)
     std::string printer = "lpr";
+    std::string dataDirectory;  // empty: the current directory
+    std::string logFile;        // empty: no call log; "-": standard error
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -1,9 +1,10 @@
-// The frame's state in one place: what the display set-up looks at. One assignment (State = {})
-// sets it afresh; CurrentDisplayFacts is the name the set-up uses.
+// The frame's state in one place: what the display set-up looks at, and the call log's record.
+// One assignment (State = {}) sets it afresh; CurrentDisplayFacts is the name the set-up uses.
 #pragma once
 
 #include <string>
 
+#include "frame/call_log.h"
 #include "frame/settings.h"
 
 namespace frame {
@@ -19,6 +20,7 @@ struct DisplayFacts {
 
 struct FrameState {
     DisplayFacts CurrentDisplayFacts;
+    CallLogState callLog;
 };
 
 inline FrameState State;

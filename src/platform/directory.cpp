@@ -54,6 +54,12 @@ std::vector<FileFacts> ListDirectory(const std::string& path) {
     return entries;
 }
 
+bool IsReadableDirectory(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           ::access(path.c_str(), R_OK | X_OK) == 0;
+}
+
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
     // Iterative glob with backtracking to the last "*".
     std::size_t n = 0, p = 0, starPattern = std::string_view::npos, starName = 0;

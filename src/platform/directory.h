@@ -27,6 +27,9 @@ struct FileFacts {
 // directory cannot be read.
 std::vector<FileFacts> ListDirectory(const std::string& path);
 
+// True when `path` is a directory whose entries this process may list.
+bool IsReadableDirectory(const std::string& path);
+
 // True when this process may read `path` (a directory: list it).
 bool CanRead(const std::string& path);
 

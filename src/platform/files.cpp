@@ -28,6 +28,7 @@ struct OpenFile {
 };
 
 std::array<OpenFile, MaxOpenFiles + 1> registry;  // entry 0 unused
+std::string dataDirectory = ".";
 
 OpenFile* Lookup(FileNumber file) {
     if (file < 1 || file > MaxOpenFiles) return nullptr;
@@ -89,14 +90,26 @@ bool WriteAll(int descriptor, std::string_view text) {
 
 }  // namespace
 
+void SetDataDirectory(std::string_view directory) {
+    dataDirectory = directory.empty() ? "." : std::string(directory);
+}
+
+const std::string& DataDirectory() { return dataDirectory; }
+
+std::string DataPath(std::string_view name) {
+    std::string path(name);
+    if (path.empty() || path.find('/') != std::string::npos || dataDirectory == ".") return path;
+    return dataDirectory + (dataDirectory.back() == '/' ? "" : "/") + path;
+}
+
 std::string ResolveName(std::string_view name) {
-    std::string wanted(name);
+    const std::string wanted(name);
     if (wanted.empty() || wanted.find('/') != std::string::npos) return wanted;
-    if (::access(wanted.c_str(), F_OK) == 0) return wanted;
-    for (const auto& entry : directory::ListDirectory(".")) {
-        if (EqualIgnoringCase(entry.name, wanted)) return entry.name;
+    if (::access(DataPath(wanted).c_str(), F_OK) == 0) return DataPath(wanted);
+    for (const auto& entry : directory::ListDirectory(dataDirectory)) {
+        if (EqualIgnoringCase(entry.name, wanted)) return DataPath(entry.name);
     }
-    return wanted;
+    return DataPath(wanted);
 }
 
 FileNumber OpenRecordFile(std::string_view name, int recordLength) {

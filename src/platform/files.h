@@ -12,8 +12,17 @@ namespace platform::files {
 using FileNumber = int;  // 0: not open
 inline constexpr int MaxOpenFiles = 16;
 
-// The name of an existing file of the current directory matching `name` without regard to
-// letter case (an exact match first); `name` itself when there is none.
+// The directory of the program's own files (the databases, the site texts, the saved homes):
+// a name without a "/" is a file of this directory. "." (the current directory) until set.
+void SetDataDirectory(std::string_view directory);
+const std::string& DataDirectory();
+
+// A name without a "/" as the path of that file in the data directory; any other path as given.
+std::string DataPath(std::string_view name);
+
+// A name without a "/": the path of the existing file of the data directory matching it without
+// regard to letter case (an exact match first), or of `name` itself when there is none. Any
+// other path is returned as given.
 std::string ResolveName(std::string_view name);
 
 // Every open takes regular files only: a FIFO, a device or a directory under the name counts as a

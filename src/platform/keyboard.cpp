@@ -504,4 +504,6 @@ void RequestHangUp() {
 
 bool HangUpRequested() { return hangUpRequested.load(); }
 
+bool LineGone() { return State().hungUp || hangUpRequested.load(); }
+
 }  // namespace platform::keyboard

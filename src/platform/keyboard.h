@@ -116,5 +116,7 @@ void WakeKeyWait();
 // reports a hang-up. Async-signal-safe.
 void RequestHangUp();
 bool HangUpRequested();
+// True once a poll or wait has reported the line hung up (or a hang-up was requested).
+bool LineGone();
 
 }  // namespace platform::keyboard

@@ -9,7 +9,17 @@ struct TimeOfDay {
     int seconds = 0;
 };
 
+// A moment of the local calendar, for the lines of a log.
+struct DateAndTime {
+    int year = 1970;
+    int month = 1;  // 1-12
+    int day = 1;
+    TimeOfDay time;
+};
+
 TimeOfDay ReadTimeOfDay();
+// The local date and time now, from the system clock (never from a test's source).
+DateAndTime ReadDateAndTime();
 // Tests: a fixed source; nullptr returns to the system clock.
 void SetTimeOfDaySource(TimeOfDay (*source)());
 

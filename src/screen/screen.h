@@ -5,17 +5,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard.h"
 #include "screen/state.h"
 
 namespace screen {
 
-// Key codes shared by all screens.
-inline const std::string EscKey{"\x1b"};
-inline const std::string EnterKey{"\r"};
-inline const std::string UpKey{'\0', 72};
-inline const std::string DownKey{'\0', 80};
-inline const std::string LeftKey{'\0', 75};
-inline const std::string RightKey{'\0', 77};
+// Key codes shared by all screens: two characters, a zero and the scan code, for the cursor keys.
+inline constexpr char EscKeyText[] = {'\x1b'};
+inline constexpr char EnterKeyText[] = {'\r'};
+inline constexpr char UpKeyText[] = {'\0', platform::keyboard::ScanUp};
+inline constexpr char DownKeyText[] = {'\0', platform::keyboard::ScanDown};
+inline constexpr char LeftKeyText[] = {'\0', platform::keyboard::ScanLeft};
+inline constexpr char RightKeyText[] = {'\0', platform::keyboard::ScanRight};
+inline constexpr std::string_view EscKey{EscKeyText, 1};
+inline constexpr std::string_view EnterKey{EnterKeyText, 1};
+inline constexpr std::string_view UpKey{UpKeyText, 2};
+inline constexpr std::string_view DownKey{DownKeyText, 2};
+inline constexpr std::string_view LeftKey{LeftKeyText, 2};
+inline constexpr std::string_view RightKey{RightKeyText, 2};
 
 // The colour roles.
 void NormalText();

@@ -132,6 +132,7 @@ void RunSearch() {
         ShowNoItemNotice();
     } else {
         ShowSearchProgress();
+        ++SearchesRun;
         ScanIndex();
         if (!ScanAborted) ShowSearchComplete();
         criteria::RestoreMenuBox();

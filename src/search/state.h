@@ -36,6 +36,7 @@ struct SearchState {
     // Entries 1 to 14; entry 14 is the number of homes meeting every item.
     std::array<std::int16_t, MatchCountSlots + 1> MatchCounts{};
     bool ScanAborted = false;  // the user stopped the last scan with "Q", "q" or ESC
+    int SearchesRun = 0;       // scans started in this run (stopped ones too), for the call log
     IndexReader indexReader;
 };
 
@@ -44,5 +45,6 @@ inline SearchState State;
 inline auto& MatchList = State.MatchList;
 inline auto& MatchCounts = State.MatchCounts;
 inline bool& ScanAborted = State.ScanAborted;
+inline int& SearchesRun = State.SearchesRun;
 
 }  // namespace search

@@ -17,11 +17,11 @@
 namespace viewer {
 namespace {
 
-// Keys besides the letters (the screen module's key texts, as constants for the tables).
-constexpr std::string_view Esc{"\x1b"};
-constexpr std::string_view Enter{"\r"};
-constexpr std::string_view Up{"\0\x48", 2};
-constexpr std::string_view Down{"\0\x50", 2};
+// Keys besides the letters.
+using screen::DownKey;
+using screen::EnterKey;
+using screen::EscKey;
+using screen::UpKey;
 
 // A line of row 23: written whole in SubduedText, then its command letters in TitleText.
 struct Overlay {
@@ -188,8 +188,8 @@ void GoToToggleWording(LongViewState&) {
 }
 
 constexpr KeyAction GoToKeys[] = {
-    {'U', Down, GoToUp},   {'D', Up, GoToDown},          {0, Enter, GoToView},
-    {'A', Esc, GoToAbort}, {'T', {}, GoToToggleWording},
+    {'U', DownKey, GoToUp},   {'D', UpKey, GoToDown},       {0, EnterKey, GoToView},
+    {'A', EscKey, GoToAbort}, {'T', {}, GoToToggleWording},
 };
 
 void RunGoToMode(LongViewState& state) {
@@ -257,9 +257,11 @@ void ToggleWording(LongViewState&) {
 }
 
 constexpr KeyAction CommandKeys[] = {
-    {'Q', Esc, Quit},        {'N', Down, NextHome}, {'O', {}, OtherPage},
-    {'B', Up, PreviousHome}, {'R', {}, Relist},     {'G', {}, RunGoToMode},
-    {'S', {}, Save},         {'P', {}, Print},      {'T', {}, ToggleWording},
+    {'Q', EscKey, Quit},      {'N', DownKey, NextHome},
+    {'O', {}, OtherPage},     {'B', UpKey, PreviousHome},
+    {'R', {}, Relist},        {'G', {}, RunGoToMode},
+    {'S', {}, Save},          {'P', {}, Print},
+    {'T', {}, ToggleWording},
 };
 
 void RunCommandCycle(LongViewState& state) {

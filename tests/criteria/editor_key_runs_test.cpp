@@ -13,13 +13,13 @@
 #include "criteria/range_editor.h"
 #include "criteria/search_criteria.h"
 #include "criteria/selector_editor.h"
-#include "criteria/selector_layouts.h"
 #include "criteria/status_panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/video.h"
 #include "screen/screen.h"
+#include "support/choice_texts.h"
 
 namespace {
 
@@ -91,6 +91,12 @@ std::string FirstProblem(const std::function<void()>& editor,
     return first;
 }
 
+// The text with blanks in front of it up to `width` characters.
+std::string RightAligned(const std::string& text, int width) {
+    const auto size = static_cast<int>(text.size());
+    return size >= width ? text : std::string(static_cast<std::size_t>(width - size), ' ') + text;
+}
+
 // The range editors.
 struct RangeItem {
     const char* name;
@@ -122,8 +128,8 @@ std::string RangeProblem(const RangeItem& item) {
                      max % item.step != 0)) {
         return "range " + std::to_string(min) + " to " + std::to_string(max);
     }
-    if (Cells(item.row, item.lowColumn, item.width) != criteria::RightIn(low, item.width) ||
-        Cells(item.row, item.highColumn, item.width) != criteria::RightIn(high, item.width)) {
+    if (Cells(item.row, item.lowColumn, item.width) != RightAligned(low, item.width) ||
+        Cells(item.row, item.highColumn, item.width) != RightAligned(high, item.width)) {
         return "panel shows " + Cells(item.row, 1, 47);
     }
     if ((Cells(item.row, 2, 1) == "*") != (flag == "Y")) return "active mark";
@@ -143,47 +149,43 @@ TEST(EditorKeyRuns, RangesKeepTheirRulesAfterEveryKey) {
     }
 }
 
-// The selector editors.
-std::string SelectorProblem(const criteria::SelectorLayout& layout) {
-    const criteria::ChoiceTable& table = *layout.table;
-    const int entry = Criteria.*layout.choice;
-    if (entry < 1 || entry > table.Count()) return "choice " + std::to_string(entry);
-    const std::string label(table.Label(entry));
-    if (Criteria.ShownValues[layout.slot] != label) return "shown value";
-    const std::string& flag = Criteria.ActiveFlags[layout.slot];
+// The selector editors, checked against the texts written out in support/choice_texts.h.
+std::string SelectorProblem(const testsupport::ListItemTexts& item) {
+    const int entry = Criteria.*item.choice;
+    const int count = static_cast<int>(item.choices.size());
+    if (entry < 1 || entry > count) return "choice " + std::to_string(entry);
+    const testsupport::ChoiceText& choice = item.choices[static_cast<std::size_t>(entry - 1)];
+    if (Criteria.ShownValues[item.slot] != choice.label) return "shown value";
+    const std::string& flag = Criteria.ActiveFlags[item.slot];
     if (flag != (entry == 1 ? "N" : "Y")) return "active flag " + flag;
-    const std::string panel = criteria::InPanelForm(label, layout.panelForm);
-    if (Cells(layout.panelRow, 24, static_cast<int>(panel.size())) != panel) return "panel value";
-    if ((Cells(layout.panelRow, 2, 1) == "*") != (flag == "Y")) return "active mark";
+    if (Cells(item.panelRow, 24, static_cast<int>(choice.panel.size())) != choice.panel)
+        return "panel value";
+    if ((Cells(item.panelRow, 2, 1) == "*") != (flag == "Y")) return "active mark";
     // The selector stands on its entry and nowhere else on the selector lines.
-    const criteria::SelectorLine& line = criteria::LineOf(layout, entry);
-    const int column = table.Entry(entry).column;
-    if (Cells(line.row, column, static_cast<int>(label.size())) != label) return "selector label";
+    const int width = static_cast<int>(choice.label.size());
+    if (Cells(choice.row, choice.column, width) != choice.label) return "selector label";
     int selected = 0;
     for (int row = 16; row <= 17; ++row) {
         for (int c = 1; c <= 80; ++c) selected += platform::CellAt(row, c).attribute == Select;
     }
-    if (selected != static_cast<int>(label.size()))
-        return "selector cells " + std::to_string(selected);
-    if (layout.descriptionRow != 0) {
-        const std::string shown = criteria::RightIn(label, layout.descriptionWidth) + " = " +
-                                  std::string(table.Entry(entry).description);
-        const std::string rest(80 - shown.size(), ' ');
-        if (Cells(layout.descriptionRow, 1, 80) != shown + rest)
-            return "description row: " + Cells(layout.descriptionRow, 1, 80);
+    if (selected != width) return "selector cells " + std::to_string(selected);
+    if (item.descriptionRow != 0) {
+        const std::string rest(80 - choice.description.size(), ' ');
+        if (Cells(item.descriptionRow, 1, 80) != choice.description + rest)
+            return "description row: " + Cells(item.descriptionRow, 1, 80);
     }
     return "";
 }
 
 TEST(EditorKeyRuns, SelectorsKeepTheirChoiceInItsTableAfterEveryKey) {
     const std::vector<std::string> commands{{'\0', 75}, {'\0', 77}, "l", "R", "r", "c", "L"};
-    for (const criteria::SelectorLayout& layout : criteria::SelectorLayouts) {
+    for (const testsupport::ListItemTexts& item : testsupport::ListItems) {
         for (unsigned seed : {21u, 22u}) {
             EXPECT_EQ(
-                FirstProblem([&] { criteria::RunSelectorEditor(layout.item); },
-                             [&] { return SelectorProblem(layout); }, RandomKeys(seed, commands)),
+                FirstProblem([&] { criteria::RunSelectorEditor(item.item); },
+                             [&] { return SelectorProblem(item); }, RandomKeys(seed, commands)),
                 "")
-                << "panel row " << layout.panelRow << ", seed " << seed;
+                << item.name << ", seed " << seed;
         }
     }
 }

@@ -6,6 +6,8 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "criteria/search_criteria.h"
@@ -18,6 +20,7 @@
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
+#include "support/case_names.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
 
@@ -52,16 +55,68 @@ class MainMenuTest : public ::testing::Test {
     }
 };
 
+// Where each of the 16 commands stands: its label (with the blanks that the highlight covers)
+// at row and column, and its "->" marker.
+struct ItemPlace {
+    int row;
+    int column;
+    std::string label;
+    int markerColumn;
+};
+const std::vector<ItemPlace> Items{
+    {0, 0, "", 0},  // items are numbered from 1
+    {4, 51, "Search Database For Matches  ", 48},
+    {5, 51, "View Homes Found By Search   ", 48},
+    {6, 51, "Helpful Hints                ", 48},
+    {7, 51, "Quit To Pick Database Menu   ", 48},
+    {9, 51, "Price Range  ", 48},
+    {10, 51, "City         ", 48},
+    {11, 51, "Bedrooms     ", 48},
+    {12, 51, "# Of Baths   ", 48},
+    {13, 51, "Square Feet  ", 48},
+    {14, 51, "Garage Size  ", 48},
+    {9, 65, "Lot Size       ", 63},
+    {10, 65, "Lot Descript A ", 63},
+    {11, 65, "Lot Descript B ", 63},
+    {12, 65, "Heating System ", 63},
+    {13, 65, "RESERVED       ", 63},
+    {14, 65, "Clear All Items", 63},
+};
+constexpr int ItemCount = 16;
+
+// The text as screen memory holds it: the box characters of the lines below in code page 437.
+std::string InCodePage437(std::string_view text) {
+    static const std::vector<std::pair<std::string_view, char>> Box{
+        {"\u250c", '\xDA'}, {"\u2510", '\xBF'}, {"\u2514", '\xC0'}, {"\u2518", '\xD9'},
+        {"\u2500", '\xC4'}, {"\u2502", '\xB3'}, {"\u251c", '\xC3'}, {"\u2524", '\xB4'},
+        {"\u252c", '\xC2'}, {"\u2534", '\xC1'}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [glyph, byte] : Box) {
+            if (text.substr(i, glyph.size()) == glyph) {
+                out += byte;
+                i += glyph.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
 // The item whose label is highlighted, judged by the "->" marker and the select bar.
 int MarkedItem(const platform::ScreenSnapshot& screen) {
     int found = 0;
-    for (int item = 1; item <= criteria::MainMenuItemCount; ++item) {
-        const auto& entry = criteria::MainMenuItems[item];
-        if (Text(screen, entry.row, criteria::MarkerColumn(item), 2) == "->") {
+    for (int item = 1; item <= ItemCount; ++item) {
+        const ItemPlace& entry = Items[item];
+        if (Text(screen, entry.row, entry.markerColumn, 2) == "->") {
             EXPECT_EQ(found, 0) << "two markers";
             found = item;
-            EXPECT_TRUE(RunHasAttribute(screen, entry.row, entry.column,
-                                        static_cast<int>(entry.label.size()), Select));
+            const int width = static_cast<int>(entry.label.size());
+            EXPECT_EQ(Text(screen, entry.row, entry.column, width), entry.label) << item;
+            EXPECT_TRUE(RunHasAttribute(screen, entry.row, entry.column, width, Select));
         }
     }
     return found;
@@ -71,8 +126,26 @@ TEST_F(MainMenuTest, DrawsPanelAndBoxWithTheFirstItemHighlighted) {
     const auto run = RunMainMenu({});
     ASSERT_GE(run.atKeyWaits.size(), 3u);
     const auto& main = run.atKeyWaits[2];
-    for (int row : {1, 3, 5, 15}) {
-        EXPECT_EQ(Text(main, row, 1, 80), criteria::MainScreenLine(row)) << row;
+    const std::vector<std::string> rows{
+        "┌─────────────────────────────────────────────┐  ┌───────┬─────────────┬───────┐",
+        "│* = Active  10:30:01am <T>oggle Command Sets │  │       │  Main Menu  │       │",
+        "├─────────────────────────────────────────────┤  │       └─────────────┘       │",
+        "│ (1) Price Range    - $      0  to  $      0 │->│Search Database For Matches  │",
+        "│ (2) Area Of City   - ---                    │  │View Homes Found By Search   │",
+        "│ (3) # Of Bedrooms  - - or more.             │  │Helpful Hints                │",
+        "│ (4) Baths          - -.- or more.           │  │Quit To Pick Database Menu   │",
+        "│ (5) Square Feet    -     0 to     0         │  │    (Items To Search On)     │",
+        "│ (6) Garage Size    - - Car or larger        │  │Price Range   Lot Size       │",
+        "│ (7) Lot Size       - --------               │  │City          Lot Descript A │",
+        "│ (8) Lot Descript A - -------                │  │Bedrooms      Lot Descript B │",
+        "│ (9) Lot Descript B - -------                │  │# Of Baths    Heating System │",
+        "│ (H) Heat Type      - -------                │  │Square Feet   RESERVED       │",
+        "│ (F) RESERVED       - -------                │  │Garage Size   Clear All Items│",
+        "└─────────────────────────────────────────────┘  └─────────────────────────────┘",
+    };
+    for (int row = 1; row <= 15; ++row) {
+        EXPECT_EQ(Text(main, row, 1, 80), InCodePage437(rows[static_cast<std::size_t>(row - 1)]))
+            << row;
     }
     EXPECT_EQ(Text(main, 2, 1, 13), "\xB3* = Active  ");
     EXPECT_EQ(Text(main, 2, 14, 10), "10:30:01am");
@@ -113,7 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{{Down, Down, "D"}, 4}, MoveCase{{"U", "U"}, 15},
                       MoveCase{{Up, "T", "d", "d"}, 2},
                       // Item 10 to 11 crosses from the left column of the box to the right one.
-                      MoveCase{std::vector<std::string>(10, Down), 11}));
+                      MoveCase{std::vector<std::string>(10, Down), 11}),
+    [](const auto& info) {
+        return testsupport::KeysName(info.param.keys) + "_To" + std::to_string(info.param.item);
+    });
+
+// Down through all 16 items: each label in its place, highlighted in turn with its marker.
+TEST_F(MainMenuTest, EveryItemIsHighlightedInTurnWithItsLabel) {
+    const auto run = RunMainMenu(std::vector<std::string>(ItemCount - 1, Down));
+    for (int item = 1; item <= ItemCount; ++item) {
+        EXPECT_EQ(MarkedItem(run.atKeyWaits[static_cast<std::size_t>(1 + item)]), item);
+    }
+}
 
 TEST_F(MainMenuTest, MarkerStandsLeftOfTheBoxForTheLeftColumnAndInsideForTheRight) {
     const auto run = RunMainMenu({Up});
@@ -140,15 +224,15 @@ TEST_P(MarkerRules, DirectKeysLeaveTheMarkerAloneAndEnterDrawsIt) {
     const auto run = RunMainMenu(c.keys);
     const auto& screen = run.atKeyWaits[2 + c.keys.size()];
     EXPECT_EQ(criteria::CurrentMainItem, c.item);
-    const auto& entry = criteria::MainMenuItems[c.item];
-    EXPECT_TRUE(RunHasAttribute(screen, entry.row, entry.column,
-                                static_cast<int>(entry.label.size()), Select));
-    EXPECT_EQ(Text(screen, entry.row, criteria::MarkerColumn(c.item), 2),
-              c.markerShown ? "->" : "  ");
-    for (int item = 1; item <= criteria::MainMenuItemCount; ++item) {
+    const ItemPlace& entry = Items[c.item];
+    const int width = static_cast<int>(entry.label.size());
+    EXPECT_EQ(Text(screen, entry.row, entry.column, width), entry.label);
+    EXPECT_TRUE(RunHasAttribute(screen, entry.row, entry.column, width, Select));
+    EXPECT_EQ(Text(screen, entry.row, entry.markerColumn, 2), c.markerShown ? "->" : "  ");
+    for (int item = 1; item <= ItemCount; ++item) {
         if (item == c.item) continue;
-        const auto& other = criteria::MainMenuItems[item];
-        EXPECT_EQ(Text(screen, other.row, criteria::MarkerColumn(item), 2), "  ") << item;
+        const ItemPlace& other = Items[item];
+        EXPECT_EQ(Text(screen, other.row, other.markerColumn, 2), "  ") << item;
     }
     EXPECT_EQ(Text(screen, 23, 1, 79),
               "      Press \x18 \x19 to select command, ENTER to use, or ESC for database menu   "

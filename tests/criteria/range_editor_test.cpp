@@ -16,8 +16,10 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "screen/screen.h"
+#include "support/case_names.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
+#include "support/main_screen_texts.h"
 
 namespace {
 
@@ -373,7 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {" Square Feet ", "Now Setting Minimum SQFT  YES", "Now Setting Maximum SQFT  ---",
                  "Increase SQFT By 100         ", "Increase SQFT By 1000        ",
                  "Decrease SQFT By 100         ", "Decrease SQFT By 1000        ",
-                 "Clear SQFT From Search       ", "Go Back To Main Menu         "}}));
+                 "Clear SQFT From Search       ", "Go Back To Main Menu         "}}),
+    [](const auto& info) {
+        return info.param.editor == &Price ? std::string("Price") : std::string("SquareFeet");
+    });
 
 struct MoveCase {
     std::vector<std::string> keys;
@@ -397,7 +402,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditorMoves,
                          ::testing::Values(MoveCase{{Up}, 8}, MoveCase{{"u"}, 8},
                                            MoveCase{{"U", "d"}, 1}, MoveCase{{Down, Down, "D"}, 4},
                                            MoveCase{std::vector<std::string>(8, Down), 1},
-                                           MoveCase{{"T", Down, "t", Down}, 3}));
+                                           MoveCase{{"T", Down, "t", Down}, 3}),
+                         [](const auto& info) {
+                             return testsupport::KeysName(info.param.keys) + "_To" +
+                                    std::to_string(info.param.item);
+                         });
 
 TEST_F(RangeEditorTest, TSwitchesThePromptToLetters) {
     const auto run = Run(Price, {"t"});
@@ -445,7 +454,9 @@ TEST_F(RangeEditorTest, LeavingGivesTheMenuBoxBackAndKeepsTheRange) {
         const auto run = Run(Price, keys);
         const auto& menu = run.atKeyWaits.back();
         for (int row = 1; row <= 15; ++row) {
-            EXPECT_EQ(Text(menu, row, 50, 31), criteria::MenuBoxLines[row]) << row;
+            EXPECT_EQ(Text(menu, row, 50, 31),
+                      testsupport::MainMenuBox[static_cast<std::size_t>(row - 1)])
+                << row;
         }
         EXPECT_TRUE(RunHasAttribute(menu, 4, 51, 29, Select));
         EXPECT_EQ(Text(menu, 4, 1, 47), "\xB3*(1) Price Range    - $   5000  to  $  50000 \xB3");

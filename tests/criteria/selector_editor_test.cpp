@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "criteria/choice_tables.h"
 #include "criteria/search_criteria.h"
 #include "screen/screen.h"
+#include "support/case_names.h"
+#include "support/choice_texts.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
 
@@ -262,10 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The description line after every move, compared with the whole row: the highlighted label
-// right-aligned in its field and " = " with its description, nothing else.
+// right-aligned in its field and " = " with its description, nothing else (the lines as written
+// out in support/choice_texts.h).
 struct DescriptionCase {
+    const char* name;
     const char* directKey;
-    const criteria::ChoiceTable* table;
+    int item;  // in testsupport::ListItems
     int row;
     int width;
 };
@@ -275,9 +278,10 @@ class DescriptionLines : public SelectorEditorTest,
 
 TEST_P(DescriptionLines, LeaveNoCharacterOfTheLastDescription) {
     const DescriptionCase& c = GetParam();
-    const int count = c.table->Count();
-    // Right all the way round, left all the way round, then to the longest description of the
-    // area table (entry 9) and clear.
+    const auto& choices = testsupport::ListItems[static_cast<std::size_t>(c.item)].choices;
+    const int count = static_cast<int>(choices.size());
+    // Right all the way round, left all the way round, then to entry 9 (the longest description
+    // of the area table) and clear.
     const std::vector<std::string> keys =
         Then(Then(Times(count, "R"), Times(count, "L")), Then(Times(8, "R"), {"C"}));
     const auto run = Run(c.directKey, keys);
@@ -289,9 +293,7 @@ TEST_P(DescriptionLines, LeaveNoCharacterOfTheLastDescription) {
                     : key == "L" ? (entry == 1 ? count : entry - 1)
                                  : 1;
         }
-        const std::string label(c.table->Label(entry));
-        std::string expected = std::string(static_cast<std::size_t>(c.width) - label.size(), ' ') +
-                               label + " = " + std::string(c.table->Entry(entry).description);
+        std::string expected = choices[static_cast<std::size_t>(entry - 1)].description;
         expected.resize(80, ' ');
         const auto& screen = run.atKeyWaits[3 + k];
         EXPECT_EQ(Row(screen, c.row), expected) << "after key " << k;
@@ -300,12 +302,12 @@ TEST_P(DescriptionLines, LeaveNoCharacterOfTheLastDescription) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, DescriptionLines,
-    ::testing::Values(DescriptionCase{"2", &criteria::AreaChoices, 18, 3},
-                      DescriptionCase{"7", &criteria::LotSizeChoices, 18, 8},
-                      DescriptionCase{"8", &criteria::LotDescriptionChoices, 19, 7},
-                      DescriptionCase{"9", &criteria::LotDescriptionChoices, 19, 7}));
+INSTANTIATE_TEST_SUITE_P(Items, DescriptionLines,
+                         ::testing::Values(DescriptionCase{"Area", "2", 0, 18, 3},
+                                           DescriptionCase{"LotSize", "7", 4, 18, 8},
+                                           DescriptionCase{"LotDescriptionA", "8", 5, 19, 7},
+                                           DescriptionCase{"LotDescriptionB", "9", 6, 19, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What each editor draws as it starts, with entry 1 chosen.
 struct LayoutCase {
@@ -447,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"<L> Move Heat selector to left", "<R> Move Heat selector to Right",
                     "<C>lear Heat From Search"},
                    7,
-                   1}));
+                   1}),
+    [](const auto& info) { return "Key" + testsupport::LettersAndDigits(info.param.directKey); });
 
 TEST_F(SelectorEditorTest, AreaDescriptionOfTheLongestEntryFillsSeventySevenColumns) {
     const auto run = Run("2", Times(8, Right));
@@ -498,7 +501,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FinishCase{"8", {"L", Esc}, 11, " Wooded", 10, true},
                       FinishCase{"9", Then(Times(8, "R"), {"b"}), 12, "Private", 11, true},
                       FinishCase{"H", {"R", "R", "B"}, 13, "    Gas", 12, true},
-                      FinishCase{"3", {"R", "R", "R", Enter}, 6, "3 or more.", 4, true}));
+                      FinishCase{"3", {"R", "R", "R", Enter}, 6, "3 or more.", 4, true}),
+    [](const auto& info) {
+        return "Key" + testsupport::LettersAndDigits(info.param.directKey) + "_" +
+               testsupport::KeysName(info.param.keys);
+    });
 
 TEST_F(SelectorEditorTest, InvalidKeysGetTheirMessageAndKeepTheChoice) {
     for (const std::vector<std::string>& bad :

@@ -8,6 +8,7 @@
 #include "info/site_texts.h"
 #include "platform/files.h"
 #include "screen/clock.h"
+#include "support/case_names.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
 
@@ -162,7 +163,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, MenuMoves,
                          ::testing::Values(MoveCase{{}, 4}, MoveCase{{Up}, 6}, MoveCase{{"u"}, 6},
                                            MoveCase{{Down}, 5}, MoveCase{{"D", "d"}, 6},
                                            MoveCase{{"d", "d", "d"}, 4},
-                                           MoveCase{{Up, Up, Down}, 6}, MoveCase{{"U", "T"}, 6}));
+                                           MoveCase{{Up, Up, Down}, 6}, MoveCase{{"U", "T"}, 6}),
+                         [](const auto& info) {
+                             return testsupport::KeysName(info.param.keys) + "_Row" +
+                                    std::to_string(info.param.expectedRow);
+                         });
 
 TEST(DatabaseMenu, ASingleDatabaseStaysHighlightedBothWays) {
     testsupport::ScratchDirectory directory;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/case_names.h"
 #include "support/listing_fixture.h"
 
 namespace database {
@@ -95,7 +96,10 @@ TEST_P(IndexNameCaseTest, PairsTheHomeFileWithItsIndexWhateverTheCase) {
     EXPECT_EQ(record.price, homes[1].index.price);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, IndexNameCaseTest, ::testing::Values("NORTH.DAT", "north.dat"));
+INSTANTIATE_TEST_SUITE_P(Names, IndexNameCaseTest, ::testing::Values("NORTH.DAT", "north.dat"),
+                         [](const auto& info) {
+                             return testsupport::LettersAndDigits(info.param);
+                         });
 
 TEST_F(ListingFilesTest, WithoutAnIndexNothingStaysOpen) {
     testsupport::WriteHomeFile(scratch_.Path(), "NORTH.HMS", MakeHomes(1));

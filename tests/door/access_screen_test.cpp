@@ -5,7 +5,6 @@
 #include <string>
 
 #include "door/access.h"
-#include "info/site_texts.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
 
@@ -63,8 +62,9 @@ TEST(AccessScreen, Level29IsToldAddressesAreNotShown) {
               " would our clients. If you would like the private version of Kestrova which ");
     EXPECT_EQ(Text(s, 14, 1, 76),
               " displays the property address, leave a message on the BBS or call me voice ");
-    const std::string& contact = info::GetSiteText(info::SiteText::ContactLine);
-    const std::string& signOff = info::GetSiteText(info::SiteText::SignOffLine);
+    // The contact and sign-off lines a board shows when its operator has set none.
+    const std::string contact = " at the number given in the bulletins of this board.";
+    const std::string signOff = "Thank you for calling, and happy house hunting!";
     EXPECT_EQ(Text(s, 15, 1, static_cast<int>(contact.size())), contact);
     EXPECT_TRUE(RunHasAttribute(s, 12, 1, 75, Subdued));
     EXPECT_TRUE(RunHasAttribute(s, 15, 1, static_cast<int>(contact.size()), Subdued));

@@ -11,6 +11,7 @@
 #include "door/door_number.h"
 #include "frame/settings.h"
 #include "screen/run_mode.h"
+#include "support/case_names.h"
 #include "support/listing_fixture.h"
 
 namespace {
@@ -150,7 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"32767.4", 32767}, NumberCase{"32767.5", 32767},
                       NumberCase{"-32768.5", -32768}, NumberCase{"99999999999999999999", 32767},
                       NumberCase{"9e99999999999", 32767}, NumberCase{"-9e99999999999", -32768},
-                      NumberCase{"0e99999999999", 0}, NumberCase{"\t30", 0}, NumberCase{"3 0", 3}));
+                      NumberCase{"0e99999999999", 0}, NumberCase{"\t30", 0}, NumberCase{"3 0", 3}),
+    [](const auto& info) {
+        return "Case" + std::to_string(info.index) + "_" +
+               testsupport::LettersAndDigits(info.param.text);
+    });
 
 TEST(Door32, RealNameLevelAndMinutesComeFromLines6To9) {
     testsupport::ScratchDirectory directory;

@@ -5,6 +5,7 @@
 
 #include "screen/run_mode.h"
 #include "screen/screen.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -42,6 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{DisplayChoice::Detect, false, "vt220-am", Mono},
                       DisplayCase{DisplayChoice::Detect, false, "xterm-mono", Mono},
                       DisplayCase{DisplayChoice::Color, true, "dumb", Color},
-                      DisplayCase{DisplayChoice::Mono, false, "xterm-256color", Mono}));
+                      DisplayCase{DisplayChoice::Mono, false, "xterm-256color", Mono}),
+    [](const auto& info) {
+        const auto& c = info.param;
+        const char* choice = c.choice == DisplayChoice::Color  ? "Color"
+                             : c.choice == DisplayChoice::Mono ? "Mono"
+                                                               : "Detect";
+        return std::string(choice) + (c.noColor ? "_NoColor_" : "_") +
+               (c.term ? testsupport::LettersAndDigits(c.term) : std::string("NoTerm"));
+    });
 
 }  // namespace

@@ -114,3 +114,22 @@ TEST(Settings, ShortHelpAbbreviationsAndTheEndOfOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Settings, DataDirectoryAndLog) {
+    const auto parsed = ParseSettings({"--dir", "/srv/homes", "--log=/var/log/kestrova.log"});
+    EXPECT_TRUE(parsed.error.empty());
+    EXPECT_EQ(parsed.settings.dataDirectory, "/srv/homes");
+    EXPECT_EQ(parsed.settings.logFile, "/var/log/kestrova.log");
+    EXPECT_EQ(ParseSettings({"--log", "-"}).settings.logFile, "-");
+    const auto defaults = ParseSettings({});
+    EXPECT_EQ(defaults.settings.dataDirectory, "");
+    EXPECT_EQ(defaults.settings.logFile, "");
+    EXPECT_EQ(ParseSettings({"--dir="}).error,
+              "--dir needs a directory, not an empty value");
+    EXPECT_EQ(ParseSettings({"--log", ""}).error,
+              "--log needs a file (or - for standard error), not an empty value");
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/state.h"
+#include "support/case_names.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
 #include "viewer/state.h"
@@ -160,7 +161,10 @@ TEST_P(Discovery, KeepsTheFirstFifteenAndWarnsForEachFileBeyond) {
 INSTANTIATE_TEST_SUITE_P(Counts, Discovery,
                          ::testing::Values(DiscoveryCase{0, 0, 0}, DiscoveryCase{1, 0, 1},
                                            DiscoveryCase{15, 0, 15}, DiscoveryCase{16, 1, 15},
-                                           DiscoveryCase{18, 3, 15}));
+                                           DiscoveryCase{18, 3, 15}),
+                         [](const auto& info) {
+                             return "HomeFiles" + std::to_string(info.param.homeFiles);
+                         });
 
 TEST(StartUp, OnlineAsksAboutColourUntilYOrN) {
     testsupport::ScratchDirectory directory;

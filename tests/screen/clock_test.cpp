@@ -8,6 +8,7 @@
 #include "platform/time_of_day.h"
 #include "platform/video.h"
 #include "screen/screen.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -53,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ClockTicks,
     ::testing::Values(TickCase{11, 59, 59, "12:00:00pm"}, TickCase{23, 59, 59, "12:00:00am"},
                       TickCase{0, 5, 8, "12:05:09am"}, TickCase{13, 5, 8, "01:05:09pm"},
-                      TickCase{9, 7, 59, "09:08:00am"}, TickCase{12, 59, 59, "01:00:00pm"}));
+                      TickCase{9, 7, 59, "09:08:00am"}, TickCase{12, 59, 59, "01:00:00pm"}),
+    [](const auto& info) {
+        return "At" + std::to_string(info.param.hours) + "_" + std::to_string(info.param.minutes) +
+               "_" + std::to_string(info.param.seconds);
+    });
 
 TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASecond) {
     screen::ScreenName = screen::NamedScreen::DB;
@@ -82,7 +87,19 @@ TEST_P(ClockPlaces, StandWhereTheScreenNameSays) {
 INSTANTIATE_TEST_SUITE_P(Table, ClockPlaces,
                          ::testing::Values(PlaceCase{screen::NamedScreen::DB, 2, 69},
                                            PlaceCase{screen::NamedScreen::Main, 2, 14},
-                                           PlaceCase{screen::NamedScreen::Long, 1, 69}));
+                                           PlaceCase{screen::NamedScreen::Long, 1, 69}),
+                         [](const auto& info) {
+                             switch (info.param.screenName) {
+                                 case screen::NamedScreen::DB:
+                                     return std::string("DB");
+                                 case screen::NamedScreen::Main:
+                                     return std::string("Main");
+                                 case screen::NamedScreen::Long:
+                                     return std::string("Long");
+                                 default:
+                                     return std::string("Off");
+                             }
+                         });
 
 TEST_F(ClockTest, MonoClockIsLightGrey) {
     screen::MonitorKind = screen::Monitor::Mono;

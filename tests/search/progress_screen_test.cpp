@@ -8,6 +8,7 @@
 #include "frame/settings.h"
 #include "scan_fixture.h"
 #include "search/search.h"
+#include "support/main_screen_texts.h"
 
 namespace searchtest {
 namespace {
@@ -52,8 +53,8 @@ class ProgressScreenTest : public SearchTest {
     // current item highlighted, the rows below blank.
     void ExpectMainScreenBack(const platform::ScreenSnapshot& screen) {
         for (int row = 1; row <= 15; ++row) {
-            EXPECT_EQ(Text(screen, row, criteria::MenuBoxColumn, criteria::MenuBoxWidth),
-                      criteria::MenuBoxLines[row])
+            EXPECT_EQ(Text(screen, row, 50, 31),
+                      testsupport::MainMenuBox[static_cast<std::size_t>(row - 1)])
                 << row;
         }
         EXPECT_TRUE(RunHasAttribute(screen, 4, 51, 29, Select));
@@ -177,7 +178,7 @@ TEST_F(ProgressScreenTest, NoActiveItemShowsTheNoticeAndKeepsTheLastResult) {
     EXPECT_EQ(Text(notice, 21, 9, 45), "                    Press Any Key To Continue");
     EXPECT_TRUE(RunHasAttribute(notice, 21, 9, 45, BlinkingYellow));
     EXPECT_FALSE(notice.cursor.visible);
-    EXPECT_EQ(Text(notice, 4, 50, 31), criteria::MenuBoxLines[4]);  // no progress box
+    EXPECT_EQ(Text(notice, 4, 50, 31), testsupport::MainMenuBox[3]);  // no progress box
     const platform::ScreenSnapshot after = platform::TakeSnapshot();
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(testsupport::Row(after, row), testsupport::Row(before, row)) << row;
@@ -222,7 +223,7 @@ TEST(SearchFromMainMenuTest, TheMenuRunsTheSearchAndGetsItsMarkerBack) {
     ASSERT_LT(at + 1, run.atKeyWaits.size());
     const platform::ScreenSnapshot& menu = run.atKeyWaits[at + 1];
     EXPECT_EQ(Text(menu, 4, 48, 2), "->");
-    EXPECT_EQ(Text(menu, 4, 50, 31), criteria::MenuBoxLines[4]);
+    EXPECT_EQ(Text(menu, 4, 50, 31), testsupport::MainMenuBox[3]);
     EXPECT_EQ(testsupport::Row(menu, 16), Blank80);
 }
 

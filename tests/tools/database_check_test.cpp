@@ -3,6 +3,7 @@
 #include "database_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <sstream>
@@ -200,6 +201,49 @@ TEST(DatabaseCheckTest, CheckCommandReportsAndSetsItsExitStatus) {
     EXPECT_EQ(missing.err, "kestrova-mkdb: no SOUND.DAT beside SOUND.HMS\n");
     EXPECT_EQ(RunTool({"check", "NOWHERE"}).status, ExitDataError);
     EXPECT_EQ(RunTool({"check", "../SOUND"}).status, ExitUsageError);
+}
+
+TEST(DatabaseCheckTest, CheckReadsOnlyRegularFilesAndNeverWaits) {
+    testsupport::ScratchDirectory scratch;
+    ASSERT_TRUE(WriteSampleDatabase(scratch.Path().string(), Sound));
+    std::filesystem::remove("SOUND.HMS");
+    std::filesystem::create_symlink("/dev/zero", "SOUND.HMS");
+    const ToolRun zero = RunTool({"check", "SOUND"});
+    EXPECT_EQ(zero.status, ExitDataError);
+    EXPECT_EQ(zero.err,
+              "kestrova-mkdb: cannot read SOUND.HMS: not a regular file (a character device); "
+              "nothing checked\n");
+
+    ASSERT_TRUE(WriteSampleDatabase(scratch.Path().string(), Sound));  // the link replaced
+    std::filesystem::remove("SOUND.DAT");
+    ASSERT_EQ(::mkfifo("SOUND.DAT", 0600), 0);
+    const ToolRun fifo = RunTool({"check", "SOUND"});
+    EXPECT_EQ(fifo.status, ExitDataError);
+    EXPECT_EQ(fifo.err,
+              "kestrova-mkdb: cannot read SOUND.DAT: not a regular file (a FIFO); nothing "
+              "checked\n");
+}
+
+TEST(DatabaseCheckTest, RecordsPastTheHighestRecordNumberAreReportedAsNeverSearched) {
+    Homes homes(32799, MakeSampleHomes(Sound).front());
+    const ListingHeader header = SampleHeader(Sound);
+    const std::string homeBytes = HomeFileContents(header, homes);
+    const std::string indexBytes = IndexFileContents(homes);
+    EXPECT_EQ(CheckListingFiles(homeBytes, indexBytes),
+              std::vector<std::string>{
+                  "the index file has 32800 records, but the search reads only records 1 to "
+                  "32767: the homes of records 32768 to 32800 are never searched"});
+    homes.resize(32766);
+    EXPECT_EQ(CheckListingFiles(HomeFileContents(header, homes), IndexFileContents(homes)),
+              std::vector<std::string>{});
+}
+
+TEST(DatabaseCheckTest, HeaderBytesAreShownEscaped) {
+    Files files = SoundFiles(NoChange);
+    files.homes.replace(150, 5, "\x1b[2J!");
+    EXPECT_EQ(CheckListingFiles(files.homes, files.index),
+              std::vector<std::string>{
+                  R"(the header gives the number of homes as "\x1b[2J!", but the home file holds 5)"});
 }
 
 }  // namespace

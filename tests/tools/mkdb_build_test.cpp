@@ -2,6 +2,7 @@
 // every field and code as given, and each kind of bad input refused with its message, leaving
 // no file behind and an existing database untouched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -417,6 +418,87 @@ TEST(MkdbBuildTest, AnExistingDatabaseIsReplacedOnlyWithForce) {
     EXPECT_EQ(replaced.status, ExitSuccess) << replaced.err;
     EXPECT_EQ(FilesHere(), (std::vector<std::string>{"homes.csv", "north.DAT", "north.HMS"}));
     EXPECT_EQ(std::filesystem::file_size("north.HMS"), 2u * database::HomeRecordLength);
+}
+
+TEST(MkdbBuildTest, OnlyARegularFileOfAtMost512MiBIsRead) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(::mkfifo("fifo.csv", 0600), 0);
+    std::filesystem::create_directory("folder.csv");
+    testsupport::WriteBytes("huge.csv", "price,area\n");
+    std::filesystem::resize_file("huge.csv", 512ULL * 1024 * 1024 + 1);  // sparse: no disk used
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"/dev/zero", "cannot read /dev/zero: not a regular file (a character device); nothing "
+                      "written"},
+        {"fifo.csv", "cannot read fifo.csv: not a regular file (a FIFO); nothing written"},
+        {"folder.csv", "cannot read folder.csv: not a regular file (a directory); nothing written"},
+        {"missing.csv", "cannot read missing.csv: no such file; nothing written"},
+        {"huge.csv", "huge.csv is larger than 512 MiB, more than any database of 32,766 homes "
+                     "needs; nothing written"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool({"build", c.file, "--name", "north", "--description", "x"});
+        EXPECT_EQ(run.status, ExitDataError) << c.file;
+        EXPECT_EQ(run.err, "kestrova-mkdb: " + c.message + "\n") << c.file;
+    }
+    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"fifo.csv", "folder.csv", "huge.csv"}));
+}
+
+TEST(MkdbBuildTest, ReadingStopsAtTheFirstRowPastTheMostHomes) {
+    std::string csv = "price,area\r\n";
+    for (int i = 0; i < MostHomes; ++i) csv += "90000,141\r\n";
+    // Nothing after the row past the limit is read: not even a quote that never closes.
+    const CsvListings tooMany = ReadCsvListings("big.csv", csv + "90000,141\r\n\"never closed\r\n");
+    EXPECT_EQ(tooMany.errors,
+              (std::vector<std::string>{"big.csv line 32768: more than 32,766 homes, the most a "
+                                        "database can hold; nothing written"}));
+}
+
+TEST(MkdbBuildTest, MessagesShowValuesWithControlBytesEscapedAndCutShort) {
+    const std::string longPrice(100'000, '9');
+    const std::string longCity(100'000, 'x');
+    const struct {
+        std::string csv;
+        std::string message;
+    } cases[] = {
+        {"price,area\n\x1b]0;OWNED\x07,141\n",
+         R"(homes.csv line 2, column 1 (price): "\x1b]0;OWNED\x07" is not a whole number (digits only, like 1250))"},
+        {"price,area\n90000,\"1\x1b[2J\r\n\"\n",
+         R"(homes.csv line 2, column 2 (area): "1\x1b[2J\x0a" is not one of its labels: 121, 123, 124, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 155, 156)"},
+        {"price,area,pr\x1b" "ice\n",
+         R"(homes.csv line 1, column 3 (pr\x1bice): not a column name (the manual lists them))"},
+        {"price,area\n" + longPrice + ",141\n",
+         "homes.csv line 2, column 1 (price): \"" + std::string(60, '9') +
+             "\xE2\x80\xA6\" is far too long for its field"},
+        {"price,area\n" + std::string(70, '9') + ",141\n",
+         "homes.csv line 2, column 1 (price): \"" + std::string(60, '9') +
+             "\xE2\x80\xA6\" does not fit its field: at most 9999999"},
+        {"price,area,city\n90000,141," + longCity + "\n",
+         "homes.csv line 2, column 3 (city): text of 100000 characters is longer than the "
+         "field's 20"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        const ToolRun run = Build(c.csv);
+        EXPECT_EQ(run.status, ExitDataError);
+        EXPECT_EQ(run.err, c.message + "\nkestrova-mkdb: nothing written\n");
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+    }
+}
+
+TEST(MkdbBuildTest, ManyRowsAreWrittenAsTheyAreRead) {
+    ScratchDirectory scratch;
+    std::string csv = "price,area,city\n";
+    for (int i = 0; i < MostHomes; ++i) csv += std::to_string(50000 + i) + ",141,Salem\n";
+    const ToolRun run = Build(csv);
+    ASSERT_EQ(run.status, ExitSuccess) << run.err;
+    EXPECT_EQ(run.out, "NORTH: 32766 homes written to NORTH.HMS and NORTH.DAT\n");
+    const std::string index = testsupport::ReadBytes("NORTH.DAT");
+    ASSERT_EQ(index.size(), 32767u * database::IndexRecordLength);
+    EXPECT_EQ(database::UnpackIndexRecord(index.data() + 32766 * 32).price, 50000 + 32765);
+    EXPECT_EQ(database::ReadHeaderRecord("NORTH.HMS", false).homesCount, "32766");
 }
 
 }  // namespace

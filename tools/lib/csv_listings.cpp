@@ -10,6 +10,7 @@
 #include "csv_reader.h"
 #include "info/site_texts.h"
 #include "plain_numbers.h"
+#include "shown_text.h"
 
 namespace tools {
 
@@ -56,7 +57,7 @@ constexpr int MostErrors = 100;
 // A value refused, and why.
 using Refusal = std::optional<std::string>;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return QuotedText(text); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -188,57 +189,65 @@ struct Column {
 
 bool IsBlankRow(const csv::Row& row) {
     return std::all_of(row.fields.begin(), row.fields.end(),
-                       [](const csv::Field& field) { return Trim(field.text).empty(); });
+                       [](const csv::Field& field) { return !field.cut && Trim(field.text).empty(); });
 }
 
 class CsvListingsReader {
   public:
-    explicit CsvListingsReader(std::string_view fileName) : fileName_(fileName) {}
+    CsvListingsReader(std::string_view fileName, const HomeSink& sink)
+        : fileName_(fileName), sink_(sink) {}
 
-    CsvListings Read(std::string_view text) {
-        const csv::Document document = csv::Parse(text);
-        if (document.rows.empty() && !document.error) {
-            Error(1, 0, "no header row: the file is empty");
-        } else if (!document.rows.empty() && BindHeader(document.rows.front())) {
-            ReadHomes(document.rows);
+    CsvReport Read(csv::Reader& reader) {
+        csv::Row row;
+        if (!reader.Next(row)) {
+            if (!reader.Error() && !reader.ReadFailed())
+                Error(1, 0, "no header row: the file is empty");
+        } else if (BindHeader(row)) {
+            ReadHomes(reader, row);
         }
-        if (document.error && errorCount_ < MostErrors) {
-            Error(document.error->line, document.error->column, document.error->message);
-        }
+        if (reader.Error() && errorCount_ < MostErrors && !stopped_)
+            Error(reader.Error()->line, reader.Error()->column, reader.Error()->message);
+        if (reader.ReadFailed() && !stopped_)
+            Error(row.line, 0, "the file could not be read to its end");
         if (errorCount_ > MostErrors) {
-            result_.errors.push_back("... and " + std::to_string(errorCount_ - MostErrors) +
+            report_.errors.push_back("... and " + std::to_string(errorCount_ - MostErrors) +
                                      " more errors");
         }
-        return std::move(result_);
+        return std::move(report_);
     }
 
   private:
     std::string Where(int line, int column) const {
-        std::string where = std::string(fileName_) + " line " + std::to_string(line);
+        std::string where = ShownText(fileName_) + " line " + std::to_string(line);
         if (column > 0) {
             where += ", column " + std::to_string(column);
             if (column <= static_cast<int>(columns_.size()) && !columns_[column - 1].name.empty())
-                where += " (" + columns_[column - 1].name + ")";
+                where += " (" + ShownText(columns_[column - 1].name) + ")";
         }
         return where;
     }
 
     void Error(int line, int column, std::string_view message) {
         if (++errorCount_ > MostErrors) return;
-        result_.errors.push_back(Where(line, column) + ": " + std::string(message));
+        report_.errors.push_back(Where(line, column) + ": " + std::string(message));
     }
 
     void Warning(int line, int column, std::string_view message) {
-        if (result_.warnings.size() == static_cast<std::size_t>(MostErrors)) {
-            result_.warnings.push_back("... and more warnings of the same kind");
-        } else if (result_.warnings.size() < static_cast<std::size_t>(MostErrors)) {
-            result_.warnings.push_back(Where(line, column) + ": warning: " + std::string(message));
+        if (report_.warnings.size() == static_cast<std::size_t>(MostErrors)) {
+            report_.warnings.push_back("... and more warnings of the same kind");
+        } else if (report_.warnings.size() < static_cast<std::size_t>(MostErrors)) {
+            report_.warnings.push_back(Where(line, column) + ": warning: " + std::string(message));
         }
     }
 
     bool BindHeader(const csv::Row& header) {
         const int before = errorCount_;
-        for (const csv::Field& field : header.fields) BindColumn(std::string(Trim(field.text)));
+        if (header.fieldCount > csv::MostRowFields) {
+            Error(header.line, 0,
+                  "more than " + std::to_string(csv::MostRowFields) + " columns in the header row");
+            return false;
+        }
+        for (const csv::Field& field : header.fields) BindColumn(field);
         for (const IndexColumn& column : IndexColumns) {
             if (column.required && !HasColumn(column.name)) {
                 Error(header.line, 0,
@@ -253,7 +262,8 @@ class CsvListingsReader {
                            [&](const Column& column) { return column.name == name; });
     }
 
-    void BindColumn(std::string name) {
+    void BindColumn(const csv::Field& header) {
+        const std::string name(Trim(header.text));
         const auto twin = std::find_if(columns_.begin(), columns_.end(),
                                        [&](const Column& column) { return column.name == name; });
         const int twinNumber = static_cast<int>(twin - columns_.begin()) + 1;
@@ -263,7 +273,7 @@ class CsvListingsReader {
         const int number = static_cast<int>(columns_.size());
         if (!named) {
             Error(1, number, "a column without a name");
-        } else if (!column.field && !column.index) {
+        } else if (header.cut || (!column.field && !column.index)) {
             Error(1, number, UnknownColumnMessage(name));
         } else if (twinNumber < number) {
             Error(1, number, "named twice (also column " + std::to_string(twinNumber) + ")");
@@ -278,42 +288,53 @@ class CsvListingsReader {
         return "not a column name (the manual lists them)";
     }
 
-    void ReadHomes(const std::vector<csv::Row>& rows) {
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            if (IsBlankRow(rows[i])) continue;
-            if (result_.homes.size() == static_cast<std::size_t>(MostHomes)) {
-                Error(rows[i].line, 0,
+    void ReadHomes(csv::Reader& reader, csv::Row& row) {
+        while (reader.Next(row)) {
+            if (IsBlankRow(row)) continue;
+            if (report_.homes == MostHomes) {
+                Error(row.line, 0,
                       "more than 32,766 homes, the most a database can hold; nothing written");
+                stopped_ = true;
                 return;
             }
-            ReadHome(rows[i]);
+            ReadHome(row);
         }
     }
 
     void ReadHome(const csv::Row& row) {
         const std::size_t expected = columns_.size();
-        if (row.fields.size() > expected) {
-            Error(row.fields[expected].line, static_cast<int>(expected) + 1,
+        if (row.fieldCount > expected) {
+            const int line =
+                row.fields.size() > expected ? row.fields[expected].line : row.line;
+            Error(line, static_cast<int>(expected) + 1,
                   "more fields than the header's " + std::to_string(expected) + " columns");
             return;
         }
-        if (row.fields.size() < expected) {
+        if (row.fieldCount < expected) {
             Error(row.fields.back().line, static_cast<int>(row.fields.size()) + 1,
                   "missing: the row has " + std::to_string(row.fields.size()) +
                       " fields where the header has " + std::to_string(expected));
             return;
         }
         ListingHome home;
+        const int before = errorCount_;
         for (std::size_t i = 0; i < expected; ++i)
             ReadValue(static_cast<int>(i), row.fields[i], home);
-        result_.homes.push_back(std::move(home));
+        ++report_.homes;
+        if (errorCount_ == before && errorCount_ == 0) sink_(std::move(home));
     }
 
     void ReadValue(int index, const csv::Field& field, ListingHome& home) {
         const Column& column = columns_[index];
         const std::string_view value = column.index ? Trim(field.text) : TrimEnd(field.text);
         Refusal refusal;
-        if (value.empty()) {
+        if (field.cut) {
+            refusal = column.index ? QuotedText(value, true) +
+                                         " is far too long for its field"
+                                   : "text of " + std::to_string(field.characters) +
+                                         " characters is longer than the field's " +
+                                         std::to_string(FieldWidth(*column.field));
+        } else if (value.empty()) {
             if (column.index && column.index->required) refusal = "blank, but every home needs one";
         } else if (column.index) {
             refusal = StoreIndexValue(*column.index, value, home.index);
@@ -337,9 +358,11 @@ class CsvListingsReader {
     }
 
     std::string_view fileName_;
+    const HomeSink& sink_;
     std::vector<Column> columns_;
-    CsvListings result_;
+    CsvReport report_;
     int errorCount_ = 0;
+    bool stopped_ = false;  // at the first row past the most homes
 };
 
 // The length of the UTF-8 sequence `lead` starts and the lowest code point it may encode; 0
@@ -372,8 +395,18 @@ std::vector<std::string_view> CsvColumnNames() {
     return names;
 }
 
+CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink) {
+    return CsvListingsReader(fileName, sink).Read(reader);
+}
+
 CsvListings ReadCsvListings(std::string_view fileName, std::string_view text) {
-    return CsvListingsReader(fileName).Read(text);
+    CsvListings listings;
+    csv::Reader reader(csv::TextSource(text));
+    CsvReport report = ReadCsvListings(
+        fileName, reader, [&](ListingHome&& home) { listings.homes.push_back(std::move(home)); });
+    listings.errors = std::move(report.errors);
+    listings.warnings = std::move(report.warnings);
+    return listings;
 }
 
 bool IsUtf8(std::string_view text) {

@@ -2,10 +2,12 @@
 // home record and the index record, and the errors that stop a database from being made.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "csv_reader.h"
 #include "database/listing_files.h"
 #include "listing_writer.h"
 
@@ -24,11 +26,24 @@ struct CsvListings {
     std::vector<std::string> warnings;
 };
 
+// What reading a CSV file found besides its homes.
+struct CsvReport {
+    int homes = 0;  // rows read as homes
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+
+// Takes each home as soon as its row is read, while no error has been found.
+using HomeSink = std::function<void(ListingHome&&)>;
+
 // The column names a header row may use, in the order the manual lists them: every shown field
 // of the home record, then the ones that only reach the index record.
 std::vector<std::string_view> CsvColumnNames();
 
-// Reads the homes of `text`, the contents of the CSV file `fileName` (named in the errors).
+// Reads the CSV file `fileName` (named in the messages) row by row from `reader`, passing each
+// home to `sink`; stops at the first row past the most homes a database holds.
+CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink);
+// The same for a whole text at once, keeping the homes.
 CsvListings ReadCsvListings(std::string_view fileName, std::string_view text);
 
 // Whether `text` is well-formed UTF-8.

@@ -2,6 +2,7 @@
 // header's count of homes, then every index record with the home record of the same number.
 #include "database_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "database/listing_files.h"
 #include "listing_writer.h"
 #include "plain_numbers.h"
+#include "shown_text.h"
 
 namespace tools {
 
@@ -77,21 +79,33 @@ bool IsBathsClass(float baths) {
     return baths >= 0 && baths <= HighestBathsClass && baths == std::floor(baths);
 }
 
+CheckedFile InMemory(std::string_view bytes) {
+    return {static_cast<std::int64_t>(bytes.size()), [bytes](std::int64_t offset, std::span<char> into) {
+                if (offset < 0 || static_cast<std::size_t>(offset) + into.size() > bytes.size())
+                    return false;
+                bytes.copy(into.data(), into.size(), static_cast<std::size_t>(offset));
+                return true;
+            }};
+}
+
 class Checker {
   public:
-    Checker(std::string_view homeBytes, std::string_view indexBytes)
-        : homeBytes_(homeBytes),
-          indexBytes_(indexBytes),
-          homeRecords_(static_cast<long long>(homeBytes.size() / HomeRecordLength)),
-          indexRecords_(static_cast<long long>(indexBytes.size() / IndexRecordLength)) {}
+    Checker(const CheckedFile& home, const CheckedFile& index)
+        : home_(home),
+          index_(index),
+          homeRecords_(home.size / HomeRecordLength),
+          indexRecords_(index.size / IndexRecordLength) {}
 
     std::vector<std::string> Run() {
-        CheckCutShort("home", homeBytes_.size(), HomeRecordLength,
-                      "the program shows that home blank");
-        CheckCutShort("index", indexBytes_.size(), IndexRecordLength, "the search stops before it");
+        CheckCutShort("home", home_.size, HomeRecordLength, "the program shows that home blank");
+        CheckCutShort("index", index_.size, IndexRecordLength, "the search stops before it");
         CheckPairing();
+        CheckReach();
         CheckHeader();
-        for (long long number = 2; number <= indexRecords_; ++number) CheckRecord(number);
+        const long long searched = std::min<long long>(indexRecords_, database::HighestRecordNumber);
+        for (long long number = 2; number <= searched && !unreadable_; ++number)
+            CheckRecord(number);
+        if (unreadable_) Add("the files could not be read to their end; the check stopped there");
         return std::move(findings_);
     }
 
@@ -101,9 +115,9 @@ class Checker {
         Add("record " + Number(number) + ": " + finding);
     }
 
-    void CheckCutShort(std::string_view file, std::size_t size, int length,
+    void CheckCutShort(std::string_view file, std::int64_t size, int length,
                        std::string_view consequence) {
-        const std::size_t rest = size % static_cast<std::size_t>(length);
+        const std::int64_t rest = size % length;
         if (rest == 0) return;
         Add("record " + Number(static_cast<long long>(size / length) + 1) + " of the " +
             std::string(file) + " file is cut short: " + Number(static_cast<long long>(rest)) +
@@ -126,29 +140,46 @@ class Checker {
         }
     }
 
+    // Record numbers are 16-bit: the search never reads an index record past 32,767.
+    void CheckReach() {
+        const long long highest = database::HighestRecordNumber;
+        if (indexRecords_ <= highest) return;
+        Add("the index file has " + Number(indexRecords_) +
+            " records, but the search reads only records 1 to " + Number(highest) +
+            ": the homes of records " + Number(highest + 1) + " to " + Number(indexRecords_) +
+            " are never searched");
+    }
+
     void CheckHeader() {
         if (homeRecords_ == 0) return;
+        const database::HomeRecord record = HomeAt(1);
+        if (unreadable_) return;
         const database::HeaderRecord header =
-            database::UnpackHeaderRecord(homeBytes_.data(), false);
+            database::UnpackHeaderRecord(record.bytes.data(), false);
         const std::optional<long long> count = ParseWholeNumber(Trim(header.homesCount));
         if (count != homeRecords_ - 1) {
-            Add("the header gives the number of homes as \"" + header.homesCount +
-                "\", but the home file holds " + Number(homeRecords_ - 1));
+            Add("the header gives the number of homes as " + QuotedText(header.homesCount) +
+                ", but the home file holds " + Number(homeRecords_ - 1));
         }
     }
 
     void CheckRecord(long long number) {
-        const std::size_t offset = static_cast<std::size_t>(number - 1) * IndexRecordLength;
-        const IndexRecord index = database::UnpackIndexRecord(indexBytes_.data() + offset);
+        std::array<char, IndexRecordLength> bytes{};
+        if (!index_.read((number - 1) * IndexRecordLength, bytes)) {
+            unreadable_ = true;
+            return;
+        }
+        const IndexRecord index = database::UnpackIndexRecord(bytes.data());
         CheckCodes(number, index);
         CheckRanges(number, index);
-        if (number <= homeRecords_) CheckShownNumbers(number, index, HomeAt(number));
+        if (number > homeRecords_) return;
+        const database::HomeRecord home = HomeAt(number);
+        if (!unreadable_) CheckShownNumbers(number, index, home);
     }
 
-    database::HomeRecord HomeAt(long long number) const {
+    database::HomeRecord HomeAt(long long number) {
         database::HomeRecord home;
-        const std::size_t offset = static_cast<std::size_t>(number - 1) * HomeRecordLength;
-        homeBytes_.copy(home.bytes.data(), HomeRecordLength, offset);
+        if (!home_.read((number - 1) * HomeRecordLength, home.bytes)) unreadable_ = true;
         return home;
     }
 
@@ -190,7 +221,7 @@ class Checker {
                           long long searched) {
         const std::optional<long long> value = ParseWholeNumber(Trim(shown));
         if (value && *value != searched) {
-            AddForRecord(number, std::string(name) + " shown as " + std::string(Trim(shown)) +
+            AddForRecord(number, std::string(name) + " shown as " + ShownText(Trim(shown)) +
                                      " but searched as " + Number(searched));
         }
     }
@@ -202,24 +233,28 @@ class Checker {
             CheckShownNumber(number, field.name, home.Field(field.field), index.*field.value);
         const std::optional<double> baths = ParseDecimal(Trim(home.Field(HomeField::baths)));
         if (baths && IsBathsClass(index.baths) && BathsIndexValue(*baths) != index.baths) {
-            AddForRecord(number, "baths shown as " +
-                                     std::string(Trim(home.Field(HomeField::baths))) +
+            AddForRecord(number, "baths shown as " + ShownText(Trim(home.Field(HomeField::baths))) +
                                      " but searched as bath class " + Real(index.baths));
         }
     }
 
-    std::string_view homeBytes_;
-    std::string_view indexBytes_;
+    const CheckedFile& home_;
+    const CheckedFile& index_;
     long long homeRecords_;
     long long indexRecords_;
+    bool unreadable_ = false;
     std::vector<std::string> findings_;
 };
 
 }  // namespace
 
+std::vector<std::string> CheckListingFiles(const CheckedFile& home, const CheckedFile& index) {
+    return Checker(home, index).Run();
+}
+
 std::vector<std::string> CheckListingFiles(std::string_view homeBytes,
                                            std::string_view indexBytes) {
-    return Checker(homeBytes, indexBytes).Run();
+    return Checker(InMemory(homeBytes), InMemory(indexBytes)).Run();
 }
 
 }  // namespace tools

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <system_error>
-
 #include "criteria/choice_tables.h"
+#include "database_writer.h"
+#include "platform/safe_files.h"
 
 namespace tools {
 
@@ -55,47 +54,6 @@ double LabelValue(std::string_view label) {
     double value = 0;
     std::from_chars(label.data(), label.data() + label.size(), value);
     return value;
-}
-
-std::filesystem::path TemporaryPath(const std::filesystem::path& path) {
-    return path.parent_path() / ("." + path.filename().string() + ".partial");
-}
-
-// Writes `contents` to a hidden file next to `path`; its name, or empty on failure.
-std::filesystem::path WriteTemporary(const std::filesystem::path& path, std::string_view contents) {
-    const std::filesystem::path temporary = TemporaryPath(path);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.close();
-        if (out) return temporary;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return {};
-}
-
-bool MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& path) {
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
-    std::filesystem::remove(temporary, error);
-    return false;
-}
-
-// A second name for the file at `path`, so it survives being replaced: an empty path when
-// there is no such file, nothing when the second name cannot be made.
-std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::filesystem::path();
-    const std::filesystem::path aside =
-        path.parent_path() / ("." + path.filename().string() + ".previous");
-    std::filesystem::remove(aside, error);
-    std::filesystem::create_hard_link(path, aside, error);
-    if (error) std::filesystem::copy_file(path, aside, error);
-    if (!error) return aside;
-    std::filesystem::remove(aside, error);
-    return std::nullopt;
 }
 
 }  // namespace
@@ -170,48 +128,25 @@ std::string IndexFileContents(const std::vector<ListingHome>& homes) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    const std::filesystem::path temporary = WriteTemporary(path, contents);
-    return !temporary.empty() && MoveIntoPlace(temporary, path);
+    std::string problem;
+    const std::filesystem::path parent = path.parent_path();
+    platform::safe_files::Directory directory =
+        platform::safe_files::Directory::Open(parent.empty() ? "." : parent.string(), problem);
+    if (!directory.IsOpen()) return false;
+    std::string temporary;
+    platform::safe_files::File file =
+        directory.CreateUnique("." + path.filename().string() + ".new-", temporary, problem);
+    if (!file.IsOpen()) return false;
+    if (file.WriteAll(contents) && file.Close() &&
+        directory.Rename(temporary, path.filename().string(), problem))
+        return true;
+    directory.Remove(temporary);
+    return false;
 }
 
 bool WriteListingDatabase(const std::string& directory, const std::string& name,
                           const ListingHeader& header, const std::vector<ListingHome>& homes) {
-    return WriteListingFiles(std::filesystem::path(directory) / (name + ".HMS"),
-                             std::filesystem::path(directory) / (name + ".DAT"), header, homes);
-}
-
-bool WriteListingFiles(const std::filesystem::path& homePath,
-                       const std::filesystem::path& indexPath, const ListingHeader& header,
-                       const std::vector<ListingHome>& homes) {
-    const std::filesystem::path homeTemporary =
-        WriteTemporary(homePath, HomeFileContents(header, homes));
-    if (homeTemporary.empty()) return false;
-    const std::filesystem::path indexTemporary =
-        WriteTemporary(indexPath, IndexFileContents(homes));
-    std::error_code ignored;
-    if (indexTemporary.empty()) {
-        std::filesystem::remove(homeTemporary, ignored);
-        return false;
-    }
-    // The index being replaced is kept aside until the home file is in place too, so that a
-    // failure between the two renames puts the old pair back as it was.
-    const std::optional<std::filesystem::path> previous = KeepAside(indexPath);
-    if (!previous || !MoveIntoPlace(indexTemporary, indexPath)) {
-        std::filesystem::remove(indexTemporary, ignored);
-        std::filesystem::remove(homeTemporary, ignored);
-        if (previous && !previous->empty()) std::filesystem::remove(*previous, ignored);
-        return false;
-    }
-    if (MoveIntoPlace(homeTemporary, homePath)) {
-        if (!previous->empty()) std::filesystem::remove(*previous, ignored);
-        return true;
-    }
-    if (previous->empty()) {
-        std::filesystem::remove(indexPath, ignored);  // an index without its home file is none
-    } else {
-        std::filesystem::rename(*previous, indexPath, ignored);
-    }
-    return false;
+    return WritePair(directory, name, header, homes).empty();
 }
 
 }  // namespace tools

@@ -61,18 +61,12 @@ std::string PackIndex(const database::IndexRecord& record);
 std::string HomeFileContents(const ListingHeader& header, const std::vector<ListingHome>& homes);
 std::string IndexFileContents(const std::vector<ListingHome>& homes);
 
-// Writes `contents` to `path` through a hidden temporary file in the same directory, renamed
-// into place once complete; false (and nothing left behind) on failure.
+// Writes `contents` to `path` through a new hidden file in the same directory, renamed into
+// place once complete; false (and nothing left behind) on failure.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
-// Writes the home file and the index file of one database under these names (an existing file is
-// replaced). The index file is put in place first, so a database is never seen with a home file
-// but no index; on failure neither new file is left, and a pair being replaced is put back as
-// it was.
-bool WriteListingFiles(const std::filesystem::path& homePath,
-                       const std::filesystem::path& indexPath, const ListingHeader& header,
-                       const std::vector<ListingHome>& homes);
-// WriteListingFiles for `name`.HMS and `name`.DAT in `directory` (which must exist).
+// Writes database `name` (NAME.HMS and NAME.DAT) into `directory` (which must exist) with the
+// database writer: both files whole or neither, an existing pair replaced.
 bool WriteListingDatabase(const std::string& directory, const std::string& name,
                           const ListingHeader& header, const std::vector<ListingHome>& homes);
 

@@ -6,19 +6,21 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 #include "criteria/choice_tables.h"
 #include "csv_listings.h"
+#include "csv_reader.h"
 #include "database_check.h"
+#include "database_writer.h"
 #include "info/site_texts.h"
 #include "listing_writer.h"
+#include "platform/safe_files.h"
 #include "plain_numbers.h"
 #include "sample_listings.h"
+#include "shown_text.h"
 #include "version.h"
 
 namespace tools {
@@ -199,44 +201,28 @@ std::string Upper(std::string_view text) {
     return upper;
 }
 
-std::string Shown(const fs::path& path) { return path.lexically_normal().string(); }
+std::string Shown(const fs::path& path) { return ShownText(path.lexically_normal().string()); }
 
-// The file of `directory` named `fileName` without regard to letter case (the program finds
-// databases that way), preferring the exact spelling.
-std::optional<fs::path> FindIgnoringCase(const fs::path& directory, const std::string& fileName) {
-    std::error_code error;
-    if (fs::exists(directory / fileName, error)) return directory / fileName;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-        if (Upper(entry.path().filename().string()) == Upper(fileName)) return entry.path();
-    }
-    return std::nullopt;
-}
-
-// Where a database's two files go: over the existing files of that name, if any.
-struct Targets {
-    fs::path home;
-    fs::path index;
-    std::vector<fs::path> existing;
-};
-
-Targets TargetsFor(const fs::path& directory, const std::string& name) {
-    Targets targets;
-    for (auto [path, extension] : {std::pair{&targets.home, ".HMS"}, {&targets.index, ".DAT"}}) {
-        const std::string fileName = name + extension;
-        const std::optional<fs::path> found = FindIgnoringCase(directory, fileName);
-        *path = found.value_or(directory / fileName);
-        if (found) targets.existing.push_back(*found);
-    }
-    return targets;
-}
-
-// The problem with writing database `name` into `directory`, or empty.
-std::string WriteProblem(const fs::path& directory, const Targets& targets, bool force) {
-    std::error_code error;
-    if (!fs::is_directory(directory, error))
+// The directory a database goes into, locked for this run, with whatever an earlier run left
+// half done there finished or undone.
+std::string OpenDestination(Io& io, const fs::path& directory, const std::string& name,
+                            DatabaseWriter& writer) {
+    const std::string problem = writer.Open(directory.string(), [&] {
+        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
+               << "; waiting for it to finish\n";
+    });
+    if (problem == "no such file" || problem == "not a directory")
         return "no directory " + Shown(directory) + "; nothing written";
-    if (!targets.existing.empty() && !force) {
-        return Shown(targets.existing.front()) +
+    if (!problem.empty()) return "cannot write into " + Shown(directory) + ": " + problem;
+    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
+    return {};
+}
+
+// The problem with writing database `name` now that its directory is open, or empty.
+std::string WriteProblem(const DatabaseWriter& writer, const std::string& name, bool force) {
+    const PairNames names = writer.Names(name);
+    if (!names.existing.empty() && !force) {
+        return ShownText(names.existing.front()) +
                " already exists; add --force to replace it (nothing written)";
     }
     return {};
@@ -254,27 +240,33 @@ std::string HeaderText(const Arguments& arguments, std::string_view option,
     return text;
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return contents;
+std::string Written(const fs::path& directory, const std::string& name, const PairNames& names,
+                    int homes) {
+    return name + ": " + std::to_string(homes) + (homes == 1 ? " home" : " homes") +
+           " written to " + Shown(directory / names.home) + " and " +
+           Shown(directory / names.index) + "\n";
 }
 
-int WriteDatabase(Io& io, const std::string& name, const Targets& targets,
-                  const ListingHeader& header, const std::vector<ListingHome>& homes) {
-    if (!WriteListingFiles(targets.home, targets.index, header, homes)) {
-        return DataError(io, "cannot write " + Shown(targets.home) + " and " +
-                                 Shown(targets.index) + "; nothing written");
+// Writes `homes` as database `name` through `writer`, whose directory is open.
+int WriteDatabase(Io& io, DatabaseWriter& writer, const fs::path& directory,
+                  const std::string& name, const ListingHeader& header,
+                  const std::vector<ListingHome>& homes) {
+    std::string problem = writer.Start(name);
+    for (std::size_t i = 0; problem.empty() && i < homes.size(); ++i) {
+        if (!writer.Add(homes[i])) problem = "cannot write the new files";
     }
-    io.out << name << ": " << homes.size() << (homes.size() == 1 ? " home" : " homes")
-           << " written to " << Shown(targets.home) << " and " << Shown(targets.index) << "\n";
+    if (problem.empty()) problem = writer.Finish(header);
+    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
     return ExitSuccess;
 }
 
 // ----------------------------------------------------------------------------------------------
 // build
+
+// A CSV file larger than this is refused before it is read: 32,766 homes of every field at
+// its widest, quoted, take well under a tenth of it.
+constexpr std::int64_t MostCsvBytes = 512LL * 1024 * 1024;
 
 int Build(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.Value("--name").value_or(""));
@@ -290,21 +282,39 @@ int Build(const Arguments& arguments, Io& io) {
         HeaderText(arguments, "--requested-by", database::RequesterNameLayout, problem);
     if (!problem.empty()) return UsageError(io, problem, BuildUsage);
 
+    const std::string& csvName = arguments.positionals.front();
+    platform::safe_files::OpenedFile csv = platform::safe_files::OpenForReading(csvName);
+    if (!csv.problem.empty())
+        return DataError(io, "cannot read " + ShownText(csvName) + ": " + csv.problem +
+                                 "; nothing written");
+    if (csv.size > MostCsvBytes) {
+        return DataError(io, ShownText(csvName) + " is larger than 512 MiB, more than any " +
+                                 "database of 32,766 homes needs; nothing written");
+    }
+
     const fs::path directory = arguments.Value("--out").value_or(".");
-    const Targets targets = TargetsFor(directory, name);
-    problem = WriteProblem(directory, targets, arguments.force);
+    DatabaseWriter writer;
+    problem = OpenDestination(io, directory, name, writer);
+    if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
+    if (problem.empty()) problem = writer.Start(name);
     if (!problem.empty()) return DataError(io, problem);
 
-    const std::string& csvName = arguments.positionals.front();
-    const std::optional<std::string> text = ReadWholeFile(csvName);
-    if (!text) return DataError(io, "cannot read " + csvName + "; nothing written");
-    const CsvListings listings = ReadCsvListings(csvName, *text);
-    for (const std::string& warning : listings.warnings) io.err << warning << "\n";
-    for (const std::string& error : listings.errors) io.err << error << "\n";
-    if (!listings.errors.empty()) return DataError(io, "nothing written");
-    if (listings.homes.empty())
-        return DataError(io, csvName + " line 2: no homes after the header row; nothing written");
-    return WriteDatabase(io, name, targets, header, listings.homes);
+    bool writeFailed = false;
+    csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
+    const CsvReport report = ReadCsvListings(csvName, reader, [&](ListingHome&& home) {
+        if (!writeFailed && !writer.Add(home)) writeFailed = true;
+    });
+    for (const std::string& warning : report.warnings) io.err << warning << "\n";
+    for (const std::string& error : report.errors) io.err << error << "\n";
+    if (!report.errors.empty()) return DataError(io, "nothing written");
+    if (report.homes == 0) {
+        return DataError(io, ShownText(csvName) +
+                                 " line 2: no homes after the header row; nothing written");
+    }
+    problem = writeFailed ? std::string("cannot write the new files") : writer.Finish(header);
+    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
+    return ExitSuccess;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -403,12 +413,13 @@ int Sample(const Arguments& arguments, Io& io) {
     if (!problem.empty()) return UsageError(io, problem, SampleUsage);
 
     const fs::path directory = arguments.Value("--out").value_or(".");
-    const Targets targets = TargetsFor(directory, request.name);
-    problem = WriteProblem(directory, targets, arguments.force);
+    DatabaseWriter writer;
+    problem = OpenDestination(io, directory, request.name, writer);
+    if (problem.empty()) problem = WriteProblem(writer, request.name, arguments.force);
     if (!problem.empty()) return DataError(io, problem);
     const SampleDatabase sample{request.name, static_cast<int>(request.homes), "", "", request.seed,
                                 request.areas};
-    return WriteDatabase(io, request.name, targets, request.header, MakeSampleHomes(sample));
+    return WriteDatabase(io, writer, directory, request.name, request.header, MakeSampleHomes(sample));
 }
 
 int Samples(const Arguments& arguments, Io& io) {
@@ -417,14 +428,15 @@ int Samples(const Arguments& arguments, Io& io) {
     fs::create_directories(directory, error);
     if (error)
         return DataError(io, "cannot make directory " + Shown(directory) + ": " + error.message());
+    DatabaseWriter writer;
     for (const SampleDatabase& sample : SampleDatabases) {
-        const std::string problem = WriteProblem(
-            directory, TargetsFor(directory, std::string(sample.name)), arguments.force);
+        const std::string name(sample.name);
+        std::string problem = OpenDestination(io, directory, name, writer);
+        if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
         if (!problem.empty()) return DataError(io, problem);
     }
     for (const SampleDatabase& sample : SampleDatabases) {
-        const std::string name(sample.name);
-        const int status = WriteDatabase(io, name, TargetsFor(directory, name),
+        const int status = WriteDatabase(io, writer, directory, std::string(sample.name),
                                          SampleHeader(sample), MakeSampleHomes(sample));
         if (status != ExitSuccess) return status;
     }
@@ -434,22 +446,45 @@ int Samples(const Arguments& arguments, Io& io) {
 // ----------------------------------------------------------------------------------------------
 // check
 
+// A file of the database, read record by record.
+CheckedFile Checked(platform::safe_files::OpenedFile& opened) {
+    platform::safe_files::File* file = &opened.file;
+    return {opened.size, [file](std::int64_t offset, std::span<char> bytes) {
+                return file->ReadAt(offset, bytes) == static_cast<std::int64_t>(bytes.size());
+            }};
+}
+
 int Check(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.positionals.front());
     if (!IsDatabaseName(name))
         return UsageError(io, "NAME must be one to eight letters or digits", CheckUsage);
     const fs::path directory = arguments.Value("--dir").value_or(".");
-    const std::optional<fs::path> homePath = FindIgnoringCase(directory, name + ".HMS");
-    const std::optional<fs::path> indexPath = FindIgnoringCase(directory, name + ".DAT");
-    if (!homePath) return DataError(io, "no " + name + ".HMS in " + Shown(directory));
-    if (!indexPath) return DataError(io, "no " + name + ".DAT beside " + Shown(*homePath));
-    const std::optional<std::string> homeBytes = ReadWholeFile(*homePath);
-    const std::optional<std::string> indexBytes = ReadWholeFile(*indexPath);
-    if (!homeBytes || !indexBytes)
-        return DataError(io, "cannot read " + Shown(homeBytes ? *indexPath : *homePath));
+    DatabaseWriter writer;
+    const std::string problem = writer.Open(directory.string(), [&] {
+        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
+               << "; waiting for it to finish\n";
+    });
+    if (!problem.empty()) return DataError(io, "cannot read " + Shown(directory) + ": " + problem);
+    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
+    const PairNames names = writer.Names(name);
+    const auto exists = [&](const std::string& file) {
+        return std::find(names.existing.begin(), names.existing.end(), file) != names.existing.end();
+    };
+    if (!exists(names.home)) return DataError(io, "no " + name + ".HMS in " + Shown(directory));
+    if (!exists(names.index))
+        return DataError(io, "no " + name + ".DAT beside " + Shown(directory / names.home));
+    platform::safe_files::OpenedFile home = writer.Directory().OpenForReading(names.home);
+    platform::safe_files::OpenedFile index = writer.Directory().OpenForReading(names.index);
+    for (const auto& [opened, file] : {std::pair{&home, &names.home}, {&index, &names.index}}) {
+        if (!opened->problem.empty()) {
+            return DataError(io, "cannot read " + Shown(directory / *file) + ": " +
+                                     opened->problem + "; nothing checked");
+        }
+    }
 
-    const std::vector<std::string> findings = CheckListingFiles(*homeBytes, *indexBytes);
-    io.out << "Checking " << Shown(*homePath) << " and " << Shown(*indexPath) << "\n";
+    const std::vector<std::string> findings = CheckListingFiles(Checked(home), Checked(index));
+    io.out << "Checking " << Shown(directory / names.home) << " and "
+           << Shown(directory / names.index) << "\n";
     for (const std::string& finding : findings) io.out << name << ": " << finding << "\n";
     if (findings.empty()) {
         io.out << name << ": no findings\n";

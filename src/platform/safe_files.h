@@ -1,0 +1,99 @@
+// Files that other users may tamper with: reading only regular files without ever blocking on a
+// FIFO or device, new files created under unpredictable names that never follow a planted link,
+// renames within one open directory, and a lock on a directory that serialises its writers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform::safe_files {
+
+// An open file, closed when the object goes.
+class File {
+  public:
+    File() = default;
+    explicit File(int descriptor) : descriptor_(descriptor) {}
+    ~File();
+    File(File&& other) noexcept : descriptor_(other.Release()) {}
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool IsOpen() const { return descriptor_ >= 0; }
+    // Bytes read into `buffer` (up to its size): 0 at the end of the file, -1 on an error.
+    std::int64_t Read(std::span<char> buffer);
+    // The same at `offset`, without moving the file position.
+    std::int64_t ReadAt(std::int64_t offset, std::span<char> buffer) const;
+    bool WriteAll(std::string_view bytes);
+    bool WriteAt(std::int64_t offset, std::string_view bytes);
+    // Waits until what was written is on the disk.
+    bool Sync();
+    // The file's size in bytes, -1 when it cannot be told.
+    std::int64_t Size() const;
+    // Closes the file; false when closing reported an error (data not stored).
+    bool Close();
+
+  private:
+    friend class Directory;
+    int Release() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return descriptor;
+    }
+    int descriptor_ = -1;
+};
+
+// A file opened for reading, or why it was not.
+struct OpenedFile {
+    File file;
+    std::int64_t size = 0;
+    std::string problem;  // empty when opened: "no such file", "not a regular file (a FIFO)", ...
+};
+
+// Opens an existing file for reading. The open never blocks (a FIFO or a device is opened
+// non-blocking and then refused): only a regular file is kept, in blocking mode again.
+OpenedFile OpenForReading(const std::string& path);
+
+// What a name in a directory is, without following a link.
+enum class EntryKind { Missing, Regular, Directory, Link, Other };
+
+// An open directory: every name is taken relative to it, so the directory cannot be swapped
+// for another between two steps.
+class Directory {
+  public:
+    Directory() = default;
+    // Opens `path` (which must be a directory); `problem` says why not.
+    static Directory Open(const std::string& path, std::string& problem);
+
+    bool IsOpen() const { return handle_.IsOpen(); }
+    // The names of its entries (without "." and ".."), in no particular order.
+    std::vector<std::string> Names() const;
+    EntryKind Kind(const std::string& name) const;
+    OpenedFile OpenForReading(const std::string& name) const;
+    // A new file named `prefix` and twelve random letters and digits, made with O_EXCL and
+    // O_NOFOLLOW (never an existing name, never through a link), mode 0644 less the umask.
+    // Its name goes to `name`; not open when it cannot be made (`problem` says why).
+    File CreateUnique(std::string_view prefix, std::string& name, std::string& problem);
+    // Renames within the directory, replacing `to` (a link at `to` is replaced, not followed).
+    bool Rename(const std::string& from, const std::string& to, std::string& problem);
+    bool Remove(const std::string& name);
+    // Waits until the directory's entries (new names, renames) are on the disk.
+    bool Sync();
+    // An exclusive lock on the directory, held until the object goes. TryLock does not wait.
+    bool TryLock();
+    bool Lock(std::string& problem);
+
+  private:
+    explicit Directory(File handle) : handle_(std::move(handle)) {}
+    int Descriptor() const { return handle_.descriptor_; }
+    File handle_;
+};
+
+// The system's text for the last error, for messages.
+std::string LastErrorText();
+
+}  // namespace platform::safe_files
