@@ -255,11 +255,12 @@ int RunKestrova(const Settings& settings) {
     return status;
 }
 
-int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys) {
+int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys,
+                        platform::keyboard::KeyWaitObserver observer) {
     ResetProgramState(settings);
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);
-    platform::console::OpenHeadlessConsole(std::move(keys));
+    platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
     const int status = RunToEnd(settings);
     platform::console::CloseConsole();
     return status;

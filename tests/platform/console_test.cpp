@@ -75,7 +75,7 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
     ASSERT_EQ(write(master_, "\x03\r", 2), 2);
     EXPECT_EQ(keyboard::WaitKey().key, "\x03");
     EXPECT_EQ(keyboard::WaitKey().key, "\r");
-    EXPECT_EQ(ReadAvailable(master_).rfind("\x1b[?7l\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_EQ(ReadAvailable(master_).rfind("\x1b[?7l\x1b[0;37;40m\x1b[2J", 0), 0u);
 
     CloseConsole();
     EXPECT_TRUE(EndsWith(ReadAvailable(master_), "\x1b[0m\x1b[?25h\x1b[25;1H\x1b[?7h"));

@@ -17,6 +17,7 @@
 #include "database_writer.h"
 #include "info/site_texts.h"
 #include "listing_writer.h"
+#include "platform/options.h"
 #include "platform/safe_files.h"
 #include "plain_numbers.h"
 #include "sample_listings.h"
@@ -52,20 +53,45 @@ struct Arguments {
     }
 };
 
+// The commands an option belongs to, one bit each.
+enum CommandBits : unsigned {
+    ForBuild = 1,
+    ForSample = 2,
+    ForSamples = 4,
+    ForCheck = 8,
+    ForEvery = 15,
+};
+
+// One row per option of any command: its spelling and the commands that take it.
+struct MkdbOption {
+    std::string_view longName;
+    char shortName;
+    platform::options::Argument argument;
+    unsigned commands;
+};
+
+using platform::options::Argument;
+
+constexpr std::array<MkdbOption, 10> MkdbOptions{{
+    {"name", 0, Argument::Required, ForBuild | ForSample},
+    {"description", 0, Argument::Required, ForBuild | ForSample},
+    {"requested-by", 0, Argument::Required, ForBuild | ForSample},
+    {"out", 0, Argument::Required, ForBuild | ForSample},
+    {"homes", 0, Argument::Required, ForSample},
+    {"seed", 0, Argument::Required, ForSample},
+    {"areas", 0, Argument::Required, ForSample},
+    {"dir", 0, Argument::Required, ForCheck},
+    {"force", 0, Argument::None, ForBuild | ForSample | ForSamples},
+    {"help", 'h', Argument::None, ForEvery},
+}};
+
 struct Command {
     std::string_view name;
     std::string_view usage;
-    std::size_t positionals;                    // exactly this many
-    std::span<const std::string_view> options;  // the options that take a value
+    std::size_t positionals;  // exactly this many
+    unsigned bit;             // its options are the rows of MkdbOptions with this bit
     int (*run)(const Arguments&, Io&);
 };
-
-constexpr std::array<std::string_view, 4> BuildOptions{"--name", "--description", "--requested-by",
-                                                       "--out"};
-constexpr std::array<std::string_view, 7> SampleOptions{
-    "--name", "--homes", "--seed", "--areas", "--description", "--requested-by", "--out"};
-constexpr std::array<std::string_view, 0> SamplesOptions{};
-constexpr std::array<std::string_view, 1> CheckOptions{"--dir"};
 
 constexpr std::string_view BuildUsage =
     "kestrova-mkdb build LISTINGS.csv --name NAME --description TEXT [--requested-by TEXT]\n"
@@ -82,10 +108,10 @@ int Samples(const Arguments& arguments, Io& io);
 int Check(const Arguments& arguments, Io& io);
 
 constexpr std::array<Command, 4> Commands{{
-    {"build", BuildUsage, 1, BuildOptions, Build},
-    {"sample", SampleUsage, 0, SampleOptions, Sample},
-    {"samples", SamplesUsage, 1, SamplesOptions, Samples},
-    {"check", CheckUsage, 1, CheckOptions, Check},
+    {"build", BuildUsage, 1, ForBuild, Build},
+    {"sample", SampleUsage, 0, ForSample, Sample},
+    {"samples", SamplesUsage, 1, ForSamples, Samples},
+    {"check", CheckUsage, 1, ForCheck, Check},
 }};
 
 // ----------------------------------------------------------------------------------------------
@@ -140,51 +166,40 @@ int DataError(Io& io, std::string_view problem) {
 // ----------------------------------------------------------------------------------------------
 // Taking the command line apart
 
-bool TakesValue(const Command& command, std::string_view option) {
-    return std::find(command.options.begin(), command.options.end(), option) !=
-           command.options.end();
+// The parser's table for `command`: the rows of MkdbOptions it takes, known by row number.
+std::vector<platform::options::OptionSpec> OptionTable(const Command& command) {
+    std::vector<platform::options::OptionSpec> table;
+    for (std::size_t row = 0; row < MkdbOptions.size(); ++row) {
+        const MkdbOption& option = MkdbOptions[row];
+        if (option.commands & command.bit)
+            table.push_back({option.longName, option.shortName, option.argument,
+                             static_cast<int>(row)});
+    }
+    return table;
 }
 
-// Adds the option at `arguments[at]`, moving `at` past its value; a problem, or empty.
-std::string TakeOption(const Command& command, std::span<const std::string> words, std::size_t& at,
-                       Arguments& arguments) {
-    const std::string& word = words[at];
-    const std::size_t equals = word.find('=');
-    const std::string option = word.substr(0, equals);
-    if (option == "--force" && command.name != "check" && equals == std::string::npos) {
-        arguments.force = true;
-        return {};
-    }
-    if (option == "--help" || option == "-h") {
-        arguments.help = true;
-        return {};
-    }
-    if (!TakesValue(command, option))
-        return "unknown option " + option + " for " + std::string(command.name);
-    if (arguments.Value(option)) return option + " is given twice";
-    if (equals != std::string::npos) {
-        arguments.values.emplace_back(option, word.substr(equals + 1));
-    } else if (at + 1 < words.size()) {
-        arguments.values.emplace_back(option, words[++at]);
-    } else {
-        return option + " needs a value";
-    }
-    return {};
-}
-
-std::string TakeApart(const Command& command, std::span<const std::string> words,
+std::string TakeApart(const Command& command, const std::vector<std::string>& words,
                       Arguments& arguments) {
-    for (std::size_t at = 0; at < words.size(); ++at) {
-        if (words[at].starts_with("-") && words[at] != "-") {
-            std::string problem = TakeOption(command, words, at, arguments);
-            if (!problem.empty()) return problem;
+    const platform::options::CommandLine line =
+        platform::options::ParseCommandLine(OptionTable(command), words);
+    if (!line.error.empty()) return line.error;
+    for (const platform::options::ParsedOption& option : line.options) {
+        const MkdbOption& row = MkdbOptions[static_cast<std::size_t>(option.id)];
+        const std::string name = "--" + std::string(row.longName);
+        if (row.longName == "help") {
+            arguments.help = true;
+        } else if (row.longName == "force") {
+            arguments.force = true;
+        } else if (arguments.Value(name)) {
+            return name + " is given twice";
         } else {
-            arguments.positionals.push_back(words[at]);
+            arguments.values.emplace_back(name, option.value);
         }
     }
+    arguments.positionals = line.operands;
     if (!arguments.help && arguments.positionals.size() != command.positionals) {
         return command.positionals == 0
-                   ? "unexpected " + arguments.positionals.front()
+                   ? "unexpected " + ShownText(arguments.positionals.front())
                    : std::string(command.name) + " takes " + std::to_string(command.positionals) +
                          " argument besides its options";
     }
@@ -523,9 +538,10 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
         return ExitSuccess;
     }
     const Command* command = FindCommand(first);
-    if (!command) return UsageError(io, "unknown command " + first, Overview);
+    if (!command) return UsageError(io, "unknown command " + ShownText(first), Overview);
     Arguments taken;
-    const std::string problem = TakeApart(*command, arguments.subspan(1), taken);
+    const std::string problem =
+        TakeApart(*command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken);
     if (!problem.empty()) return UsageError(io, problem, command->usage);
     if (taken.help) {
         PrintHelp(out);
