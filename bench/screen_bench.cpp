@@ -51,12 +51,10 @@ std::vector<ScreenSnapshot> SessionScreens() {
     const fs::path before = fs::current_path();
     fs::current_path(directory);
     std::vector<ScreenSnapshot> screens;
-    platform::keyboard::SetKeyWaitObserver(
-        [&screens] { screens.push_back(platform::TakeSnapshot()); });
     frame::Settings settings;
     settings.display = frame::DisplayChoice::Color;
-    frame::RunKestrovaHeadless(settings, SessionKeys);
-    platform::keyboard::SetKeyWaitObserver(nullptr);
+    frame::RunKestrovaHeadless(settings, SessionKeys,
+                               [&screens] { screens.push_back(platform::TakeSnapshot()); });
     fs::current_path(before);
     fs::remove_all(directory);
     return screens;
