@@ -264,6 +264,8 @@ struct Input {
     std::string telnetReplies;  // owed to the other end, sent before the next wait
     std::deque<Key> script;
     std::function<void()> observer;
+    KeyWaitWatch watch;
+    std::chrono::steady_clock::time_point lastKeyAt = std::chrono::steady_clock::now();
 };
 
 // Never destroyed: the console's exit handler runs during exit.
@@ -412,6 +414,7 @@ KeyRead PopScript(Input& input) {
 void AttachInput(int inputFd, telnet::LineProtocol protocol) {
     Input& input = State();
     Reset(input, Source::Descriptor);
+    input.lastKeyAt = std::chrono::steady_clock::now();
     input.fd = inputFd;
     input.endOfInput = inputFd < 0;
     input.protocol = protocol;
@@ -448,8 +451,13 @@ void SetEscapeDelay(int milliseconds) { escapeDelayMilliseconds.store(millisecon
 
 void SetKeyWaitObserver(std::function<void()> observer) { State().observer = std::move(observer); }
 
-KeyRead PollKey() {
-    Input& input = State();
+void SetKeyWaitWatch(KeyWaitWatch watch) { State().watch = std::move(watch); }
+
+std::chrono::steady_clock::time_point LastKeyTime() { return State().lastKeyAt; }
+
+namespace {
+
+KeyRead ReadKeyNow(Input& input) {
     if (input.hungUp || hangUpRequested.load()) {
         return HungUp(input);
     }
@@ -464,6 +472,29 @@ KeyRead PollKey() {
     return HungUp(input);
 }
 
+// How long the wait may sleep before the watch is due (-1: for ever); fires the watch first
+// when it is due already, as often as it stays due.
+int SleepBeforeWatch(Input& input) {
+    using Clock = std::chrono::steady_clock;
+    if (!input.watch.due || !input.watch.fire) return -1;
+    const std::optional<Clock::time_point> due = input.watch.due();
+    if (!due) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+    if (left > 0) return static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
+    input.watch.fire();
+    terminal::Flush();
+    return 0;
+}
+
+}  // namespace
+
+KeyRead PollKey() {
+    Input& input = State();
+    KeyRead read = ReadKeyNow(input);
+    if (read.status == KeyStatus::Key) input.lastKeyAt = std::chrono::steady_clock::now();
+    return read;
+}
+
 KeyRead WaitKey() {
     Input& input = State();
     if (input.observer) {
@@ -473,10 +504,12 @@ KeyRead WaitKey() {
     terminal::Flush();
     for (;;) {
         KeyRead read = PollKey();
+        if (read.status == KeyStatus::Key && input.watch.keyCame) input.watch.keyCame();
         if (read.status != KeyStatus::Nothing) {
             return read;
         }
-        AwaitInput(input, -1);
+        const int sleep = SleepBeforeWatch(input);
+        if (sleep != 0) AwaitInput(input, sleep);
         terminal::Flush();  // a resize during the wait redraws at once
     }
 }
