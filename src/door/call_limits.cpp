@@ -114,10 +114,10 @@ std::array<std::string, 3> NoticeBoxRows(const std::string& text) {
 
 void MarkCallStart() { State.limits.start = LimitClock::now(); }
 
-void StartCallLimits(int idleMinutes, bool timeLimit) {
+void StartCallLimits(int idleMinutes, bool timeLimit, int minutesLeft) {
     State.limits.idleMinutes = idleMinutes;
     State.limits.timeLimit = timeLimit;
-    State.limits.minutesLeft = Caller.MinutesLeft;
+    State.limits.minutesLeft = minutesLeft;
     if (idleMinutes <= 0 && !timeLimit) {
         platform::keyboard::SetKeyWaitWatch({});
         return;

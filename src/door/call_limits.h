@@ -41,9 +41,9 @@ std::array<std::string, 3> NoticeBoxRows(const std::string& text);
 // The start of the call, from which its minutes left count.
 void MarkCallStart();
 
-// This call's limits from now on; the minutes left are the caller's from the door file. With
+// This call's limits from now on, with the minutes left the door file gives the caller. With
 // both off no watch is kept over the key waits.
-void StartCallLimits(int idleMinutes, bool timeLimit);
+void StartCallLimits(int idleMinutes, bool timeLimit, int minutesLeft);
 
 // Draws a notice over the screen (the cells under it kept) and takes it away again.
 void ShowNotice(const std::string& text);

@@ -148,8 +148,6 @@ void StartUp(const Settings& settings) {
     screen::ClearScreen();
     DisplaySetUp();
     door::ReadDoorInfo(settings.doorFile);
-    // The minutes left are the door file's, so there is no time limit off-line.
-    door::StartCallLimits(settings.idleMinutes, settings.timeLimit && screen::IsOnline());
     info::OpeningScreen();
     if (screen::IsOnline()) door::AccessScreen();
     database::DiscoverDatabases();
@@ -227,6 +225,11 @@ std::string StartCall(const Settings& settings) {
         info = door::ReadDoorFile(door::DoorFilePath(settings.doorFile));
     LogCallStart(CallerFacts(settings, info));
     if (!info.problem.empty()) Warn(info.problem);
+    // From the first key wait on; the minutes left are the door file's, so there is no time
+    // limit off-line.
+    door::StartCallLimits(settings.idleMinutes,
+                          settings.timeLimit && settings.runMode == RunMode::Online,
+                          info.MinutesLeft);
     if (!settings.dataDirectory.empty() &&
         !platform::directory::IsReadableDirectory(settings.dataDirectory)) {
         return "the directory " + EscapedForLog(settings.dataDirectory, 200) +
