@@ -8,7 +8,7 @@ CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Where `make install` puts Kestrova (DESTDIR, when set, is put in front of every path).
 PREFIX     ?= /usr/local
 
-.PHONY: all setup setup-run build-programs install deb build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
+.PHONY: all setup setup-run build-programs install deb bench-load build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
 
 all: build
 
@@ -72,6 +72,13 @@ bench: build
 	$(BUILD)/bench/kestrova_bench
 	bash bench/measure_search.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
 	bash bench/measure_frame.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
+	$(MAKE) --no-print-directory bench-load
+
+# Callers of the telnet service at once (10, 100, 1,000; at most 100 typing at any moment).
+bench-load: build-programs
+	for callers in 10 100 1000; do \
+	  python3 bench/load_telnet.py --kestrova $(BUILD)/kestrova --callers $$callers --typing 100 || exit 1; \
+	done
 
 format:
 	find src tools tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

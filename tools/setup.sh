@@ -17,6 +17,7 @@ TEST_PACKAGES=(
   libbenchmark-dev            # benchmarks
   libsqlite3-dev              # the benchmarks' SQL comparison only
   build-essential debhelper   # the Debian package (make deb) and its install test
+  pkg-config                  # ... which asks systemd where its units go
   fakeroot lintian            # building the package as a user; checking it
   man-db adduser              # the installed package's man pages; its postinst's adduser
   iproute2                    # ss shows the keep-alive timer of a caller's socket

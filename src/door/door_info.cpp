@@ -62,13 +62,7 @@ std::string TrimBlanks(const std::string& text) {
 }
 
 bool Exists(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
-}
-
-bool IsRegularFile(std::string_view path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+    return platform::directory::Exists(path.string());
 }
 
 // The entry of `directory` named `name` without regard to letter case, if there is one.
@@ -179,7 +173,8 @@ namespace {
 
 std::optional<std::array<std::string, DoorInfoLineCount + 1>> ReadLinesOf(std::string_view path) {
     std::array<std::string, DoorInfoLineCount + 1> lines;
-    if (!IsRegularFile(path)) return std::nullopt;  // a pipe or a device would never end
+    if (!platform::directory::IsRegularFile(std::string(path)))
+        return std::nullopt;  // a pipe or a device would never end
     const platform::files::FileNumber file = platform::files::OpenByteFile(path);
     if (file == 0) return std::nullopt;
     int lineNumber = 1;

@@ -297,12 +297,13 @@ int RunKestrova(const Settings& given) {
     return status;
 }
 
-int RunKestrovaHeadless(const Settings& given, std::deque<std::string> keys) {
+int RunKestrovaHeadless(const Settings& given, std::deque<std::string> keys,
+                        platform::keyboard::KeyWaitObserver observer) {
     const Settings settings = Resolved(given);
     ResetProgramState(settings);
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);
-    platform::console::OpenHeadlessConsole(std::move(keys));
+    platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
     const int status = RunToEnd(settings);
     platform::console::CloseConsole();
     return status;

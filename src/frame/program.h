@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frame/settings.h"
+#include "platform/keyboard.h"
 
 namespace frame {
 
@@ -14,7 +15,9 @@ int RunKestrova(const Settings& settings);
 
 // The whole run on the headless backend with a script of keys; returns the exit status. The
 // screen memory keeps the last screen for the caller to inspect.
-int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys);
+// The observer (if any) is called at every key wait.
+int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys,
+                        platform::keyboard::KeyWaitObserver observer = {});
 
 // Hands each subsystem the commands it offers but others carry out: the main menu's search and
 // viewing, the long view's save and print.

@@ -137,10 +137,10 @@ terminal::Encoding DetectEncoding() {
     return chosen;
 }
 
-void OpenHeadlessConsole(std::deque<keyboard::Key> script) {
+void OpenHeadlessConsole(std::deque<keyboard::Key> script, keyboard::KeyWaitObserver observer) {
     CloseConsole();
     terminal::Detach();
-    keyboard::AttachScript(std::move(script));
+    keyboard::AttachScript(std::move(script), std::move(observer));
 }
 
 void CloseConsole() {

@@ -34,8 +34,9 @@ inline constexpr int CharsetAnswerMilliseconds = 500;
 // it gives no answer in time or an answer that tells nothing. Returns the encoding chosen.
 terminal::Encoding DetectEncoding();
 
-// Headless: nothing is written anywhere; keys come from the script.
-void OpenHeadlessConsole(std::deque<keyboard::Key> script);
+// Headless: nothing is written anywhere; keys come from the script, and the observer (if any)
+// is called at every key wait.
+void OpenHeadlessConsole(std::deque<keyboard::Key> script, keyboard::KeyWaitObserver observer = {});
 
 // Restores the terminal (mode, colours, cursor shown and below row 23). Idempotent.
 void CloseConsole();

@@ -84,4 +84,14 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 
 bool CanRead(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
+bool Exists(const std::string& path) {
+    struct stat facts {};
+    return ::lstat(path.c_str(), &facts) == 0;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat facts {};
+    return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
 }  // namespace platform::directory

@@ -32,6 +32,10 @@ bool IsReadableDirectory(const std::string& path);
 
 // True when this process may read `path` (a directory: list it).
 bool CanRead(const std::string& path);
+// True when there is an entry at `path` (a link counts, wherever it leads).
+bool Exists(const std::string& path);
+// True when `path` leads to a regular file (not a directory, pipe, device or socket).
+bool IsRegularFile(const std::string& path);
 
 // DOS wildcard match ("*" any run, "?" one character), letters compared without case.
 bool MatchesPattern(std::string_view name, std::string_view pattern);

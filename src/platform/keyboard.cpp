@@ -170,8 +170,8 @@ FoundReport ParseCursorReport(std::string_view bytes) {
     FoundReport found;
     std::size_t at = 2;
     if (bytes.substr(0, 2) != "\x1b[" || !ReadPosition(bytes, at, found.report.row) ||
-        at >= bytes.size() || bytes[at++] != ';' ||
-        !ReadPosition(bytes, at, found.report.column) || at >= bytes.size() || bytes[at] != 'R')
+        at >= bytes.size() || bytes[at++] != ';' || !ReadPosition(bytes, at, found.report.column) ||
+        at >= bytes.size() || bytes[at] != 'R')
         return {};
     found.length = at + 1;
     return found;
@@ -263,7 +263,7 @@ struct Input {
     telnet::InputFilter telnetFilter;
     std::string telnetReplies;  // owed to the other end, sent before the next wait
     std::deque<Key> script;
-    std::function<void()> observer;
+    KeyWaitObserver observer;
     KeyWaitWatch watch;
     std::chrono::steady_clock::time_point lastKeyAt = std::chrono::steady_clock::now();
 };
@@ -312,6 +312,7 @@ void Reset(Input& input, Source source) {
     input.telnetFilter = telnet::InputFilter();
     input.telnetReplies.clear();
     input.script.clear();
+    input.observer = nullptr;
 }
 
 void SendTelnetReplies(Input& input) {
@@ -411,9 +412,10 @@ KeyRead PopScript(Input& input) {
 
 }  // namespace
 
-void AttachInput(int inputFd, telnet::LineProtocol protocol) {
+void AttachInput(int inputFd, telnet::LineProtocol protocol, KeyWaitObserver observer) {
     Input& input = State();
     Reset(input, Source::Descriptor);
+    input.observer = std::move(observer);
     input.lastKeyAt = std::chrono::steady_clock::now();
     input.fd = inputFd;
     input.endOfInput = inputFd < 0;
@@ -421,9 +423,10 @@ void AttachInput(int inputFd, telnet::LineProtocol protocol) {
     if (protocol == telnet::LineProtocol::Telnet) input.telnetReplies = input.telnetFilter.Offer();
 }
 
-void AttachScript(std::deque<Key> keys) {
+void AttachScript(std::deque<Key> keys, KeyWaitObserver observer) {
     Input& input = State();
     Reset(input, Source::Script);
+    input.observer = std::move(observer);
     input.script = std::move(keys);
 }
 
@@ -448,8 +451,6 @@ std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds) {
 }
 
 void SetEscapeDelay(int milliseconds) { escapeDelayMilliseconds.store(milliseconds); }
-
-void SetKeyWaitObserver(std::function<void()> observer) { State().observer = std::move(observer); }
 
 void SetKeyWaitWatch(KeyWaitWatch watch) { State().watch = std::move(watch); }
 

@@ -81,14 +81,20 @@ inline constexpr int EscapeDelayMilliseconds = 60;
 // Sets that wait for real input from now on (a setting of the run; it outlives AttachInput).
 void SetEscapeDelay(int milliseconds);
 
+// Called each time the program is about to wait for a key (at the start of WaitKey, before the
+// flush), for as long as the input it came with stays attached: how a harness looks at every
+// screen the user is asked about. Empty: nothing is called.
+using KeyWaitObserver = std::function<void()>;
+
 // Real input: bytes from a descriptor (a terminal, a pipe or a socket). At the end of the input
 // the keys already sent are still delivered, then the line counts as hung up. Clears an earlier
 // hang-up request. On a telnet line the telnet commands are taken out of the input and answered
 // through the terminal, and this side's options are offered before the first key wait.
-void AttachInput(int inputFd, telnet::LineProtocol protocol = telnet::LineProtocol::Plain);
+void AttachInput(int inputFd, telnet::LineProtocol protocol = telnet::LineProtocol::Plain,
+                 KeyWaitObserver observer = {});
 // Headless input: the keys of a script, in order; when the script runs out the line counts as
 // hung up, so a test run always ends.
-void AttachScript(std::deque<Key> keys);
+void AttachScript(std::deque<Key> keys, KeyWaitObserver observer = {});
 // Sends the telnet commands owed to the other end of a telnet line now (at the start, this
 // side's offers, so that the client is in character mode before anything is asked of it).
 void SendOwedTelnetCommands();
@@ -97,10 +103,6 @@ void SendOwedTelnetCommands();
 // line the telnet commands that come with it are answered. Nothing when headless or hung up.
 // A report that comes later is dropped when it comes.
 std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds);
-// Headless tests: called each time the program is about to wait for a key (at the start of
-// WaitKey, before the flush).
-void SetKeyWaitObserver(std::function<void()> observer);
-
 // A watch over the key waits, for limits on a call: `due` tells when it wants `fire` called
 // (nothing: not at all); while a key wait is still waiting at that time, `fire` is called, and
 // may draw (the wait then goes on) or end the program. `keyCame` is called when a key ends a

@@ -37,11 +37,12 @@ const OptionSpec* ByShortName(std::span<const OptionSpec> table, int letter) {
     return nullptr;
 }
 
-// The argument getopt_long stopped at, for messages ("--bogus", not a guess at it).
-std::string Offending(const std::vector<std::string>& arguments, int nextIndex) {
-    const int index = nextIndex - 2;  // argv[0] is the program name
-    if (index < 0 || index >= static_cast<int>(arguments.size())) return "";
-    const std::string& argument = arguments[index];
+// The argument getopt_long stopped at, for messages ("--bogus", not a guess at it). getopt_long
+// moves operands behind the options in `argv` as it goes, so it is looked up there.
+std::string Offending(const std::vector<char*>& argv, int nextIndex) {
+    const int index = nextIndex - 1;
+    if (index < 1 || index + 1 >= static_cast<int>(argv.size())) return "";
+    const std::string argument = argv[index];
     return argument.substr(0, argument.find('='));
 }
 
@@ -75,7 +76,7 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
         if (result == -1) break;
         if (result == '?' || result == ':') {
             const std::string what =
-                optopt != 0 ? std::string("-") + static_cast<char>(optopt) : Offending(arguments, optind);
+                optopt != 0 ? std::string("-") + static_cast<char>(optopt) : Offending(argv, optind);
             parsed.error = result == ':' ? what + " needs a value" : "unknown option: " + what;
             if (result == ':' && optopt == 0 && what.empty()) parsed.error = "an option needs a value";
             return parsed;
@@ -89,7 +90,8 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
         if (spec->argument == Argument::Required && optarg != nullptr) found.value = optarg;
         parsed.options.push_back(std::move(found));
     }
-    for (int index = optind; index < argc; ++index) parsed.operands.push_back(storage[index]);
+    // In argv order: getopt_long has moved the operands there behind the options.
+    for (int index = optind; index < argc; ++index) parsed.operands.emplace_back(argv[index]);
     return parsed;
 }
 

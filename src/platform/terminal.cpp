@@ -21,7 +21,7 @@
 namespace platform::terminal {
 namespace {
 
-constexpr std::string_view ResetAndClear = "\x1b[0m\x1b[2J";
+constexpr std::string_view EraseScreen = "\x1b[2J";
 constexpr std::string_view CursorShow = "\x1b[?25h";
 constexpr std::string_view CursorHide = "\x1b[?25l";
 constexpr std::string_view WrapOff = "\x1b[?7l";
@@ -73,8 +73,6 @@ std::string_view GlyphView(std::uint8_t character, Encoding encoding) {
 std::string CursorPosition(int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
-
-constexpr Cell BlankCell{' ', 7};
 
 constexpr bool IsBlank(std::uint8_t character) {
     return character == ' ' || character == 0 || character == 255;
@@ -135,8 +133,12 @@ void Renderer::SetVisibleRows(int rows) {
 
 std::string Renderer::Render(const ScreenSnapshot& wanted) {
     std::string out;
+    if (wanted.clears != clearsSeen_) {
+        clearsSeen_ = wanted.clears;
+        valid_ = false;
+    }
     if (!valid_) {
-        Clear(out);
+        Clear(out, wanted);
     }
     if (!wanted.cursor.visible) {
         ShowCursor(out, false);  // hidden before drawing, so it does not flicker across
@@ -157,13 +159,28 @@ std::string Renderer::Render(const ScreenSnapshot& wanted) {
     return out;
 }
 
-// After the clear the terminal shows blanks in its default colours, which count as attribute 7
-// for the cells but not for the next character written: that one still selects its colours.
-void Renderer::Clear(std::string& out) {
-    out += ResetAndClear;
-    shown_.cells.fill(BlankCell);
+// The colours to clear in: those of the blanks most of the visible screen has (blink left out),
+// so that the fewest cells need drawing after the clear.
+std::uint8_t Renderer::ClearAttribute(const ScreenSnapshot& wanted) const {
+    std::array<int, 128> blanks{};
+    for (int index = 0; index < visibleRows_ * ScreenColumns; ++index) {
+        const Cell& cell = wanted.cells[index];
+        if (IsBlank(cell.character)) ++blanks[cell.attribute & 0x7F];
+    }
+    return static_cast<std::uint8_t>(std::max_element(blanks.begin(), blanks.end()) -
+                                     blanks.begin());
+}
+
+// The terminal erases in the colours selected, so after the clear every cell is a blank in the
+// clear's colours, which stay selected for the next character written.
+void Renderer::Clear(std::string& out, const ScreenSnapshot& wanted) {
+    const std::uint8_t attribute = ClearAttribute(wanted);
+    out += AttributeSequence(attribute, encoding_);
+    out += EraseScreen;
+    shown_.cells.fill(Cell{' ', attribute});
     valid_ = true;
-    attributeKnown_ = false;
+    shownAttribute_ = attribute;
+    attributeKnown_ = true;
     cursorKnown_ = false;
 }
 

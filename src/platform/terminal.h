@@ -15,7 +15,10 @@ namespace platform::terminal {
 enum class Encoding { Utf8, Cp437 };
 
 // Pure renderer: given what the terminal shows and what screen memory holds, produces the bytes
-// that bring the terminal up to date. A renderer that has never drawn starts with a full clear.
+// that bring the terminal up to date. A renderer that has never drawn starts with a full clear,
+// and so does every render after screen memory was cleared (whatever else reached the terminal
+// in between is gone then). A clear erases in the background most of the screen's blanks have,
+// so that every cell shows its PC colours, never the terminal's own.
 class Renderer {
   public:
     explicit Renderer(Encoding encoding, int visibleRows = ScreenRows);
@@ -24,7 +27,8 @@ class Renderer {
     void SetVisibleRows(int rows);
 
   private:
-    void Clear(std::string& out);
+    std::uint8_t ClearAttribute(const ScreenSnapshot& wanted) const;
+    void Clear(std::string& out, const ScreenSnapshot& wanted);
     void MoveTo(std::string& out, int row, int column);
     bool FillGap(std::string& out, int row, int column);
     void DrawCell(std::string& out, int row, int column, const Cell& cell);
@@ -34,6 +38,7 @@ class Renderer {
     Encoding encoding_;
     int visibleRows_;
     bool valid_ = false;
+    std::uint64_t clearsSeen_ = 0;
     ScreenSnapshot shown_;
     std::uint8_t shownAttribute_ = 7;
     bool attributeKnown_ = false;

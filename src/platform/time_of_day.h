@@ -1,4 +1,4 @@
-// The operating system's time of day, replaceable by tests.
+// The time of day the clock starts from: the operating system's, or one handed in.
 #pragma once
 
 namespace platform {
@@ -18,9 +18,10 @@ struct DateAndTime {
 };
 
 TimeOfDay ReadTimeOfDay();
-// The local date and time now, from the system clock (never from a test's source).
+// The local date and time now, from the system clock (never from a handed-in source).
 DateAndTime ReadDateAndTime();
-// Tests: a fixed source; nullptr returns to the system clock.
+// Hands in the source of the time of day (a harness gives a fixed time); nullptr returns to the
+// system clock.
 void SetTimeOfDaySource(TimeOfDay (*source)());
 
 }  // namespace platform

@@ -83,6 +83,7 @@ void WriteLine(std::string_view cp437) {
 void ClearVideo() {
     std::lock_guard lock(videoMutex);
     screen.cells.fill(Cell{' ', attribute});
+    ++screen.clears;
     screen.cursor.row = 1;
     screen.cursor.column = 1;
     ++generation;

@@ -35,6 +35,7 @@ struct CursorState {
 struct ScreenSnapshot {
     std::array<Cell, ScreenCells> cells{};
     CursorState cursor;
+    std::uint64_t clears = 0;  // how many times the whole screen was cleared (CLS) so far
 };
 
 // Blank screen in light grey on black, cursor at 1,1 shown.
@@ -55,7 +56,8 @@ void WriteText(std::string_view cp437);
 // the bottom row).
 void WriteLine(std::string_view cp437);
 
-// CLS: every cell blank in the current colour, cursor to 1,1.
+// CLS: every cell blank in the current colour, cursor to 1,1. The terminal is cleared for real
+// at its next flush.
 void ClearVideo();
 
 // Direct write into screen memory (the clock's way): touches neither cursor nor colour.

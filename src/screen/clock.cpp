@@ -160,12 +160,4 @@ std::string ClockText() {
     return clock.text;
 }
 
-void SetClockTimeForTests(int hours, int minutes, int seconds) {
-    std::lock_guard lock(clockMutex);
-    clock.hours = static_cast<std::uint8_t>(hours);
-    clock.minutes = static_cast<std::uint8_t>(minutes);
-    clock.seconds = static_cast<std::uint8_t>(seconds);
-    clock.countdown = 1;
-}
-
 }  // namespace screen

@@ -23,7 +23,4 @@ void ClockTickUpdate();
 bool ClockInstalled();
 std::string ClockText();
 
-// Sets the clock's time directly (tests of the tick update).
-void SetClockTimeForTests(int hours, int minutes, int seconds);
-
 }  // namespace screen

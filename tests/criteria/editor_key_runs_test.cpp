@@ -74,19 +74,17 @@ std::string FirstProblem(const std::function<void()>& editor,
     criteria::CurrentMainItem = 1;
     std::string first;
     int waits = 0;
-    platform::keyboard::SetKeyWaitObserver([&] {
+    platform::console::OpenHeadlessConsole(std::move(keys), [&] {
         const std::string problem = check();
         if (first.empty() && !problem.empty())
             first = "at key wait " + std::to_string(waits) + ": " + problem;
         ++waits;
     });
-    platform::console::OpenHeadlessConsole(std::move(keys));
     try {
         for (;;) editor();
     } catch (const platform::ProgramEnd&) {
     }
     platform::console::CloseConsole();
-    platform::keyboard::SetKeyWaitObserver(nullptr);
     if (first.empty() && waits < KeysPerRun / 2) first = "too few key waits";
     return first;
 }

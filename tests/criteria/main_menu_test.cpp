@@ -359,8 +359,8 @@ class ClearAllTest : public ::testing::Test {
         criteria::RedrawActiveMarks();
     }
     platform::ScreenSnapshot cleared;
-    void Answer(std::deque<std::string> keys) {
-        platform::console::OpenHeadlessConsole(std::move(keys));
+    void Answer(std::deque<std::string> keys, platform::keyboard::KeyWaitObserver observer = {}) {
+        platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
         criteria::ConfirmClearAll();
         platform::console::CloseConsole();
     }
@@ -400,9 +400,7 @@ TEST_F(ClearAllTest, NoKeepsEveryFieldMarkAndTheMatchList) {
 
 TEST_F(ClearAllTest, TheQuestionAndItsAnswersStandWhereTheyShould) {
     std::vector<platform::ScreenSnapshot> waits;
-    platform::keyboard::SetKeyWaitObserver([&] { waits.push_back(platform::TakeSnapshot()); });
-    Answer({"y", "k"});
-    platform::keyboard::SetKeyWaitObserver(nullptr);
+    Answer({"y", "k"}, [&] { waits.push_back(platform::TakeSnapshot()); });
     ASSERT_EQ(waits.size(), 2u);
     const std::string question =
         "Are You sure you want to clear all the search fields?   <Y>es   <N>o ";
@@ -433,9 +431,7 @@ TEST_F(ClearAllTest, OtherKeysAskAgainUntilYesOrNo) {
     for (const auto& c : cases) {
         SetUp();
         std::vector<platform::ScreenSnapshot> waits;
-        platform::keyboard::SetKeyWaitObserver([&] { waits.push_back(platform::TakeSnapshot()); });
-        Answer(c.keys);
-        platform::keyboard::SetKeyWaitObserver(nullptr);
+        Answer(c.keys, [&] { waits.push_back(platform::TakeSnapshot()); });
         ASSERT_EQ(waits.size(), c.keys.size());
         // Every key before the answer leaves the question standing and changes nothing.
         for (std::size_t k = 0; k + 2 < waits.size(); ++k) {

@@ -548,16 +548,14 @@ TEST(RangeRules, HoldAfterEveryCommand) {
             criteria::CurrentMainItem = 1;
             std::string firstBreak;
             std::int32_t highest = 0;
-            platform::keyboard::SetKeyWaitObserver([&] {
+            const std::vector<std::string> keys = RandomCommands(seed);
+            platform::console::OpenHeadlessConsole({keys.begin(), keys.end()}, [&] {
                 const std::string broken = RuleBroken(rule);
                 if (firstBreak.empty()) firstBreak = broken;
                 highest = std::max(highest, rule.editor->max());
             });
-            const std::vector<std::string> keys = RandomCommands(seed);
-            platform::console::OpenHeadlessConsole({keys.begin(), keys.end()});
             rule.run();
             platform::console::CloseConsole();
-            platform::keyboard::SetKeyWaitObserver(nullptr);
             EXPECT_EQ(firstBreak, "") << rule.editor->directKey << " seed " << seed;
             EXPECT_EQ(RuleBroken(rule), "");
             // The runs are long enough to reach the limit of the raises.

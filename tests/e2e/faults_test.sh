@@ -138,16 +138,26 @@ mkdir -p "$WORK/savedir/SAVEHOME.TXT"
 save_in "$WORK/savedir" "SAVEHOME.TXT cannot be opened." "SAVEHOME.TXT a directory"
 if [ -z "$(ls -A "$WORK/savedir/SAVEHOME.TXT")" ]; then pass "nothing written into it"; else fail "written into the directory"; fi
 
+# A read-only directory, as a user who may not write into it: as root (who may write anywhere)
+# the program runs as user nobody, a copy of it where that user can reach it, in a directory
+# that user owns.
 mkdir -p "$WORK/readonly"
 "$MKDB" sample --name PORTLAND --out "$WORK/readonly" >/dev/null
-chmod a-w "$WORK/readonly"
-if touch "$WORK/readonly/probe" 2>/dev/null; then
-  rm -f "$WORK/readonly/probe"
-  echo "skip: read-only directory (this user writes into read-only directories, e.g. root)"
-else
-  save_in "$WORK/readonly" "SAVEHOME.TXT cannot be opened." "read-only directory"
-  if [ ! -e "$WORK/readonly/SAVEHOME.TXT" ]; then pass "nothing written"; else fail "SAVEHOME.TXT written"; fi
+PROGRAM=$KESTROVA
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$WORK/nobody"
+  cp "$PROGRAM" "$WORK/nobody/kestrova"
+  chmod 755 "$WORK" "$WORK/nobody" "$WORK/nobody/kestrova"
+  chown -R nobody: "$WORK/readonly"
+  printf '#!/bin/sh\nexec setpriv --reuid=nobody --regid=nogroup --clear-groups %q "$@"\n' \
+    "$WORK/nobody/kestrova" >"$WORK/as-nobody.sh"
+  chmod 755 "$WORK/as-nobody.sh"
+  KESTROVA="$WORK/as-nobody.sh"
 fi
+chmod a-w "$WORK/readonly"
+save_in "$WORK/readonly" "SAVEHOME.TXT cannot be opened." "read-only directory"
+if [ ! -e "$WORK/readonly/SAVEHOME.TXT" ]; then pass "nothing written"; else fail "SAVEHOME.TXT written"; fi
+KESTROVA=$PROGRAM
 chmod u+w "$WORK/readonly"
 
 # ---- The listing files ------------------------------------------------------------------------

@@ -7,6 +7,9 @@
 #   FUZZ_SECONDS=300 FUZZ_LOGS=/tmp/fuzz-logs tests/fuzz/run_fuzzers.sh   # longer runs
 #   FUZZ_TARGETS="key_decoder csv_listings" tests/fuzz/run_fuzzers.sh      # some targets only
 #
+# By default every target the build defines is run: the build writes their names to
+# tests/fuzz/fuzz_targets.txt in the build directory (one for each tests/fuzz/fuzz_*.cpp).
+#
 # The inputs a run finds are kept in the work directory ($FUZZ_WORK, a new temporary directory
 # by default), never added to the committed corpus; a finding is saved there as crash-*, leak-*
 # or timeout-*, ready to be copied into the corpus as its regression case once fixed.
@@ -16,7 +19,6 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$ROOT/build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-15}
 JOBS=${JOBS:-2}
-TARGETS=${FUZZ_TARGETS:-"home_record index_record door_file site_text key_decoder telnet_filter csv_listings"}
 WORK=${FUZZ_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/kestrova-fuzz-run.XXXXXX")}
 LOGS=${FUZZ_LOGS:-$WORK/logs}
 mkdir -p "$LOGS"
@@ -30,6 +32,11 @@ fi
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX_FOR_FUZZ" -DCMAKE_BUILD_TYPE=Debug \
   -DKESTROVA_FUZZ=ON -DKESTROVA_BENCHMARKS=OFF >"$LOGS/configure.log" 2>&1 ||
   { cat "$LOGS/configure.log"; exit 1; }
+TARGETS=${FUZZ_TARGETS:-$(cat "$BUILD/tests/fuzz/fuzz_targets.txt" 2>/dev/null)}
+if [ -z "$TARGETS" ]; then
+  echo "run_fuzzers: the build names no fuzz targets ($BUILD/tests/fuzz/fuzz_targets.txt)" >&2
+  exit 1
+fi
 targets=()
 for t in $TARGETS; do targets+=(--target "fuzz_$t"); done
 cmake --build "$BUILD" -j "$JOBS" "${targets[@]}" >"$LOGS/build.log" 2>&1 ||
@@ -41,6 +48,8 @@ for t in $TARGETS; do
   corpus="$ROOT/tests/fuzz/corpus/$t"
   found="$WORK/$t"
   mkdir -p "$found"
+  # A target without a committed corpus yet starts from nothing (and says so).
+  [ -d "$corpus" ] || { echo "run_fuzzers: $t has no corpus in tests/fuzz/corpus/$t" >&2; corpus=$found; }
   log="$LOGS/$t.log"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$BUILD/tests/fuzz/fuzz_$t" "$found" "$corpus" \

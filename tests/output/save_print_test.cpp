@@ -12,6 +12,7 @@
 #include "output/printer.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "support/unprivileged.h"
 #include "viewer/long_view.h"
 #include "viewer/viewer_harness.h"
 
@@ -140,6 +141,48 @@ TEST(Printer, CommandStillRunningAtTheDeadlineIsStopped) {
               output::PrinterOutcome::TimedOut);
 }
 
+// A slow printer: a command that waits before it reads what it is sent. Done inside the deadline
+// it counts as printed, with every byte taken; still waiting at the deadline it is stopped and
+// nothing counts as printed.
+struct SlowPrinterCase {
+    const char* name;
+    const char* delaySeconds;  // before the command reads its input
+    std::size_t textBytes;     // more than a pipe holds: the writing itself waits for the reader
+    std::chrono::milliseconds deadline;
+    output::PrinterOutcome outcome;
+};
+
+class SlowPrinter : public ::testing::TestWithParam<SlowPrinterCase> {};
+
+TEST_P(SlowPrinter, CountsAsPrintedOnlyWhenDoneInsideTheDeadline) {
+    const SlowPrinterCase& c = GetParam();
+    const testsupport::ScratchDirectory directory;
+    const fs::path script = directory / "slow-printer";
+    const fs::path printed = directory / "printed.txt";
+    testsupport::WriteBytes(
+        script, std::string("#!/bin/sh\nsleep ") + c.delaySeconds + "\nexec cat >\"$1\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    const std::string text(c.textBytes, 'h');
+    EXPECT_EQ(output::SendToPrinter(script.string() + " " + printed.string(), text, c.deadline),
+              c.outcome);
+    if (c.outcome == output::PrinterOutcome::Printed) {
+        EXPECT_EQ(testsupport::ReadBytes(printed), text);
+    } else {
+        EXPECT_FALSE(fs::exists(printed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlowPrinter,
+    ::testing::Values(SlowPrinterCase{"SmallTextInsideTheDeadline", "0.3", 3000,
+                                      std::chrono::seconds(20), output::PrinterOutcome::Printed},
+                      SlowPrinterCase{"LargeTextInsideTheDeadline", "0.3", 300000,
+                                      std::chrono::seconds(20), output::PrinterOutcome::Printed},
+                      SlowPrinterCase{"SmallTextPastTheDeadline", "30", 3000,
+                                      std::chrono::milliseconds(300),
+                                      output::PrinterOutcome::TimedOut}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Printer, AHangUpStopsTheWaitForTheCommand) {
     // Without the hang-up this command would end well after 30 seconds and count as printed.
     platform::console::OpenHeadlessConsole({});
@@ -246,17 +289,22 @@ TEST_F(SavePrint, SaveOntoAFullDiskIsReportedAndTheEarlierHomesStayWhole) {
     EXPECT_EQ(testsupport::ReadBytes(SaveFile()), earlier + LetteredSavedHome());
 }
 
+// Run as an unprivileged user (root writes into any directory), in a directory that user owns
+// and may not write into.
 TEST_F(SavePrint, SaveIntoAReadOnlyDirectoryIsReported) {
     const fs::path directory = database_.Directory().Path();
+    testsupport::GiveToUnprivilegedUser(directory);
     const fs::perms anyWrite =
         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     fs::permissions(directory, anyWrite, fs::perm_options::remove);
-    const bool writable = ::access(directory.c_str(), W_OK) == 0;
-    ScreenRun run;
-    if (!writable) run = ViewWithKeys({"S", "x", "q"});
+    const std::string shown = testsupport::AsUnprivilegedUser([&] {
+        if (::access(directory.c_str(), W_OK) == 0) return std::string("directory writable");
+        const ScreenRun run = ViewWithKeys({"S", "x", "q"});
+        if (run.atKeyWaits.size() < 2) return std::string("no message");
+        return Text(run.atKeyWaits.at(1), 23, 1, 78);
+    });
     fs::permissions(directory, fs::perms::owner_write, fs::perm_options::add);
-    if (writable) GTEST_SKIP() << "this user may write into any directory";
-    EXPECT_EQ(Text(run.atKeyWaits.at(1), 23, 1, 78),
+    EXPECT_EQ(shown,
               "SAVEHOME.TXT cannot be opened.  Home NOT saved.      Press Any Key to Continue");
     EXPECT_FALSE(fs::exists(SaveFile()));
 }

@@ -4,17 +4,18 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <poll.h>
-
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace platform::console {
@@ -75,7 +76,7 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
     ASSERT_EQ(write(master_, "\x03\r", 2), 2);
     EXPECT_EQ(keyboard::WaitKey().key, "\x03");
     EXPECT_EQ(keyboard::WaitKey().key, "\r");
-    EXPECT_EQ(ReadAvailable(master_).rfind("\x1b[?7l\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_EQ(ReadAvailable(master_).rfind("\x1b[?7l\x1b[0;37;40m\x1b[2J", 0), 0u);
 
     CloseConsole();
     EXPECT_TRUE(EndsWith(ReadAvailable(master_), "\x1b[0m\x1b[?25h\x1b[25;1H\x1b[?7h"));
@@ -86,6 +87,34 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
 
     CloseConsole();
     EXPECT_EQ(ReadAvailable(master_), "");
+}
+
+// ESC and "[A" typed with a pause between them, on a pseudo-terminal read by the real keyboard
+// code. A pause shorter than the lone-ESC wait still gives the Up key. After a longer one (the
+// rest is typed only once the ESC has come out as a key of its own, so the pause is the whole
+// wait and more) the ESC is a key by itself, and "[" and "A" are two more.
+TEST_F(PtyConsoleTest, AnEscapeSequenceSplitInTimeIsOneKeyOnlyWithinTheWait) {
+    OpenRealConsole(slave_, slave_, terminal::Encoding::Utf8, 25);
+    keyboard::SetEscapeDelay(keyboard::EscapeDelayMilliseconds);
+
+    std::thread typist([this] {
+        EXPECT_EQ(write(master_, "\x1b", 1), 1);
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(keyboard::EscapeDelayMilliseconds / 10));
+        EXPECT_EQ(write(master_, "[A", 2), 2);
+    });
+    EXPECT_EQ(keyboard::WaitKey().key, keyboard::ExtendedKey(keyboard::ScanUp));
+    typist.join();
+
+    const auto typed = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(master_, "\x1b", 1), 1);
+    EXPECT_EQ(keyboard::WaitKey().key, "\x1b");
+    // The wait is counted in whole milliseconds: up to one less than the delay.
+    EXPECT_GE(std::chrono::steady_clock::now() - typed,
+              std::chrono::milliseconds(keyboard::EscapeDelayMilliseconds - 2));
+    ASSERT_EQ(write(master_, "[A", 2), 2);
+    EXPECT_EQ(keyboard::WaitKey().key, "[");
+    EXPECT_EQ(keyboard::WaitKey().key, "A");
 }
 
 TEST(ConsoleTest, SignalsHangUpWhileOpenAndAreGivenBackAfter) {

@@ -242,14 +242,12 @@ TEST(InputErrorTest, UnreadableInputIsAHangUp) {
 TEST(ScriptInputTest, KeysInOrderThenHangUpWithTheObserverAtEachWait) {
     terminal::Detach();
     int waits = 0;
-    SetKeyWaitObserver([&waits] { ++waits; });
-    AttachScript({"a", Up, Enter});
+    AttachScript({"a", Up, Enter}, [&waits] { ++waits; });
     EXPECT_EQ(WaitKey(), KeyOf("a"));
     EXPECT_EQ(PollKey(), KeyOf(Up));
     EXPECT_EQ(WaitKey(), KeyOf(Enter));
     EXPECT_EQ(WaitKey().status, KeyStatus::HungUp);
     EXPECT_EQ(PollKey().status, KeyStatus::HungUp);
-    SetKeyWaitObserver(nullptr);
     EXPECT_EQ(waits, 3);
 }
 

@@ -140,10 +140,53 @@ TEST(RendererTest, FirstFrameClearsThenDrawsWhatIsNotDefaultBlank) {
     Put(screen, 2, 5, " ", 0x17);  // a blank with a background must be drawn
     Renderer renderer(Encoding::Utf8);
     EXPECT_EQ(renderer.Render(screen),
-              "\x1b[0m\x1b[2J"
-              "\x1b[1;1H\x1b[0;37;40mHi"
+              "\x1b[0;37;40m\x1b[2J"
+              "\x1b[1;1HHi"
               "\x1b[2;5H\x1b[0;37;44m "
               "\x1b[1;1H\x1b[?25h");
+}
+
+// The terminal erases in the colours selected: the clear selects those of most blanks, so that
+// no cell is left in the terminal's own background and few need drawing.
+TEST(RendererTest, AClearErasesInTheColoursMostBlanksHave) {
+    const struct {
+        const char* name;
+        std::uint8_t blanks;
+        std::string expected;
+    } cases[] = {
+        {"blue screen", 0x17,
+         "\x1b[0;37;44m\x1b[2J"
+         "\x1b[3;1H\x1b[0;93;44mMenu"
+         "\x1b[25;1H\x1b[0;37;40m  "
+         "\x1b[1;1H\x1b[?25h"},
+        {"black screen, blinking blanks", 0x87,
+         "\x1b[0;37;40m\x1b[2J"
+         "\x1b[3;1H\x1b[0;93;44mMenu"
+         "\x1b[1;1H\x1b[?25h"},
+    };
+    for (const auto& c : cases) {
+        ScreenSnapshot screen;
+        for (Cell& cell : screen.cells) cell = {' ', c.blanks};
+        Put(screen, 3, 1, "Menu", 0x1E);
+        Put(screen, 25, 1, "  ", 0x07);
+        Renderer renderer(Encoding::Utf8);
+        EXPECT_EQ(renderer.Render(screen), c.expected) << c.name;
+    }
+}
+
+// Whatever reached the terminal from elsewhere since (line noise, another program's output) is
+// gone after a cleared screen: each clear of screen memory is a real clear, with the cells.
+TEST(RendererTest, EveryClearOfScreenMemoryClearsTheTerminalAndDrawsTheCells) {
+    ScreenSnapshot screen;
+    Put(screen, 2, 2, "kept");
+    Renderer renderer = DrawnRenderer(screen);
+    ++screen.clears;
+    EXPECT_EQ(renderer.Render(screen), "\x1b[0;37;40m\x1b[2J\x1b[2;2Hkept\x1b[1;1H");
+    EXPECT_EQ(renderer.Render(screen), "");
+    for (Cell& cell : screen.cells) cell = {' ', 0x70};
+    Put(screen, 1, 1, "X", 0x70);
+    screen.clears += 2;
+    EXPECT_EQ(renderer.Render(screen), "\x1b[0;30;47m\x1b[2J\x1b[1;1HX\x1b[1;1H");
 }
 
 TEST(RendererTest, NothingChangedSendsNothing) {
@@ -160,7 +203,7 @@ TEST(RendererTest, ChangedCellsOnlyWithColoursSelectedOnChange) {
     ScreenSnapshot screen;
     Renderer renderer = DrawnRenderer(screen);
     Put(screen, 10, 40, "X");
-    EXPECT_EQ(renderer.Render(screen), "\x1b[10;40H\x1b[0;37;40mX\x1b[1;1H");
+    EXPECT_EQ(renderer.Render(screen), "\x1b[10;40HX\x1b[1;1H");
     Put(screen, 12, 3, "Y");
     EXPECT_EQ(renderer.Render(screen), "\x1b[12;3HY\x1b[1;1H");
     Put(screen, 5, 1, "ab");
@@ -183,7 +226,7 @@ TEST(RendererTest, CursorPositionIsUnknownAfterColumn80) {
     Put(screen, 3, 80, "A");
     Put(screen, 4, 1, "B");
     screen.cursor = {3, 81, true};
-    EXPECT_EQ(renderer.Render(screen), "\x1b[3;80H\x1b[0;37;40mA\x1b[4;1HB\x1b[3;80H");
+    EXPECT_EQ(renderer.Render(screen), "\x1b[3;80HA\x1b[4;1HB\x1b[3;80H");
 }
 
 TEST(RendererTest, CursorPlacementAndVisibilityOnlyWhenTheyChange) {
@@ -194,7 +237,7 @@ TEST(RendererTest, CursorPlacementAndVisibilityOnlyWhenTheyChange) {
     screen.cursor.visible = false;
     EXPECT_EQ(renderer.Render(screen), "\x1b[?25l");
     Put(screen, 1, 1, "Z");
-    EXPECT_EQ(renderer.Render(screen), "\x1b[1;1H\x1b[0;37;40mZ\x1b[7;12H");
+    EXPECT_EQ(renderer.Render(screen), "\x1b[1;1HZ\x1b[7;12H");
     screen.cursor.visible = true;
     EXPECT_EQ(renderer.Render(screen), "\x1b[?25h");
 }
@@ -219,7 +262,7 @@ TEST(RendererTest, InvalidateRepaintsEverything) {
     Renderer renderer = DrawnRenderer(screen);
     renderer.Invalidate();
     const std::string again = renderer.Render(screen);
-    EXPECT_EQ(again.rfind("\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_EQ(again.rfind("\x1b[0;37;40m\x1b[2J", 0), 0u);
     EXPECT_NE(again.find("kept"), std::string::npos);
 }
 
@@ -298,7 +341,7 @@ class AttachedTerminalTest : public ::testing::Test {
 TEST_F(AttachedTerminalTest, FlushSendsOnlyChangesAndRestoreLeavesTheScreen) {
     Attach(fds_[1], Encoding::Utf8, 24);
     Flush();
-    EXPECT_EQ(ReadAvailable(fds_[0]), "\x1b[?7l\x1b[0m\x1b[2J\x1b[1;1H\x1b[?25h");
+    EXPECT_EQ(ReadAvailable(fds_[0]), "\x1b[?7l\x1b[0;37;40m\x1b[2J\x1b[1;1H\x1b[?25h");
     Flush();
     EXPECT_EQ(ReadAvailable(fds_[0]), "");
 
@@ -328,8 +371,23 @@ TEST_F(AttachedTerminalTest, InvalidateRepaintsAtTheNextFlush) {
     Invalidate();
     Flush();
     const std::string repaint = ReadAvailable(fds_[0]);
-    EXPECT_EQ(repaint.rfind("\x1b[0m\x1b[2J", 0), 0u);
+    EXPECT_EQ(repaint.rfind("\x1b[0;37;40m\x1b[2J", 0), 0u);
     EXPECT_NE(repaint.find("abc"), std::string::npos);
+}
+
+TEST_F(AttachedTerminalTest, AClearedScreenIsClearedOnTheTerminalInTheSameFlush) {
+    Attach(fds_[1], Encoding::Cp437, 25);
+    PokeCells(3, 1, "abc", 7);
+    Flush();
+    ReadAvailable(fds_[0]);
+    SetColour(14, 1);
+    ClearVideo();
+    WriteText("Hi");
+    Flush();
+    EXPECT_EQ(ReadAvailable(fds_[0]), "\x1b[0;1;33;44m\x1b[2J\x1b[1;1HHi");
+    WriteText("!");
+    Flush();
+    EXPECT_EQ(ReadAvailable(fds_[0]), "!");
 }
 
 TEST_F(AttachedTerminalTest, FailedWriteMarksTheLineGoneAndHangsUp) {

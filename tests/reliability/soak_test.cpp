@@ -170,7 +170,7 @@ SoakResult Soak(unsigned seed, long totalKeys, int largestDatabase) {
     SoakResult result;
     std::mt19937 random(seed);
     platform::SetTimeOfDaySource(FixedTime);
-    platform::keyboard::SetKeyWaitObserver([&] {
+    const platform::keyboard::KeyWaitObserver observer = [&] {
         ++result.keys;
         const std::string text = ScreenText();
         for (std::size_t i = 0; i < Landmarks.size(); ++i) {
@@ -182,17 +182,16 @@ SoakResult Soak(unsigned seed, long totalKeys, int largestDatabase) {
                 result.broken = broken + " after key " + std::to_string(result.keys);
             }
         }
-    });
+    };
     frame::Settings settings;
     settings.display = frame::DisplayChoice::Color;
     settings.printer = "true";
     while (result.keys < totalKeys && result.broken.empty()) {
-        const int status = frame::RunKestrovaHeadless(settings, RandomKeys(random, 2000));
+        const int status = frame::RunKestrovaHeadless(settings, RandomKeys(random, 2000), observer);
         ++result.sessions;
         if (status != 0) result.broken = "exit status " + std::to_string(status);
         if (platform::files::OpenFileCount() != 0) result.broken = "files left open";
     }
-    platform::keyboard::SetKeyWaitObserver(nullptr);
     platform::SetTimeOfDaySource(nullptr);
     return result;
 }

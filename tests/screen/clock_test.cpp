@@ -40,12 +40,15 @@ struct TickCase {
 
 class ClockTicks : public ClockTest, public ::testing::WithParamInterface<TickCase> {};
 
+// The time of day the clock is switched on at, handed in through the platform's time source.
+platform::TimeOfDay switchOnTime;
+
 TEST_P(ClockTicks, AddOneSecondAndShowTwelveHourTime) {
-    screen::ScreenName = screen::NamedScreen::DB;
-    screen::PlaceClock();
     const TickCase& c = GetParam();
-    screen::SetClockTimeForTests(c.hours, c.minutes, c.seconds);
-    screen::ClockTickUpdate();
+    switchOnTime = platform::TimeOfDay{c.hours, c.minutes, c.seconds};
+    platform::SetTimeOfDaySource([] { return switchOnTime; });
+    screen::ScreenName = screen::NamedScreen::DB;
+    screen::PlaceClock();  // switching on shows the time with its first second added
     EXPECT_EQ(screen::ClockText(), c.shownAfterOneUpdate);
     EXPECT_EQ(platform::RowText(2).substr(68, 10), c.shownAfterOneUpdate);
 }

@@ -157,11 +157,10 @@ class PipeKeyboard {
     PipeKeyboard() {
         EXPECT_EQ(::pipe2(fds_, O_CLOEXEC), 0);
         platform::console::OpenHeadlessConsole({});
-        platform::keyboard::AttachInput(fds_[0]);
-        platform::keyboard::SetKeyWaitObserver([this] { OnKeyWait(); });
+        platform::keyboard::AttachInput(fds_[0], platform::telnet::LineProtocol::Plain,
+                                        [this] { OnKeyWait(); });
     }
     ~PipeKeyboard() {
-        platform::keyboard::SetKeyWaitObserver(nullptr);
         platform::keyboard::AttachScript({});
         ::close(fds_[0]);
         CloseWriteEnd();

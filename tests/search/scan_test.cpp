@@ -78,12 +78,12 @@ TEST_F(ScanTest, AnAbortPartWayKeepsWhatWasFoundAndTheScreenShowsItsCounts) {
     SetPriceRange(100000, 500000);
     SetChoice(criteria::BedroomsSlot, &criteria::SearchCriteria::BedroomsChoice, 4);
     // A script reads as keys typed ahead at every poll: the first is used up, the second stops.
-    platform::console::OpenHeadlessConsole({"x", "Q", "k"});
     std::vector<platform::ScreenSnapshot> atWaits;
-    platform::keyboard::SetKeyWaitObserver([&] { atWaits.push_back(platform::TakeSnapshot()); });
+    platform::console::OpenHeadlessConsole({"x", "Q", "k"},
+                                           [&] { atWaits.push_back(platform::TakeSnapshot()); });
     search::ShowSearchProgress();
     search::ScanIndex();
-    platform::keyboard::SetKeyWaitObserver(nullptr);
+    platform::console::OpenHeadlessConsole({});
     ASSERT_TRUE(search::ScanAborted);
     ASSERT_EQ(atWaits.size(), 1u);
     const int examined = std::stoi(CountField(atWaits[0], search::ExaminedRow));

@@ -17,12 +17,10 @@ platform::TimeOfDay FixedTime() { return platform::TimeOfDay{10, 30, 0}; }
 HeadlessRun RunHeadless(const frame::Settings& settings, const std::vector<std::string>& keys) {
     HeadlessRun run;
     platform::SetTimeOfDaySource(FixedTime);
-    platform::keyboard::SetKeyWaitObserver(
-        [&run] { run.atKeyWaits.push_back(platform::TakeSnapshot()); });
     run.status =
-        frame::RunKestrovaHeadless(settings, std::deque<std::string>(keys.begin(), keys.end()));
+        frame::RunKestrovaHeadless(settings, std::deque<std::string>(keys.begin(), keys.end()),
+                                   [&run] { run.atKeyWaits.push_back(platform::TakeSnapshot()); });
     run.final = platform::TakeSnapshot();
-    platform::keyboard::SetKeyWaitObserver(nullptr);
     platform::SetTimeOfDaySource(nullptr);
     return run;
 }

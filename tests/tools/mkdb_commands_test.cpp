@@ -66,7 +66,7 @@ TEST(MkdbCommandsTest, BadUsageIsRefusedWithStatusTwoAndWritesNothing) {
         {{"build", "homes.csv", "--name", "NORTH", "--name", "SOUTH", "--description", "x"},
          "--name is given twice"},
         {{"build", "homes.csv", "--name"}, "--name needs a value"},
-        {{"build", "homes.csv", "--nmae", "NORTH"}, "unknown option --nmae for build"},
+        {{"build", "homes.csv", "--nmae", "NORTH"}, "unknown option: --nmae"},
         {{"sample", "--name", "TEST", "--homes", "10"},
          "--homes and --seed are required for a database other than PORTLAND, METRO and OREGON"},
         {{"sample", "--name", "TEST", "--homes", "32767", "--seed", "1"},
@@ -78,7 +78,12 @@ TEST(MkdbCommandsTest, BadUsageIsRefusedWithStatusTwoAndWritesNothing) {
         {{"sample", "--name", "PORTLAND", "--areas", "141,999"},
          "--areas must list area labels separated by commas, such as 141,142"},
         {{"samples"}, "samples takes 1 argument besides its options"},
-        {{"check", "NORTH", "--force"}, "unknown option --force for check"},
+        {{"check", "NORTH", "--force"}, "unknown option: --force"},
+        {{"check", "NORTH", "-x"}, "unknown option: -x"},
+        {{"sample", "--name=TEST", "--homes=5", "--seed"}, "--seed needs a value"},
+        {{"build", "--name", "NORTH", "--description", "x", "--", "a.csv", "--force"},
+         "build takes 1 argument besides its options"},
+        {{"samples", "a", "b"}, "samples takes 1 argument besides its options"},
         {{"check", "NORTH.HMS"}, "NAME must be one to eight letters or digits"},
     };
     for (const auto& c : cases) {
@@ -88,6 +93,39 @@ TEST(MkdbCommandsTest, BadUsageIsRefusedWithStatusTwoAndWritesNothing) {
         EXPECT_TRUE(run.err.starts_with("kestrova-mkdb: " + std::string(c.problem) + "\nusage: "))
             << run.err;
         EXPECT_TRUE(DirectoryHolds(scratch.Path(), 0)) << c.problem;
+    }
+}
+
+TEST(MkdbCommandsTest, OptionsAreReadAsKestrovaReadsItsOwn) {
+    // --name=value, abbreviations, options before or after the file, -h, and `--` before a
+    // file whose name starts with a dash.
+    const std::vector<std::vector<std::string>> lines{
+        {"build", "homes.csv", "--name=north", "--description=North side"},
+        {"build", "--name", "north", "--desc", "North side", "homes.csv"},
+        {"build", "--name=north", "--description", "North side", "--", "homes.csv"},
+    };
+    for (const auto& line : lines) {
+        testsupport::ScratchDirectory scratch;
+        testsupport::WriteBytes("homes.csv", "price,area\n90000,141\n");
+        const ToolRun run = RunTool(line);
+        EXPECT_EQ(run.status, ExitSuccess) << line.back() << run.err;
+        EXPECT_EQ(run.out, "NORTH: 1 home written to NORTH.HMS and NORTH.DAT\n");
+        EXPECT_EQ(database::ReadHeaderRecord("NORTH.HMS", false).databaseDescription,
+                  "North side" + std::string(62, ' '));
+    }
+    testsupport::ScratchDirectory scratch;
+    testsupport::WriteBytes("-odd.csv", "price,area\n90000,141\n");
+    const ToolRun dashed =
+        RunTool({"build", "--name", "odd", "--description", "x", "--force", "--", "-odd.csv"});
+    EXPECT_EQ(dashed.status, ExitSuccess) << dashed.err;
+    EXPECT_EQ(dashed.out, "ODD: 1 home written to ODD.HMS and ODD.DAT\n");
+
+    const std::string help = RunTool({"--help"}).out;
+    for (const std::vector<std::string>& line :
+         std::vector<std::vector<std::string>>{{"-h"}, {"build", "-h"}, {"check", "--help"}}) {
+        const ToolRun run = RunTool(line);
+        EXPECT_EQ(run.status, ExitSuccess) << line.back();
+        EXPECT_EQ(run.out, help) << line.back();
     }
 }
 

@@ -237,9 +237,8 @@ inline ScreenRun RunScreen(const std::function<void()>& screenFunction,
                            const std::vector<std::string>& keys) {
     ScreenRun run;
     platform::SetTimeOfDaySource(TenThirty);
-    platform::keyboard::SetKeyWaitObserver(
-        [&run] { run.atKeyWaits.push_back(platform::TakeSnapshot()); });
-    platform::console::OpenHeadlessConsole({keys.begin(), keys.end()});
+    platform::console::OpenHeadlessConsole(
+        {keys.begin(), keys.end()}, [&run] { run.atKeyWaits.push_back(platform::TakeSnapshot()); });
     try {
         screenFunction();
     } catch (const platform::ProgramEnd&) {
@@ -247,7 +246,6 @@ inline ScreenRun RunScreen(const std::function<void()>& screenFunction,
     }
     run.final = platform::TakeSnapshot();
     platform::console::CloseConsole();
-    platform::keyboard::SetKeyWaitObserver(nullptr);
     screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     platform::SetTimeOfDaySource(nullptr);

@@ -89,6 +89,13 @@ std::int16_t LotSizeCode(long long squareFeet) {
     return static_cast<std::int16_t>(criteria::StoredCode(2 + static_cast<int>(above)));
 }
 
+std::optional<long long> LotAreaForCode(int code) {
+    const int classes = static_cast<int>(LotClassBounds.size()) + 1;
+    if (code < 1 || code > classes) return std::nullopt;
+    return code <= static_cast<int>(LotClassBounds.size()) ? LotClassBounds[code - 1]
+                                                           : LotClassBounds.back() + 1;
+}
+
 std::string PackHeader(const ListingHeader& header, int homesWritten) {
     std::string record(HomeRecordLength, ' ');
     const int homesCount = header.homesCount.value_or(homesWritten);

@@ -49,6 +49,9 @@ inline constexpr int SquareFeetPerAcre = 43560;
 // falls in (up to 5,000 -> 1; to 10,000; to 20,000; to an acre; to 3, 5, 10 and 20 acres;
 // more than 20 acres -> 9). Each class includes its upper bound.
 std::int16_t LotSizeCode(long long squareFeet);
+// The largest lot area of the class `code` stands for (more than 20 acres: 20 acres and one
+// square foot), so that LotSizeCode gives `code` back; none for 0 or a code outside the table.
+std::optional<long long> LotAreaForCode(int code);
 
 // Record images: the header record, a home record (blanks outside the shown fields) and an
 // index record.

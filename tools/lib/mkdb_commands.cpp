@@ -16,7 +16,9 @@
 #include "database_check.h"
 #include "database_writer.h"
 #include "info/site_texts.h"
+#include "listing_export.h"
 #include "listing_writer.h"
+#include "platform/options.h"
 #include "platform/safe_files.h"
 #include "plain_numbers.h"
 #include "sample_listings.h"
@@ -52,20 +54,46 @@ struct Arguments {
     }
 };
 
+// The commands an option belongs to, one bit each.
+enum CommandBits : unsigned {
+    ForBuild = 1,
+    ForSample = 2,
+    ForSamples = 4,
+    ForCheck = 8,
+    ForExport = 16,
+    ForEvery = 31,
+};
+
+// One row per option of any command: its spelling and the commands that take it.
+struct MkdbOption {
+    std::string_view longName;
+    char shortName;
+    platform::options::Argument argument;
+    unsigned commands;
+};
+
+using platform::options::Argument;
+
+constexpr std::array<MkdbOption, 10> MkdbOptions{{
+    {"name", 0, Argument::Required, ForBuild | ForSample},
+    {"description", 0, Argument::Required, ForBuild | ForSample},
+    {"requested-by", 0, Argument::Required, ForBuild | ForSample},
+    {"out", 0, Argument::Required, ForBuild | ForSample | ForExport},
+    {"homes", 0, Argument::Required, ForSample},
+    {"seed", 0, Argument::Required, ForSample},
+    {"areas", 0, Argument::Required, ForSample},
+    {"dir", 0, Argument::Required, ForCheck | ForExport},
+    {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport},
+    {"help", 'h', Argument::None, ForEvery},
+}};
+
 struct Command {
     std::string_view name;
     std::string_view usage;
-    std::size_t positionals;                    // exactly this many
-    std::span<const std::string_view> options;  // the options that take a value
+    std::size_t positionals;  // exactly this many
+    unsigned bit;             // its options are the rows of MkdbOptions with this bit
     int (*run)(const Arguments&, Io&);
 };
-
-constexpr std::array<std::string_view, 4> BuildOptions{"--name", "--description", "--requested-by",
-                                                       "--out"};
-constexpr std::array<std::string_view, 7> SampleOptions{
-    "--name", "--homes", "--seed", "--areas", "--description", "--requested-by", "--out"};
-constexpr std::array<std::string_view, 0> SamplesOptions{};
-constexpr std::array<std::string_view, 1> CheckOptions{"--dir"};
 
 constexpr std::string_view BuildUsage =
     "kestrova-mkdb build LISTINGS.csv --name NAME --description TEXT [--requested-by TEXT]\n"
@@ -75,17 +103,21 @@ constexpr std::string_view SampleUsage =
     "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
 constexpr std::string_view SamplesUsage = "kestrova-mkdb samples DIR [--force]";
 constexpr std::string_view CheckUsage = "kestrova-mkdb check NAME [--dir DIR]";
+constexpr std::string_view ExportUsage =
+    "kestrova-mkdb export NAME [--dir DIR] [--out FILE] [--force]";
 
 int Build(const Arguments& arguments, Io& io);
 int Sample(const Arguments& arguments, Io& io);
 int Samples(const Arguments& arguments, Io& io);
 int Check(const Arguments& arguments, Io& io);
+int Export(const Arguments& arguments, Io& io);
 
-constexpr std::array<Command, 4> Commands{{
-    {"build", BuildUsage, 1, BuildOptions, Build},
-    {"sample", SampleUsage, 0, SampleOptions, Sample},
-    {"samples", SamplesUsage, 1, SamplesOptions, Samples},
-    {"check", CheckUsage, 1, CheckOptions, Check},
+constexpr std::array<Command, 5> Commands{{
+    {"build", BuildUsage, 1, ForBuild, Build},
+    {"sample", SampleUsage, 0, ForSample, Sample},
+    {"samples", SamplesUsage, 1, ForSamples, Samples},
+    {"check", CheckUsage, 1, ForCheck, Check},
+    {"export", ExportUsage, 1, ForExport, Export},
 }};
 
 // ----------------------------------------------------------------------------------------------
@@ -120,6 +152,9 @@ void PrintHelp(std::ostream& out) {
         << "    Writes the sample databases PORTLAND, METRO and OREGON into DIR.\n\n"
         << CheckUsage << "\n"
         << "    Reports whatever in database NAME the program would show or search oddly.\n\n"
+        << ExportUsage << "\n"
+        << "    Writes database NAME as a CSV file in the columns above (to standard output\n"
+           "    without --out); building that file gives the same database again.\n\n"
         << "NAME is one to eight letters or digits; the files are named in capitals. An\n"
            "existing database is replaced only with --force. DIR defaults to the current\n"
            "directory. Exit status: 0 done, 1 a data error (nothing written), 2 bad usage.\n"
@@ -140,51 +175,40 @@ int DataError(Io& io, std::string_view problem) {
 // ----------------------------------------------------------------------------------------------
 // Taking the command line apart
 
-bool TakesValue(const Command& command, std::string_view option) {
-    return std::find(command.options.begin(), command.options.end(), option) !=
-           command.options.end();
+// The parser's table for `command`: the rows of MkdbOptions it takes, known by row number.
+std::vector<platform::options::OptionSpec> OptionTable(const Command& command) {
+    std::vector<platform::options::OptionSpec> table;
+    for (std::size_t row = 0; row < MkdbOptions.size(); ++row) {
+        const MkdbOption& option = MkdbOptions[row];
+        if (option.commands & command.bit)
+            table.push_back({option.longName, option.shortName, option.argument,
+                             static_cast<int>(row)});
+    }
+    return table;
 }
 
-// Adds the option at `arguments[at]`, moving `at` past its value; a problem, or empty.
-std::string TakeOption(const Command& command, std::span<const std::string> words, std::size_t& at,
-                       Arguments& arguments) {
-    const std::string& word = words[at];
-    const std::size_t equals = word.find('=');
-    const std::string option = word.substr(0, equals);
-    if (option == "--force" && command.name != "check" && equals == std::string::npos) {
-        arguments.force = true;
-        return {};
-    }
-    if (option == "--help" || option == "-h") {
-        arguments.help = true;
-        return {};
-    }
-    if (!TakesValue(command, option))
-        return "unknown option " + option + " for " + std::string(command.name);
-    if (arguments.Value(option)) return option + " is given twice";
-    if (equals != std::string::npos) {
-        arguments.values.emplace_back(option, word.substr(equals + 1));
-    } else if (at + 1 < words.size()) {
-        arguments.values.emplace_back(option, words[++at]);
-    } else {
-        return option + " needs a value";
-    }
-    return {};
-}
-
-std::string TakeApart(const Command& command, std::span<const std::string> words,
+std::string TakeApart(const Command& command, const std::vector<std::string>& words,
                       Arguments& arguments) {
-    for (std::size_t at = 0; at < words.size(); ++at) {
-        if (words[at].starts_with("-") && words[at] != "-") {
-            std::string problem = TakeOption(command, words, at, arguments);
-            if (!problem.empty()) return problem;
+    const platform::options::CommandLine line =
+        platform::options::ParseCommandLine(OptionTable(command), words);
+    if (!line.error.empty()) return line.error;
+    for (const platform::options::ParsedOption& option : line.options) {
+        const MkdbOption& row = MkdbOptions[static_cast<std::size_t>(option.id)];
+        const std::string name = "--" + std::string(row.longName);
+        if (row.longName == "help") {
+            arguments.help = true;
+        } else if (row.longName == "force") {
+            arguments.force = true;
+        } else if (arguments.Value(name)) {
+            return name + " is given twice";
         } else {
-            arguments.positionals.push_back(words[at]);
+            arguments.values.emplace_back(name, option.value);
         }
     }
+    arguments.positionals = line.operands;
     if (!arguments.help && arguments.positionals.size() != command.positionals) {
         return command.positionals == 0
-                   ? "unexpected " + arguments.positionals.front()
+                   ? "unexpected " + ShownText(arguments.positionals.front())
                    : std::string(command.name) + " takes " + std::to_string(command.positionals) +
                          " argument besides its options";
     }
@@ -495,6 +519,162 @@ int Check(const Arguments& arguments, Io& io) {
     return ExitDataError;
 }
 
+// ----------------------------------------------------------------------------------------------
+// export
+
+// The database's two files, open for reading under the directory's lock.
+struct OpenDatabase {
+    PairNames names;
+    platform::safe_files::OpenedFile home;
+    platform::safe_files::OpenedFile index;
+};
+
+// Opens database `name` in `directory` for reading; the problem, or empty.
+std::string OpenForReadingUnderLock(Io& io, const fs::path& directory, const std::string& name,
+                                    DatabaseWriter& writer, OpenDatabase& database) {
+    const std::string problem = writer.Open(directory.string(), [&] {
+        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
+               << "; waiting for it to finish\n";
+    });
+    if (!problem.empty()) return "cannot read " + Shown(directory) + ": " + problem;
+    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
+    database.names = writer.Names(name);
+    const auto exists = [&](const std::string& file) {
+        return std::find(database.names.existing.begin(), database.names.existing.end(), file) !=
+               database.names.existing.end();
+    };
+    if (!exists(database.names.home)) return "no " + name + ".HMS in " + Shown(directory);
+    if (!exists(database.names.index))
+        return "no " + name + ".DAT beside " + Shown(directory / database.names.home);
+    database.home = writer.Directory().OpenForReading(database.names.home);
+    database.index = writer.Directory().OpenForReading(database.names.index);
+    for (const auto& [opened, file] : {std::pair{&database.home, &database.names.home},
+                                       {&database.index, &database.names.index}}) {
+        if (!opened->problem.empty())
+            return "cannot read " + Shown(directory / *file) + ": " + opened->problem;
+    }
+    return {};
+}
+
+// Where the CSV goes: standard output, or a new file renamed over FILE when complete.
+class ExportTarget {
+  public:
+    ExportTarget(Io& io, std::optional<std::string> path) : io_(io), path_(std::move(path)) {}
+
+    std::string Open(bool force) {
+        if (!path_) return {};
+        const fs::path path(*path_);
+        const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
+        std::string problem;
+        directory_ = platform::safe_files::Directory::Open(parent, problem);
+        if (!directory_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
+        name_ = path.filename().string();
+        if (directory_.Kind(name_) != platform::safe_files::EntryKind::Missing && !force)
+            return Shown(path) + " already exists; add --force to replace it (nothing written)";
+        file_ = directory_.CreateUnique("." + name_ + ".new-", temporary_, problem);
+        if (!file_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
+        return {};
+    }
+
+    bool Write(std::string_view text) {
+        if (!path_) return static_cast<bool>(io_.out.write(text.data(), text.size()));
+        buffer_ += text;
+        if (buffer_.size() < 256 * 1024) return true;
+        const bool written = file_.WriteAll(buffer_);
+        buffer_.clear();
+        return written;
+    }
+
+    std::string Finish() {
+        if (!path_) return io_.out.flush() ? std::string() : "cannot write standard output";
+        std::string problem;
+        if (!file_.WriteAll(buffer_) || !file_.Sync() || !file_.Close() ||
+            !directory_.Rename(temporary_, name_, problem)) {
+            Abandon();
+            return "cannot write " + ShownText(*path_);
+        }
+        temporary_.clear();
+        return {};
+    }
+
+    void Abandon() {
+        if (!temporary_.empty()) directory_.Remove(temporary_);
+        temporary_.clear();
+    }
+
+    ~ExportTarget() { Abandon(); }
+
+    bool ToStandardOutput() const { return !path_; }
+
+  private:
+    Io& io_;
+    std::optional<std::string> path_;
+    platform::safe_files::Directory directory_;
+    platform::safe_files::File file_;
+    std::string name_;
+    std::string temporary_;
+    std::string buffer_;
+};
+
+constexpr int MostExportReports = 100;
+
+int Export(const Arguments& arguments, Io& io) {
+    const std::string name = Upper(arguments.positionals.front());
+    if (!IsDatabaseName(name))
+        return UsageError(io, "NAME must be one to eight letters or digits", ExportUsage);
+    const fs::path directory = arguments.Value("--dir").value_or(".");
+    DatabaseWriter writer;
+    OpenDatabase database;
+    std::string problem = OpenForReadingUnderLock(io, directory, name, writer, database);
+    if (!problem.empty()) return DataError(io, problem);
+    ExportTarget target(io, arguments.Value("--out"));
+    problem = target.Open(arguments.force);
+    if (!problem.empty()) return DataError(io, problem);
+
+    const long long homeRecords = database.home.size / database::HomeRecordLength;
+    const long long indexRecords = database.index.size / database::IndexRecordLength;
+    const long long records = std::max(homeRecords, indexRecords);
+    const long long homes = std::min<long long>(std::max(0LL, records - 1), MostHomes);
+    database::HomeRecord header;
+    header.bytes.fill(' ');
+    database.home.file.ReadAt(0, header.bytes);
+    int reports = 0;
+    const auto report = [&](const std::string& text) {
+        if (++reports <= MostExportReports) io.err << Program << ": " << text << "\n";
+    };
+    bool written = target.Write(ExportHeaderRow());
+    for (long long number = 2; written && number <= homes + 1; ++number) {
+        database::HomeRecord home;
+        home.bytes.fill(' ');
+        std::array<char, database::IndexRecordLength> indexBytes{};
+        if (number <= homeRecords) database.home.file.ReadAt((number - 1) * database::HomeRecordLength, home.bytes);
+        if (number <= indexRecords)
+            database.index.file.ReadAt((number - 1) * database::IndexRecordLength, indexBytes);
+        const database::IndexRecord index = database::UnpackIndexRecord(indexBytes.data());
+        const std::string row = ExportRow(home, index);
+        for (const std::string& difference : ExportDifferences(row, home, index))
+            report("record " + std::to_string(number) + " cannot be exported exactly: " + difference);
+        written = target.Write(row);
+    }
+    if (records - 1 > homes) {
+        report("records " + std::to_string(homes + 2) + " to " + std::to_string(records) +
+               " are not exported: a database holds at most 32,766 homes");
+    }
+    if (reports > MostExportReports)
+        io.err << Program << ": ... and " << reports - MostExportReports << " more\n";
+    problem = written ? target.Finish() : "cannot write the CSV file";
+    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+
+    const ExportedHeader texts = ExportHeader(header);
+    std::ostream& summary = target.ToStandardOutput() ? io.err : io.out;
+    summary << name << ": " << homes << (homes == 1 ? " home" : " homes") << " exported"
+            << (target.ToStandardOutput() ? std::string() : " to " + Shown(*arguments.Value("--out")))
+            << "\n"
+            << name << ": description: " << ShownText(texts.description, 80) << "\n"
+            << name << ": requested by: " << ShownText(texts.requestedBy, 80) << "\n";
+    return ExitSuccess;
+}
+
 const Command* FindCommand(std::string_view name) {
     const auto found = std::find_if(Commands.begin(), Commands.end(),
                                     [&](const Command& command) { return command.name == name; });
@@ -511,7 +691,7 @@ bool IsDatabaseName(std::string_view name) {
 
 int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
     Io io{out, err};
-    constexpr std::string_view Overview = "kestrova-mkdb build|sample|samples|check ...";
+    constexpr std::string_view Overview = "kestrova-mkdb build|sample|samples|check|export ...";
     if (arguments.empty()) return UsageError(io, "no command", Overview);
     const std::string& first = arguments.front();
     if (first == "--help" || first == "-h" || first == "help") {
@@ -523,9 +703,10 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
         return ExitSuccess;
     }
     const Command* command = FindCommand(first);
-    if (!command) return UsageError(io, "unknown command " + first, Overview);
+    if (!command) return UsageError(io, "unknown command " + ShownText(first), Overview);
     Arguments taken;
-    const std::string problem = TakeApart(*command, arguments.subspan(1), taken);
+    const std::string problem =
+        TakeApart(*command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken);
     if (!problem.empty()) return UsageError(io, problem, command->usage);
     if (taken.help) {
         PrintHelp(out);

@@ -1,0 +1,192 @@
+// Tests of `kestrova-mkdb export`: export then build gives every sample database back byte
+// for byte; a database written by hand with odd bytes outside its fields keeps its shown
+// fields and index values; what a CSV cannot carry is reported, and the row is still written.
+#include "listing_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "mkdb_commands.h"
+#include "sample_listings.h"
+#include "support/listing_fixture.h"
+
+namespace tools {
+namespace {
+
+namespace fs = std::filesystem;
+using database::HomeField;
+using database::HomeRecordLength;
+using database::IndexRecordLength;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(std::vector<std::string> arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunMkdb(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The text after "NAME: what: " in the export's summary.
+std::string SummaryLine(const std::string& summary, const std::string& what) {
+    const std::size_t at = summary.find(": " + what + ": ");
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + what.size() + 4;
+    return summary.substr(start, summary.find('\n', start) - start);
+}
+
+// Exports database `name` of `from` and builds it again into `to`; the export's run.
+ToolRun ExportAndBuild(const std::string& name, const fs::path& from, const fs::path& to) {
+    const std::string csv = (to / (name + ".csv")).string();
+    const ToolRun exported =
+        RunTool({"export", name, "--dir", from.string(), "--out", csv});
+    EXPECT_EQ(exported.status, ExitSuccess) << exported.err;
+    const ToolRun built = RunTool({"build", csv, "--name", name, "--description",
+                                   SummaryLine(exported.out, "description"), "--requested-by",
+                                   SummaryLine(exported.out, "requested by"), "--out",
+                                   to.string()});
+    EXPECT_EQ(built.status, ExitSuccess) << built.err;
+    return exported;
+}
+
+TEST(ListingExportTest, ExportThenBuildGivesEverySampleBackByteForByte) {
+    testsupport::ScratchDirectory scratch;
+    fs::create_directory(scratch / "samples");
+    ASSERT_TRUE(WriteSampleDatabases((scratch / "samples").string()));
+    fs::create_directory(scratch / "again");
+    for (const SampleDatabase& sample : SampleDatabases) {
+        const std::string name(sample.name);
+        const ToolRun exported = ExportAndBuild(name, scratch / "samples", scratch / "again");
+        EXPECT_EQ(exported.err, "") << name;
+        EXPECT_EQ(exported.out.substr(0, exported.out.find('\n')),
+                  name + ": " + std::to_string(sample.homes) + " homes exported to " +
+                      (scratch / "again" / (name + ".csv")).string())
+            << name;
+        for (const char* extension : {".HMS", ".DAT"}) {
+            EXPECT_EQ(testsupport::ReadBytes(scratch / "again" / (name + extension)),
+                      testsupport::ReadBytes(scratch / "samples" / (name + extension)))
+                << name << extension;
+        }
+    }
+}
+
+// A database from elsewhere: every byte outside the shown fields is a '#', a tab or a high
+// byte, and the shown fields hold accented letters and box-drawing bytes.
+std::string OddHomeRecord(int number) {
+    std::string record(HomeRecordLength, '#');
+    for (std::size_t i = 0; i < record.size(); i += 7) record[i] = i % 2 ? '\t' : '\xFE';
+    for (const database::FieldLayout& layout : database::HomeFieldLayouts)
+        record.replace(layout.offset, layout.width, layout.width, ' ');
+    const auto put = [&](HomeField field, std::string_view text, bool right = false) {
+        const database::FieldLayout& layout = database::HomeFieldLayouts[static_cast<int>(field)];
+        record.replace(layout.offset + (right ? layout.width - text.size() : 0), text.size(), text);
+    };
+    put(HomeField::price, std::to_string(100000 + number), true);
+    put(HomeField::streetName, "Caf\x82 \xC4\xC4 Lane");  // é and two box lines
+    put(HomeField::city, "Salem");
+    put(HomeField::bedrooms, "3", true);
+    put(HomeField::baths, "2.5", true);
+    put(HomeField::lotDescriptionA, "Corner");
+    put(HomeField::notes1, "Quoted \"view\", with commas");
+    return record;
+}
+
+database::IndexRecord OddIndexRecord(int number) {
+    database::IndexRecord index;
+    index.price = 100000 + number;
+    index.area = 5;          // 142
+    index.bedrooms = 3;
+    index.baths = 4;         // class of 2.5
+    index.lotSize = 3;       // up to 20,000 square feet
+    index.lotDescriptionA = 2;  // Corner
+    index.heatType = 2;      // Gas
+    index.financing2 = 6;    // Conv
+    return index;
+}
+
+TEST(ListingExportTest, ADatabaseFromElsewhereKeepsItsShownFieldsAndIndexValues) {
+    testsupport::ScratchDirectory scratch;
+    fs::create_directory(scratch / "from");
+    fs::create_directory(scratch / "again");
+    std::string homes = PackHeader({"Some Board", "From elsewhere", std::nullopt}, 3);
+    std::string index(IndexRecordLength, '\0');
+    for (int number = 1; number <= 3; ++number) {
+        homes += OddHomeRecord(number);
+        index += PackIndex(OddIndexRecord(number));
+    }
+    testsupport::WriteBytes(scratch / "from" / "ODD.HMS", homes);
+    testsupport::WriteBytes(scratch / "from" / "ODD.DAT", index);
+
+    const ToolRun exported = ExportAndBuild("ODD", scratch / "from", scratch / "again");
+    EXPECT_EQ(exported.err, "");
+    EXPECT_EQ(SummaryLine(exported.out, "description"), "From elsewhere");
+    const std::string csv = testsupport::ReadBytes(scratch / "again" / "ODD.csv");
+    EXPECT_NE(csv.find("\r\n,,,100001,,,Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 Lane,Salem,"),
+              std::string::npos)
+        << csv.substr(0, 900);
+    EXPECT_NE(csv.find(",\"Quoted \"\"view\"\", with commas\","), std::string::npos);
+
+    EXPECT_EQ(testsupport::ReadBytes(scratch / "again" / "ODD.DAT"), index);
+    const std::string again = testsupport::ReadBytes(scratch / "again" / "ODD.HMS");
+    ASSERT_EQ(again.size(), homes.size());
+    for (int number = 2; number <= 4; ++number) {
+        const std::string was = homes.substr((number - 1) * HomeRecordLength, HomeRecordLength);
+        const std::string now = again.substr((number - 1) * HomeRecordLength, HomeRecordLength);
+        std::string wasBlanked(HomeRecordLength, ' ');
+        for (const database::FieldLayout& layout : database::HomeFieldLayouts) {
+            EXPECT_EQ(now.substr(layout.offset, layout.width),
+                      was.substr(layout.offset, layout.width))
+                << layout.name;
+            wasBlanked.replace(layout.offset, layout.width, was.substr(layout.offset, layout.width));
+        }
+        EXPECT_EQ(now, wasBlanked);  // the bytes outside the shown fields became blanks
+    }
+}
+
+TEST(ListingExportTest, WhatACsvCannotCarryIsReportedAndTheRowStillWritten) {
+    testsupport::ScratchDirectory scratch;
+    std::string homes = PackHeader({"Some Board", "Mixed", std::nullopt}, 2);
+    std::string index(IndexRecordLength, '\0');
+    std::string shownOtherwise = OddHomeRecord(1);
+    shownOtherwise.replace(14, 7, "$95,000");  // the price field
+    homes += shownOtherwise + OddHomeRecord(2);
+    database::IndexRecord searchedOtherwise = OddIndexRecord(2);
+    searchedOtherwise.bedrooms = 4;  // shown as 3
+    searchedOtherwise.baths = 2.5f;  // not a bath class
+    index += PackIndex(OddIndexRecord(1)) + PackIndex(searchedOtherwise);
+    testsupport::WriteBytes("MIXED.HMS", homes);
+    testsupport::WriteBytes("MIXED.DAT", index);
+
+    const ToolRun exported = RunTool({"export", "MIXED"});
+    EXPECT_EQ(exported.status, ExitSuccess);
+    EXPECT_EQ(exported.err,
+              "kestrova-mkdb: record 2 cannot be exported exactly: price: \"$95,000\" is not a "
+              "whole number (digits only, like 1250)\n"
+              "kestrova-mkdb: record 3 cannot be exported exactly: bedrooms searched as 4 would "
+              "come back as 3\n"
+              "kestrova-mkdb: record 3 cannot be exported exactly: baths searched as 2.5 would "
+              "come back as 4\n"
+              "MIXED: 2 homes exported\n"
+              "MIXED: description: Mixed\n"
+              "MIXED: requested by: Some Board\n");
+    // Standard output holds the header row and both rows.
+    EXPECT_EQ(std::count(exported.out.begin(), exported.out.end(), '\n'), 3);
+    EXPECT_NE(exported.out.find("\r\n,,,\"$95,000\","), std::string::npos) << exported.out;
+
+    testsupport::WriteBytes("MIXED.csv", "kept");
+    const ToolRun refused = RunTool({"export", "MIXED", "--out", "MIXED.csv"});
+    EXPECT_EQ(refused.status, ExitDataError);
+    EXPECT_EQ(refused.err,
+              "kestrova-mkdb: MIXED.csv already exists; add --force to replace it (nothing "
+              "written)\n");
+    EXPECT_EQ(testsupport::ReadBytes("MIXED.csv"), "kept");
+}
+
+}  // namespace
+}  // namespace tools
