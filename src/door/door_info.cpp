@@ -211,6 +211,7 @@ DoorInfo ReadDoorFile(std::string_view path) {
         return info;
     }
     info.lines = *lines;
+    info.readable = true;
     const DoorFileLayout& layout = LayoutOf(info.format);
     info.MinutesLeft = ReadDoorNumber(info.lines[layout.minutesLeftLine]);
     info.SecurityLevel = ReadDoorNumber(info.lines[layout.securityLevelLine]);

@@ -33,6 +33,7 @@ struct DoorInfo {
     Graphics graphics = Graphics::Unknown;
     // Not empty: the file could not be read or recognised, and this says so (for the sysop).
     std::string problem;
+    bool readable = false;  // the file was there and could be read
 };
 
 // How a call may end on its own, and where it stands.

@@ -224,7 +224,10 @@ std::string StartCall(const Settings& settings) {
     if (settings.runMode == RunMode::Online)
         info = door::ReadDoorFile(door::DoorFilePath(settings.doorFile));
     LogCallStart(CallerFacts(settings, info));
-    if (!info.problem.empty()) Warn(info.problem);
+    // Without --door-file or --node there may be no board and so no door file (a caller
+    // served straight over telnet): the default one missing is no problem to tell of.
+    const bool doorFileNamed = !settings.doorFile.empty();
+    if (!info.problem.empty() && (doorFileNamed || info.readable)) Warn(info.problem);
     // From the first key wait on; the minutes left are the door file's, so there is no time
     // limit off-line.
     door::StartCallLimits(settings.idleMinutes,

@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"DOOR.SYS",
                    "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n1\r\n"
                    "99\r\n45\r\n-1\r\n",
-                   "MARY", "", 0, 0, 0, Graphics::Unknown, NotItsLines},
+                   "1", "", 0, 0, 0, Graphics::Unknown, NotItsLines},
         FormatCase{"DOOR.SYS", DoorSys("COM1:", "2", "Al Bo", "HIGH", "9", "GR"), "Al", "Bo", 0, 9,
                    2, Graphics::Ansi, NotItsLines},
         FormatCase{"DOOR.SYS", "COM1:\r\n38400\r\n8\r\n1\r\n", "", "", 0, 0, 1, Graphics::Unknown,

@@ -233,4 +233,37 @@ TEST(CallLogRun, OnlineTheNodeAndTheCallerComeFromTheDoorFile) {
     }
 }
 
+TEST(CallLogRun, AMissingDoorFileIsToldOfOnlyWhenOneWasNamed) {
+    testsupport::ScratchDirectory scratch;
+    struct Case {
+        std::string doorFile;
+        std::optional<int> node;
+        std::string warning;  // empty: none
+    };
+    const std::vector<Case> cases{
+        {"", std::nullopt, ""},  // no board, as a caller served straight over telnet
+        {"GONE.SYS", std::nullopt,
+         "node 1: warning: the door file ./GONE.SYS cannot be read; the caller has security "
+         "level 0"},
+        {"", 4, "node 4: warning: the door file /rbbs/DORINFO4.DEF cannot be read; the caller has "
+                "security level 0"},
+    };
+    if (std::filesystem::exists("/rbbs")) GTEST_SKIP() << "this machine has a board in /rbbs";
+    for (const Case& c : cases) {
+        frame::Settings settings;
+        settings.runMode = frame::RunMode::Online;
+        settings.doorFile = c.doorFile;
+        settings.node = c.node;
+        settings.logFile = (scratch / "call.log").string();
+        std::filesystem::remove(scratch / "call.log");
+        testing::internal::CaptureStderr();
+        testsupport::RunHeadless(settings, {"y"});
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        const std::vector<std::string> lines = LoggedLines(scratch / "call.log");
+        ASSERT_EQ(lines.size(), c.warning.empty() ? 2u : 3u) << c.doorFile;
+        if (!c.warning.empty()) EXPECT_EQ(lines[1], c.warning);
+        EXPECT_EQ(stderrText.empty(), c.warning.empty()) << stderrText;
+    }
+}
+
 }  // namespace
