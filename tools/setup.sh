@@ -16,6 +16,9 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev   # unit and screen tests
   libbenchmark-dev            # benchmarks
   libsqlite3-dev              # the benchmarks' SQL comparison only
+  libboost-dev                # kestrova-web's HTTP and WebSocket side (Boost.Beast, Boost.Asio)
+  nodejs chromium             # kestrova-web's page in a real browser, its tests and load script
+  fonts-dejavu-core           # the font kestrova-web's page serves
   build-essential debhelper   # the Debian package (make deb) and its install test
   pkg-config                  # ... which asks systemd where its units go
   fakeroot lintian            # building the package as a user; checking it
@@ -26,6 +29,8 @@ TEST_PACKAGES=(
   openssh-server              # callers over SSH: the test runs its own sshd on loopback
   openssh-client              # ... and logs in with ssh -tt
 )
+# npm comes with some builds of nodejs; Debian's own is a package of its own.
+if [ "$purpose" = test ] && ! command -v npm >/dev/null 2>&1; then TEST_PACKAGES+=(npm); fi
 
 case "$purpose" in
 run) wanted=("${RUN_PACKAGES[@]}") target=setup-run ;;

@@ -32,8 +32,10 @@ expect "lintian reports no errors" "" "$errors"
 
 expect "files in the package" "./lib/systemd/system/kestrova-telnet.socket
 ./lib/systemd/system/kestrova-telnet@.service
+./lib/systemd/system/kestrova-web.service
 ./usr/bin/kestrova
 ./usr/bin/kestrova-mkdb
+./usr/bin/kestrova-web
 ./usr/share/doc/kestrova/MANUAL.md
 ./usr/share/doc/kestrova/changelog.gz
 ./usr/share/doc/kestrova/copyright
@@ -44,7 +46,15 @@ expect "files in the package" "./lib/systemd/system/kestrova-telnet.socket
 ./usr/share/doc/kestrova/pictures/main-screen.png
 ./usr/share/doc/kestrova/pictures/search-complete.png
 ./usr/share/doc/kestrova/pictures/short-list.png
+./usr/share/doc/kestrova/pictures/web-long-view.png
+./usr/share/kestrova-web/DejaVuSansMono.ttf
+./usr/share/kestrova-web/index.html
+./usr/share/kestrova-web/kestrova-web.css
+./usr/share/kestrova-web/kestrova-web.js
+./usr/share/kestrova-web/xterm.css
+./usr/share/kestrova-web/xterm.js
 ./usr/share/man/man1/kestrova-mkdb.1.gz
+./usr/share/man/man1/kestrova-web.1.gz
 ./usr/share/man/man1/kestrova.1.gz" "$(dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sort)"
 
 SAMPLES_OUTPUT="PORTLAND: 200 homes written to /var/lib/kestrova/PORTLAND.HMS and /var/lib/kestrova/PORTLAND.DAT
@@ -59,13 +69,21 @@ block install;  dpkg -i /var/tmp/kestrova.deb >/var/tmp/dpkg.log 2>&1; echo "sta
 block status;   dpkg-query -W -f="\${Status} \${Version}\n" kestrova
 block user;     getent passwd kestrova | awk -F: "{print \$1, (\$3 < 1000 ? \"system\" : \"normal\"), \$6, \$7}"
 block dir;      stat -c "%U %G %a" /var/lib/kestrova
-block version;  kestrova --version; kestrova-mkdb --version
+block version;  kestrova --version; kestrova-mkdb --version; kestrova-web --version
 block samples;  kestrova-mkdb samples /var/lib/kestrova
 block check;    kestrova-mkdb check PORTLAND --dir /var/lib/kestrova >/dev/null; echo "status $?"
-block man;      man -w kestrova kestrova-mkdb
+block man;      man -w kestrova kestrova-mkdb kestrova-web
 block verify;   systemd-analyze verify /lib/systemd/system/kestrova-telnet.socket \
-                  /lib/systemd/system/kestrova-telnet@.service 2>&1; echo "status $?"
-block enabled;  ls /etc/systemd/system/sockets.target.wants/ 2>/dev/null | grep -c kestrova
+                  /lib/systemd/system/kestrova-telnet@.service \
+                  /lib/systemd/system/kestrova-web.service 2>&1; echo "status $?"
+block enabled;  ls /etc/systemd/system/sockets.target.wants/ /etc/systemd/system/multi-user.target.wants/ 2>/dev/null | grep -c kestrova
+block web;      kestrova-web --listen 127.0.0.1:0 --dir /var/lib/kestrova 2>/tmp/web.log & web=$!
+                for _ in $(seq 100); do grep -q "listening on" /tmp/web.log && break; sleep 0.1; done
+                port=$(sed -n "s|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p" /tmp/web.log)
+                exec 3<>"/dev/tcp/127.0.0.1/$port"
+                printf "GET /xterm.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" >&3
+                head -1 <&3 | tr -d "\r"; exec 3<&-
+                kill -TERM "$web"; wait "$web"; echo "status $?"
 block purge;    dpkg --purge kestrova >/dev/null 2>&1; echo "status $?"
                 ls /usr/bin/kestrova 2>&1 | sed "s/^ls: //"; ls /var/lib/kestrova | wc -l
 '
@@ -98,13 +116,17 @@ if [ "$(id -u)" -eq 0 ] && installed_for_real; then
   expect "postinst made the system user" "kestrova system /var/lib/kestrova /usr/sbin/nologin" "$(answer user)"
   expect "postinst made the databases' directory" "root root 755" "$(answer dir)"
   expect "installed --version" "Kestrova $project_version
-kestrova-mkdb $project_version" "$(answer version)"
+kestrova-mkdb $project_version
+kestrova-web $project_version" "$(answer version)"
   expect "installed kestrova-mkdb samples" "$SAMPLES_OUTPUT" "$(answer samples)"
   expect "installed kestrova-mkdb check" "status 0" "$(answer check)"
   expect "man pages found by man" "/usr/share/man/man1/kestrova.1.gz
-/usr/share/man/man1/kestrova-mkdb.1.gz" "$(answer man)"
+/usr/share/man/man1/kestrova-mkdb.1.gz
+/usr/share/man/man1/kestrova-web.1.gz" "$(answer man)"
   expect "systemd-analyze verify of the installed units" "status 0" "$(answer verify)"
-  expect "the socket is not enabled by installing" "0" "$(answer enabled)"
+  expect "the socket and the web service are not enabled by installing" "0" "$(answer enabled)"
+  expect "the installed kestrova-web serves its installed page" "HTTP/1.1 200 OK
+status 0" "$(answer web)"
   expect "purge removes the programs, keeps the databases" "status 0
 cannot access '/usr/bin/kestrova': No such file or directory
 6" "$(answer purge)"

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/terminal.h"
+#include "support/thread_wait.h"
 
 namespace platform::keyboard {
 
@@ -205,8 +207,10 @@ TEST_F(PipeInputTest, NothingTypedIsNothing) {
 
 TEST_F(PipeInputTest, HangUpRequestWakesABlockedWait) {
     AttachInput(fds_[0]);
-    std::thread requester([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const pid_t waiter = testsupport::CurrentThreadId();
+    std::thread requester([waiter] {
+        // Once the wait for a key is blocked in its poll.
+        EXPECT_TRUE(testsupport::WaitUntilThreadBlockedIn(waiter, {SYS_poll, SYS_ppoll}));
         RequestHangUp();
     });
     const KeyRead read = WaitKey();

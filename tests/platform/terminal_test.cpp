@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/thread_wait.h"
 
 namespace platform::terminal {
 namespace {
@@ -434,12 +437,19 @@ TEST(FullLineTest, AHangUpEndsAWriteThatCannotGoOn) {
     while (write(fds[1], filler.data(), filler.size()) > 0) {
     }
     fcntl(fds[1], F_SETFL, flags);  // blocking again, as a board's line would be
+    pid_t writer = 0;
+    std::atomic<bool> started{false};
     std::thread program([&] {
+        writer = testsupport::CurrentThreadId();
+        started = true;
         Attach(fds[1], Encoding::Utf8, 25);
         PokeCells(1, 1, std::string(80, 'x'), 7);
         Flush();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    while (!started) std::this_thread::yield();
+    // Once the write that cannot go on is blocked (in the write itself, or in the poll that waits
+    // for room).
+    EXPECT_TRUE(testsupport::WaitUntilThreadBlockedIn(writer, {SYS_write, SYS_poll, SYS_ppoll}));
     keyboard::RequestHangUp();
     program.join();
     EXPECT_TRUE(OutputFailed());

@@ -18,8 +18,10 @@ STAGE=$WORK/stage$PREFIX
 
 expect "installed files" "bin/kestrova
 bin/kestrova-mkdb
+bin/kestrova-web
 lib/systemd/system/kestrova-telnet.socket
 lib/systemd/system/kestrova-telnet@.service
+lib/systemd/system/kestrova-web.service
 share/doc/kestrova/MANUAL.md
 share/doc/kestrova/pictures/access-screen.png
 share/doc/kestrova/pictures/database-menu.png
@@ -28,7 +30,15 @@ share/doc/kestrova/pictures/long-view-page2.png
 share/doc/kestrova/pictures/main-screen.png
 share/doc/kestrova/pictures/search-complete.png
 share/doc/kestrova/pictures/short-list.png
+share/doc/kestrova/pictures/web-long-view.png
+share/kestrova-web/DejaVuSansMono.ttf
+share/kestrova-web/index.html
+share/kestrova-web/kestrova-web.css
+share/kestrova-web/kestrova-web.js
+share/kestrova-web/xterm.css
+share/kestrova-web/xterm.js
 share/man/man1/kestrova-mkdb.1
+share/man/man1/kestrova-web.1
 share/man/man1/kestrova.1" "$(cd "$STAGE" && find . -type f | sed 's|^\./||' | sort)"
 
 expect "version of the programs" "Kestrova 2.11

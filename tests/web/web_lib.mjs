@@ -1,0 +1,102 @@
+// Shared helpers of kestrova-web's tests: the built programs, a listing database written for the
+// test, a server on a free loopback port, and waits with a bound (never a fixed sleep).
+import { spawn, execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+export const Programs = {
+  web: process.env.KESTROVA_WEB,
+  kestrova: process.env.KESTROVA,
+  mkdb: process.env.KESTROVA_MKDB,
+  pageDir: process.env.KESTROVA_WEB_PAGE_DIR,
+  chromium: process.env.KESTROVA_CHROMIUM || "/usr/bin/chromium",
+};
+
+// The npm packages of tools/web/package-lock.json, as `npm ci` put them in the build folder.
+export const requireTool = createRequire(path.join(process.env.KESTROVA_NODE_MODULES || ".", "x.js"));
+
+export function temporaryDirectory(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), `${prefix}-`));
+}
+
+// WEB, 21 homes whose fields follow from their number n (price 100000 + 5000 n, 3 + n mod 3
+// bedrooms, 1500 + 10 n square feet), and ONE with a single home.
+export function makeDatabases(dir) {
+  const header = "price,area,streetNumber,streetPrefix,streetName,city,styleOfHome,bedrooms,baths," +
+    "squareFeet,garageSize,garageDescription,yearBuilt,lotSize,numberOfAcres,heatingSystem," +
+    "heatingSystemFuel,lotDescriptionA,lotDescriptionB,propertyZoning,mapPage,mapColumn,mapRow," +
+    "notes1,notes2,notes3,notes4";
+  const rows = [header];
+  for (let n = 1; n <= 21; n++) {
+    rows.push([100000 + 5000 * n, "141", 100 + n, "NE", `Alder Street ${n}`, "Portland", "Ranch",
+      3 + (n % 3), "2", 1500 + 10 * n, 2, "Attach", 1950 + n, "50 x 120", "0.14", "Forced", "Gas",
+      "Corner", "View", "R5", "612", "C", String((n % 9) + 1), `Notes one of home ${n}`,
+      "Second line", "Third line", "Fourth line"].join(","));
+  }
+  fs.writeFileSync(path.join(dir, "web.csv"), rows.join("\n") + "\n");
+  fs.writeFileSync(path.join(dir, "one.csv"),
+    "price,area,streetNumber,streetName,city,bedrooms,baths,squareFeet\n250000,142,9,Birch Road,Gresham,2,1,900\n");
+  execFileSync(Programs.mkdb, ["build", path.join(dir, "web.csv"), "--name", "WEB", "--description",
+    "Homes of the web test", "--requested-by", "Web Operator", "--out", dir]);
+  execFileSync(Programs.mkdb, ["build", path.join(dir, "one.csv"), "--name", "ONE", "--description",
+    "One home", "--requested-by", "Second Operator", "--out", dir]);
+  fs.rmSync(path.join(dir, "web.csv"));
+  fs.rmSync(path.join(dir, "one.csv"));
+}
+
+// Waits until `check` returns something true (polling every 50 ms), for at most `ms`.
+export async function waitFor(what, check, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// A kestrova-web on a free port of 127.0.0.1 with the test's databases; its log lines are kept.
+export async function startServer(databaseDir, extraArguments = []) {
+  const args = ["--listen", "127.0.0.1:0", "--kestrova", Programs.kestrova, "--dir", databaseDir,
+    "--page-dir", Programs.pageDir, ...extraArguments];
+  const child = spawn(Programs.web, args, { stdio: ["ignore", "ignore", "pipe"] });
+  const server = { child, log: "", exited: null };
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (text) => { server.log += text; });
+  child.on("exit", (code, signal) => { server.exited = { code, signal }; });
+  const port = await waitFor("the server to listen", () => {
+    if (server.exited) throw new Error(`kestrova-web ended: ${server.log}`);
+    const found = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(server.log);
+    return found && Number(found[1]);
+  });
+  server.port = port;
+  server.url = `http://127.0.0.1:${port}`;
+  server.stop = async () => {
+    if (server.exited) return;
+    child.kill("SIGTERM");
+    await waitFor("the server to stop", () => server.exited, 10000);
+  };
+  return server;
+}
+
+// True while a process of that id exists (and is not a zombie).
+export function processAlive(pid) {
+  try {
+    const state = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1][0];
+    return state !== "Z";
+  } catch {
+    return false;
+  }
+}
+
+// The door processes the server has started: its children.
+export function doorPids(serverPid) {
+  try {
+    return fs.readFileSync(`/proc/${serverPid}/task/${serverPid}/children`, "utf8")
+      .trim().split(/\s+/).filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}

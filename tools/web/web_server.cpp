@@ -1,0 +1,539 @@
+// kestrova-web's server on Boost.Beast and Boost.Asio, on one thread: connections read one
+// bounded request at a time; a WebSocket on /call becomes a call with a door of its own, whose
+// socket pair is relayed both ways one buffer at a time, so a slow side only slows its call.
+#include "web_server.h"
+
+// clang-format off
+#include <utility>  // before Asio, which uses std::exchange
+// clang-format on
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "platform/child_process.h"
+#include "web_call.h"
+
+namespace web {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+namespace child = platform::child_process;
+
+// A connection that has not sent a whole request header by then (or its next one, kept alive)
+// is closed: it never opened a door.
+constexpr auto RequestWait = std::chrono::seconds(10);
+// The WebSocket's opening handshake, and a line silent this long (pings unanswered) is dead.
+constexpr auto HandshakeWait = std::chrono::seconds(10);
+constexpr auto SilentLineWait = std::chrono::seconds(60);
+// From the hang-up signal to the kill of a door that did not end by itself.
+constexpr auto HangUpGrace = std::chrono::milliseconds(700);
+// On SIGTERM, how long the calls get to end before the server stops anyway.
+constexpr auto StopGrace = std::chrono::seconds(3);
+constexpr std::size_t LargestRequestHeader = 8 * 1024;
+// The page sends keys and pastes of at most a few hundred bytes; anything larger ends the call.
+constexpr std::size_t LargestCallerMessage = 1024;
+constexpr std::size_t DoorReadSize = 8 * 1024;
+// Connections that are not calls (page loads, handshakes) beyond the calls themselves.
+constexpr int SpareConnections = 64;
+constexpr std::string_view CallPath = "/call";
+
+constexpr std::string_view ContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self'; "
+    "connect-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+
+constexpr std::string_view BusyPage =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+    "<title>Kestrova: all lines are busy</title></head><body>\n"
+    "<h1>All lines are busy</h1>\n"
+    "<p>Every line of this Kestrova board is taken just now. Please call again in a few "
+    "minutes: reload this page to try.</p>\n</body></html>\n";
+
+constexpr std::string_view AddressBusyPage =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+    "<title>Kestrova: too many calls from your address</title></head><body>\n"
+    "<h1>Too many calls from your address</h1>\n"
+    "<p>Your address has as many calls open as this board allows. Hang up one of them "
+    "(close its tab), then reload this page.</p>\n</body></html>\n";
+
+constexpr std::string_view CallsFullReason =
+    "All lines are busy. Please call again in a few minutes.";
+constexpr std::string_view AddressFullReason = "Too many calls from your address.";
+constexpr std::string_view CallEndedReason = "The call has ended.";
+constexpr std::string_view DoorFailedReason = "The door could not be started.";
+
+beast::string_view Text(std::string_view text) { return {text.data(), text.size()}; }
+
+long long UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+template <class Message>
+void AddSafetyHeaders(Message& message) {
+    message.set(http::field::server, "kestrova-web");
+    message.set("Content-Security-Policy", Text(ContentSecurityPolicy));
+    message.set("X-Content-Type-Options", "nosniff");
+    message.set("Referrer-Policy", "no-referrer");
+    message.set("Cross-Origin-Opener-Policy", "same-origin");
+}
+
+class Call;
+
+// Everything the server knows at one time: its settings and page, the open connections and
+// calls by address, the calls by their door's process.
+struct ServerState {
+    ServerState(const WebSettings& s, const PageFiles& p, std::ostream& l)
+        : settings(s), page(p), log(l) {}
+    const WebSettings& settings;
+    const PageFiles& page;
+    std::ostream& log;
+    int connections = 0;
+    int calls = 0;
+    std::map<std::string, int> callsByAddress;
+    long long callsMade = 0;
+    bool stopping = false;
+    // Declared after what the connections and calls count in, so that it goes first: the
+    // handlers it still holds end their connections while the counts are there.
+    asio::io_context io;
+    std::map<int, std::shared_ptr<Call>> callsByDoor;  // goes before the io_context its calls use
+
+    void Log(std::string_view address, std::string_view text) {
+        log << LogLine(UnixNow(), address, text) << std::flush;
+    }
+    int MaxConnections() const { return settings.maxCallers + SpareConnections; }
+};
+
+// Holds one place among the server's connections for as long as it lives.
+class ConnectionSlot {
+  public:
+    explicit ConnectionSlot(ServerState& state) : state_(state) { ++state_.connections; }
+    ~ConnectionSlot() { --state_.connections; }
+    ConnectionSlot(const ConnectionSlot&) = delete;
+    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+
+  private:
+    ServerState& state_;
+};
+
+// Holds one call's place, overall and for its address.
+class CallSlot {
+  public:
+    CallSlot(ServerState& state, std::string address)
+        : state_(state), address_(std::move(address)) {
+        ++state_.calls;
+        ++state_.callsByAddress[address_];
+    }
+    ~CallSlot() {
+        --state_.calls;
+        if (--state_.callsByAddress[address_] <= 0) state_.callsByAddress.erase(address_);
+    }
+    CallSlot(const CallSlot&) = delete;
+    CallSlot& operator=(const CallSlot&) = delete;
+
+  private:
+    ServerState& state_;
+    std::string address_;
+};
+
+// Why a call cannot be taken now, or nothing when it can.
+std::string_view CallRefusal(const ServerState& state, const std::string& address) {
+    if (state.calls >= state.settings.maxCallers) return CallsFullReason;
+    const auto found = state.callsByAddress.find(address);
+    if (found != state.callsByAddress.end() && found->second >= state.settings.maxPerAddress)
+        return AddressFullReason;
+    return {};
+}
+
+std::string DescribeEnd(const child::EndedChild& ended) {
+    if (ended.signal != 0) return "door ended by signal " + std::to_string(ended.signal);
+    return "door exit status " + std::to_string(ended.exitStatus);
+}
+
+// One call: the caller's WebSocket and the door's socket pair, relayed both ways.
+class Call : public std::enable_shared_from_this<Call> {
+  public:
+    Call(ServerState& state, beast::tcp_stream&& stream, std::string address)
+        : state_(state),
+          ws_(std::move(stream)),
+          line_(state.io),
+          killTimer_(state.io),
+          address_(std::move(address)),
+          number_(++state.callsMade) {}
+
+    ~Call() { child::RemovePrivateDirectory(directory_); }
+
+    void Accept(http::request<http::empty_body> request, std::string_view refusal) {
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout timeouts{HandshakeWait, SilentLineWait, true};
+        ws_.set_option(timeouts);
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& response) { AddSafetyHeaders(response); }));
+        ws_.read_message_max(LargestCallerMessage);
+        ws_.binary(true);
+        ws_.async_accept(request, [self = shared_from_this(), refusal](beast::error_code error) {
+            if (error)
+                return self->state_.Log(self->address_, "handshake failed: " + error.message());
+            if (!refusal.empty()) return self->Refuse(refusal);
+            self->StartDoor();
+        });
+    }
+
+    // The door has ended (reaped): the call ends with it.
+    // The door has ended (reaped). Its last output is still relayed: the end of its line closes
+    // the WebSocket, or a moment later the line is closed here (something it started may hold it).
+    void DoorEnded(const child::EndedChild& ended) {
+        doorEnd_ = DescribeEnd(ended);
+        reaped_ = true;
+        if (ending_.empty()) ending_ = "door ended";
+        LogEndOnce();
+        killTimer_.expires_after(HangUpGrace);
+        killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (error) return;
+            self->CloseLine();
+            self->CloseCaller(CallEndedReason);
+        });
+    }
+
+    void HangUp(std::string_view why) {
+        if (ending_.empty()) ending_ = why;
+        HangUpDoor();
+        if (ws_.is_open()) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        }
+    }
+
+  private:
+    void Refuse(std::string_view reason) {
+        state_.Log(address_, "call refused: " + std::string(reason));
+        reaped_ = true;  // no door to wait for
+        logged_ = true;
+        CloseCaller(reason, websocket::close_code::try_again_later);
+    }
+
+    void StartDoor() {
+        slot_.emplace(state_, address_);
+        std::string error;
+        directory_ = child::MakePrivateDirectory("kestrova-web", error);
+        const std::string doorFile = directory_ + "/" + std::string(DoorFileName);
+        if (directory_.empty() || !child::WriteNewFile(doorFile, DoorFileText(state_.settings))) {
+            if (error.empty()) error = "cannot write the door file " + doorFile;
+            return FailDoor(error);
+        }
+        const child::StartedChild started = child::StartOnSocketPair(
+            {DoorArguments(state_.settings, doorFile), DoorEnvironment(), directory_});
+        if (started.pid < 0) return FailDoor(started.error);
+        pid_ = started.pid;
+        line_.assign(started.lineFd);
+        state_.callsByDoor.emplace(pid_, shared_from_this());
+        state_.Log(address_, "call " + std::to_string(number_) + " started (door " +
+                                 std::to_string(pid_) + ")");
+        ReadDoor();
+        ReadCaller();
+    }
+
+    void FailDoor(const std::string& error) {
+        state_.Log(address_, "call " + std::to_string(number_) + " failed: " + error);
+        reaped_ = true;
+        logged_ = true;
+        CloseCaller(DoorFailedReason, websocket::close_code::internal_error);
+    }
+
+    void ReadDoor() {
+        line_.async_read_some(asio::buffer(fromDoor_), [self = shared_from_this()](
+                                                           beast::error_code error, std::size_t n) {
+            if (error) return self->DoorLineClosed();
+            self->ws_.async_write(asio::buffer(self->fromDoor_.data(), n),
+                                  [self](beast::error_code error, std::size_t) {
+                                      if (error) return self->CallerGone(error);
+                                      self->ReadDoor();
+                                  });
+        });
+    }
+
+    void ReadCaller() {
+        ws_.async_read(
+            fromCaller_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+                if (error) return self->CallerGone(error);
+                if (!self->line_.is_open()) return;
+                asio::async_write(self->line_, self->fromCaller_.data(),
+                                  [self](beast::error_code error, std::size_t n) {
+                                      self->fromCaller_.consume(n);
+                                      if (error)
+                                          return;  // the door's side is gone: it ends the call
+                                      self->ReadCaller();
+                                  });
+            });
+    }
+
+    // The door closed its line (it is ending, or it has ended).
+    void DoorLineClosed() {
+        if (ending_.empty()) ending_ = "door ended";
+        CloseCaller(CallEndedReason);
+    }
+
+    void CallerGone(beast::error_code error) {
+        if (error == websocket::error::closed) {
+            HangUp(closing_ ? "door ended" : "caller hung up");
+        } else if (error == websocket::error::message_too_big) {
+            HangUp("refused: message too big");
+            state_.Log(address_, "call " + std::to_string(number_) + " refused a message over " +
+                                     std::to_string(LargestCallerMessage) + " bytes");
+        } else if (error == asio::error::operation_aborted) {
+            HangUp("caller hung up");
+        } else if (error == asio::error::eof || error == http::error::end_of_stream ||
+                   error == asio::error::connection_reset || error == asio::error::not_connected ||
+                   error == asio::error::broken_pipe) {
+            HangUp("caller hung up (line dropped)");
+        } else {
+            HangUp("line lost (" + error.message() + ")");
+        }
+    }
+
+    void HangUpDoor() {
+        if (reaped_ || hungUp_) return;
+        hungUp_ = true;
+        CloseLine();
+        child::SignalChild(pid_, child::ChildSignal::HangUp);
+        killTimer_.expires_after(HangUpGrace);
+        killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error && !self->reaped_) child::SignalChild(self->pid_, child::ChildSignal::Kill);
+        });
+    }
+
+    void CloseLine() {
+        if (!line_.is_open()) return;
+        beast::error_code ignored;
+        line_.close(ignored);
+    }
+
+    void CloseCaller(std::string_view reason,
+                     websocket::close_code code = websocket::close_code::normal) {
+        if (closing_ || !ws_.is_open()) return;
+        closing_ = true;
+        ws_.async_close(websocket::close_reason(code, Text(reason)),
+                        [self = shared_from_this()](beast::error_code) {
+                            beast::error_code ignored;
+                            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+                            self->HangUpDoor();
+                        });
+    }
+
+    void LogEndOnce() {
+        if (logged_) return;
+        logged_ = true;
+        const long long seconds = UnixNow() - started_;
+        state_.Log(address_, "call " + std::to_string(number_) + " ended: " + ending_ + ", " +
+                                 doorEnd_ + ", after " + std::to_string(seconds) + " s");
+    }
+
+    ServerState& state_;
+    websocket::stream<beast::tcp_stream> ws_;
+    asio::posix::stream_descriptor line_;
+    asio::steady_timer killTimer_;
+    std::string address_;
+    long long number_;
+    long long started_ = UnixNow();
+    std::optional<CallSlot> slot_;
+    std::string directory_;
+    int pid_ = -1;
+    std::array<char, DoorReadSize> fromDoor_{};
+    beast::flat_buffer fromCaller_;
+    std::string ending_;
+    std::string doorEnd_;
+    bool closing_ = false;
+    bool hungUp_ = false;
+    bool reaped_ = false;
+    bool logged_ = false;
+};
+
+// One HTTP connection: requests for the page's files, until it asks for a WebSocket on /call.
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(ServerState& state, tcp::socket&& socket, std::string address)
+        : state_(state), stream_(std::move(socket)), address_(std::move(address)) {}
+
+    void ReadRequest() {
+        parser_.emplace();
+        parser_->header_limit(LargestRequestHeader);
+        parser_->body_limit(0);
+        stream_.expires_after(RequestWait);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             if (error) return self->Close();
+                             self->OnRequest(self->parser_->release());
+                         });
+    }
+
+  private:
+    void OnRequest(http::request<http::empty_body> request) {
+        if (websocket::is_upgrade(request)) return OnUpgrade(std::move(request));
+        if (request.method() != http::verb::get && request.method() != http::verb::head)
+            return Reply(request, http::status::method_not_allowed, "text/plain; charset=utf-8",
+                         "Only GET and HEAD are served here.\n");
+        const std::string_view target(request.target().data(), request.target().size());
+        const PageFile* file = FindPageFile(state_.page, target);
+        if (file == nullptr)
+            return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
+                         "Not found.\n");
+        if (target.substr(0, target.find('?')) == "/") {
+            const std::string_view refusal = CallRefusal(state_, address_);
+            if (refusal == CallsFullReason)
+                return Reply(request, http::status::service_unavailable, "text/html; charset=utf-8",
+                             BusyPage);
+            if (refusal == AddressFullReason)
+                return Reply(request, http::status::too_many_requests, "text/html; charset=utf-8",
+                             AddressBusyPage);
+        }
+        Reply(request, http::status::ok, file->contentType, file->body);
+    }
+
+    void OnUpgrade(http::request<http::empty_body> request) {
+        const std::string_view target(request.target().data(), request.target().size());
+        if (target != CallPath)
+            return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
+                         "Not found.\n", false);
+        const std::string origin(request[http::field::origin]);
+        const std::string host(request[http::field::host]);
+        if (!OriginAllowed(origin, host, state_.settings.allowedOrigins)) {
+            state_.Log(address_,
+                       "call refused: origin \"" + origin.substr(0, 100) + "\" not allowed");
+            return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
+                         "This page may not call here.\n", false);
+        }
+        const std::string_view refusal = CallRefusal(state_, address_);
+        auto call = std::make_shared<Call>(state_, std::move(stream_), address_);
+        call->Accept(std::move(request), refusal);
+    }
+
+    void Reply(const http::request<http::empty_body>& request, http::status status,
+               std::string_view contentType, std::string_view body, bool keepAlive = true) {
+        auto response = std::make_shared<http::response<http::span_body<const char>>>(
+            status, request.version());
+        AddSafetyHeaders(*response);
+        response->set(http::field::content_type, Text(contentType));
+        response->set(http::field::cache_control, "no-cache");
+        if (status == http::status::service_unavailable)
+            response->set(http::field::retry_after, "60");
+        response->body() = {body.data(), body.size()};
+        response->prepare_payload();
+        if (request.method() == http::verb::head) response->body() = {};
+        response->keep_alive(keepAlive && request.keep_alive());
+        http::async_write(
+            stream_, *response,
+            [self = shared_from_this(), response](beast::error_code error, std::size_t) {
+                if (error || !response->keep_alive()) return self->Close();
+                self->ReadRequest();
+            });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.close();
+    }
+
+    ServerState& state_;
+    ConnectionSlot slot_{state_};
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    std::string address_;
+};
+
+void Accept(ServerState& state, tcp::acceptor& acceptor) {
+    acceptor.async_accept([&state, &acceptor](beast::error_code error, tcp::socket socket) {
+        if (state.stopping) return;
+        if (!error) {
+            beast::error_code ignored;
+            const tcp::endpoint peer = socket.remote_endpoint(ignored);
+            const std::string address = peer.address().to_string();
+            if (state.connections >= state.MaxConnections()) {
+                state.Log(address, "connection refused: " + std::to_string(state.connections) +
+                                       " connections open");
+                socket.close(ignored);
+            } else {
+                std::make_shared<Connection>(state, std::move(socket), address)->ReadRequest();
+            }
+        }
+        Accept(state, acceptor);
+    });
+}
+
+void CollectDoors(ServerState& state, asio::signal_set& childSignals) {
+    childSignals.async_wait([&state, &childSignals](beast::error_code error, int) {
+        if (error) return;
+        for (const child::EndedChild& ended : child::CollectEndedChildren()) {
+            const auto found = state.callsByDoor.find(ended.pid);
+            if (found == state.callsByDoor.end()) continue;
+            const std::shared_ptr<Call> call = found->second;
+            state.callsByDoor.erase(found);
+            call->DoorEnded(ended);
+        }
+        if (state.stopping && state.callsByDoor.empty()) return state.io.stop();
+        CollectDoors(state, childSignals);
+    });
+}
+
+}  // namespace
+
+int RunWebServer(const WebSettings& settings, const PageFiles& page, std::ostream& log) {
+    child::IgnoreBrokenPipes();
+    ServerState state(settings, page, log);
+    asio::signal_set childSignals(state.io, SIGCHLD);
+    CollectDoors(state, childSignals);
+
+    beast::error_code error;
+    const asio::ip::address address = asio::ip::make_address(settings.listen.host, error);
+    if (error) {
+        std::cerr << "kestrova-web: " << settings.listen.host << " is not an address\n";
+        return 2;
+    }
+    tcp::acceptor acceptor(state.io);
+    const tcp::endpoint endpoint(address, settings.listen.port);
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        std::cerr << "kestrova-web: cannot listen on " << settings.listen.host << ":"
+                  << settings.listen.port << ": " << error.message() << "\n";
+        return 1;
+    }
+    const tcp::endpoint bound = acceptor.local_endpoint();
+    const std::string shown = bound.address().is_v6() ? "[" + bound.address().to_string() + "]"
+                                                      : bound.address().to_string();
+    state.Log("-", "listening on http://" + shown + ":" + std::to_string(bound.port()) + "/");
+    Accept(state, acceptor);
+
+    asio::signal_set stopSignals(state.io, SIGTERM, SIGINT);
+    asio::steady_timer stopTimer(state.io);
+    stopSignals.async_wait([&](beast::error_code error, int) {
+        if (error) return;
+        state.stopping = true;
+        state.Log("-",
+                  "stopping: hanging up " + std::to_string(state.callsByDoor.size()) + " calls");
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        for (auto& [pid, call] : state.callsByDoor) call->HangUp("server stopped");
+        if (state.callsByDoor.empty()) state.io.stop();
+        stopTimer.expires_after(StopGrace);
+        stopTimer.async_wait([&](beast::error_code) { state.io.stop(); });
+    });
+    state.io.run();
+    return 0;
+}
+
+}  // namespace web

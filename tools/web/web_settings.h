@@ -1,0 +1,48 @@
+// kestrova-web's command line: where it listens, which door it starts for each caller and with
+// what, and the limits that keep it safe on a network.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace web {
+
+struct ListenAddress {
+    std::string host = "127.0.0.1";  // an IPv4 or IPv6 address, never a name
+    unsigned short port = 8080;
+};
+
+struct WebSettings {
+    ListenAddress listen;
+    std::vector<std::string> allowedOrigins;  // empty: the server's own (the request's Host)
+    std::string door;                         // the kestrova program
+    std::string databaseDir = ".";            // the door's --dir
+    std::string pageDir;                      // the page's files
+    std::string callerName = "Web Caller";
+    int webLevel = 0;
+    int minutesLeft = 60;
+    int maxCallers = 100;
+    int maxPerAddress = 4;
+    std::string log = "-";  // this server's own lines; "-" is standard error
+    std::string doorLog;    // the door's --log; empty: not given to the door
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+struct ParsedWebSettings {
+    WebSettings settings;
+    std::string error;  // empty when the command line was understood
+};
+
+// `defaultDoor` and `defaultPageDir` are where the installed program finds the door and the page.
+ParsedWebSettings ParseWebSettings(const std::vector<std::string>& arguments,
+                                   const std::string& defaultDoor,
+                                   const std::string& defaultPageDir);
+
+// "ADDR:PORT" with an IPv4 address or a bracketed IPv6 one ("[::1]:8080").
+bool ReadListenAddress(const std::string& text, ListenAddress& address);
+
+std::string WebUsageText();
+std::string WebVersionText();
+
+}  // namespace web
