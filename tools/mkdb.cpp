@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "mkdb_commands.h"
+#include "platform/safe_files.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return tools::RunMkdb(arguments, std::cout, std::cerr);
+    return tools::RunMkdb(arguments, std::cout, std::cerr,
+                          platform::safe_files::StandardErrorIsTerminal());
 }

@@ -223,6 +223,8 @@ bool Directory::Lock(std::string& problem) {
     return true;
 }
 
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::string LastErrorText() { return std::strerror(errno); }
 
 }  // namespace platform::safe_files

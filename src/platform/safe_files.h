@@ -93,6 +93,9 @@ class Directory {
     File handle_;
 };
 
+// Whether standard error is a terminal (where a progress line may be redrawn in place).
+bool StandardErrorIsTerminal();
+
 // The system's text for the last error, for messages.
 std::string LastErrorText();
 

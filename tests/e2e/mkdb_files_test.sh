@@ -109,4 +109,22 @@ if [ "$status" = 1 ] && grep -qF "not a regular file (a character device)" "$WOR
 else
   fail "check with /dev/zero: status $status, $(cat "$WORK/err.txt")"
 fi
+
+# 4. The progress line: on a terminal (here a pseudo-terminal made by script(1)) a long build and
+# export redraw it in place and clear it; with standard error a file there is none.
+script -qc "'$MKDB' build '$WORK/big.csv' --name PROGRESS --description x --out '$WORK/db'" /dev/null >"$WORK/tty.txt"
+if grep -q $'\rbuilding PROGRESS: [0-9,]* homes, [0-9]*% of .*big.csv, [0-9,]* homes a second' "$WORK/tty.txt" &&
+  grep -q $'\rPROGRESS: 32000 homes written' "$WORK/tty.txt"; then
+  pass "build on a terminal shows its progress line and clears it"
+else
+  fail "build progress: $(od -c "$WORK/tty.txt" | head -5)"
+fi
+script -qc "'$MKDB' export PROGRESS --dir '$WORK/db' --out '$WORK/progress.csv'" /dev/null >"$WORK/tty.txt"
+if grep -q $'\rexporting PROGRESS: [0-9,]* of 32,000 homes' "$WORK/tty.txt"; then
+  pass "export on a terminal shows its progress line"
+else
+  fail "export progress: $(od -c "$WORK/tty.txt" | head -5)"
+fi
+"$MKDB" export PROGRESS --dir "$WORK/db" --out "$WORK/progress.csv" --force >/dev/null 2>"$WORK/err.txt"
+if [ ! -s "$WORK/err.txt" ]; then pass "no progress line when standard error is a file"; else fail "stderr: $(head -c 200 "$WORK/err.txt")"; fi
 finish

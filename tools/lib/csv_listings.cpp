@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "criteria/choice_tables.h"
+#include "column_map.h"
 #include "csv_reader.h"
 #include "info/site_texts.h"
 #include "plain_numbers.h"
 #include "shown_text.h"
+#include "value_rules.h"
 
 namespace tools {
 
@@ -194,17 +201,18 @@ bool IsBlankRow(const csv::Row& row) {
 
 class CsvListingsReader {
   public:
-    CsvListingsReader(std::string_view fileName, const HomeSink& sink)
-        : fileName_(fileName), sink_(sink) {}
+    CsvListingsReader(std::string_view fileName, const HomeSink& sink, const ReadOptions& options)
+        : fileName_(fileName), sink_(sink), options_(options) {}
 
     CsvReport Read(csv::Reader& reader) {
         csv::Row row;
         if (!reader.Next(row)) {
             if (!reader.Error() && !reader.ReadFailed())
                 Error(1, 0, "no header row: the file is empty");
-        } else if (BindHeader(row)) {
+        } else if (options_.map ? BindMapped(row) : BindHeader(row)) {
             ReadHomes(reader, row);
         }
+        Summarise();
         if (reader.Error() && errorCount_ < MostErrors && !stopped_)
             Error(reader.Error()->line, reader.Error()->column, reader.Error()->message);
         if (reader.ReadFailed() && !stopped_)
@@ -297,7 +305,11 @@ class CsvListingsReader {
                 stopped_ = true;
                 return;
             }
-            ReadHome(row);
+            if (options_.map) {
+                ReadMappedHome(row);
+            } else {
+                ReadHome(row);
+            }
         }
     }
 
@@ -337,7 +349,10 @@ class CsvListingsReader {
         } else if (value.empty()) {
             if (column.index && column.index->required) refusal = "blank, but every home needs one";
         } else if (column.index) {
-            refusal = StoreIndexValue(*column.index, value, home.index);
+            const std::optional<std::string> area =
+                options_.areas && column.index->name == "area" ? options_.areas->Find(value)
+                                                               : std::nullopt;
+            refusal = StoreIndexValue(*column.index, area ? *area : value, home.index);
         }
         if (!refusal && column.field && !value.empty())
             refusal = StoreText(*column.field, value, home);
@@ -353,12 +368,337 @@ class CsvListingsReader {
         }
     }
 
+    // ------------------------------------------------------------------------------------------
+    // A spreadsheet read through a column map
+
+    struct Bound {
+        const MapLine* line;
+        std::vector<int> columns;  // from 0
+    };
+
+    void MapError(int line, const std::string& message) {
+        ++errorCount_;
+        if (errorCount_ <= MostErrors)
+            report_.errors.push_back(ShownText(options_.map->fileName) + " line " +
+                                     std::to_string(line) + ": " + message);
+    }
+
+    bool BindMapped(const csv::Row& header) {
+        const int before = errorCount_;
+        std::map<std::string, std::vector<int>> byName;
+        for (const csv::Field& field : header.fields) {
+            columns_.push_back(Column{std::string(Trim(field.text)), std::nullopt, nullptr});
+            byName[columns_.back().name].push_back(static_cast<int>(columns_.size()) - 1);
+        }
+        for (const MapLine& line : options_.map->lines) {
+            Bound bound{&line, {}};
+            for (const std::string& name : line.headers) {
+                const auto found = byName.find(name);
+                if (found == byName.end()) {
+                    if (!options_.map->headersOptional) MapError(line.line, MissingHeader(name));
+                } else if (found->second.size() > 1) {
+                    MapError(line.line, QuotedText(name) + " names columns " +
+                                            std::to_string(found->second[0] + 1) + " and " +
+                                            std::to_string(found->second[1] + 1) + " of " +
+                                            ShownText(fileName_));
+                } else {
+                    bound.columns.push_back(found->second.front());
+                }
+            }
+            if (!bound.columns.empty()) bound_.push_back(bound);
+        }
+        for (std::string_view required : {"price", "area"}) {
+            if (errorCount_ == before &&
+                std::none_of(bound_.begin(), bound_.end(),
+                             [&](const Bound& b) { return b.line->field == required; })) {
+                Error(header.line, 0,
+                      "none of the headers " + ShownText(options_.map->fileName) + " gives for " +
+                          std::string(required) + " is here; price and area are required");
+            }
+        }
+        return errorCount_ == before;
+    }
+
+    std::string MissingHeader(const std::string& name) const {
+        for (const Column& column : columns_) {
+            if (SameIgnoringCase(column.name, name))
+                return "no column " + QuotedText(name) + " in " + ShownText(fileName_) +
+                       "; did you mean " + QuotedText(column.name) + "?";
+        }
+        return "no column " + QuotedText(name) + " in " + ShownText(fileName_);
+    }
+
+    // "$125,000", "125000.00", "2.5": a number as exports write them.
+    static std::optional<double> ExportNumber(std::string_view text) {
+        if (text.starts_with('$')) text.remove_prefix(1);
+        std::string plain;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool between = i > 0 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                                 std::isdigit(static_cast<unsigned char>(text[i + 1]));
+            if (text[i] == ',' && between) continue;
+            plain += text[i];
+        }
+        return ParseDecimal(plain);
+    }
+
+    std::optional<long long> MappedWhole(std::string_view text, long long highest,
+                                         Refusal& refusal) {
+        const std::optional<double> value = ExportNumber(text);
+        if (!value || *value != std::floor(*value)) {
+            refusal = Quoted(text) + " is not a whole number";
+            return std::nullopt;
+        }
+        if (*value > static_cast<double>(highest)) {
+            refusal = Quoted(text) + " does not fit its field: at most " + std::to_string(highest);
+            return std::nullopt;
+        }
+        return static_cast<long long>(*value);
+    }
+
+    // The text of a field made of several headers: their values joined by one blank.
+    static std::string Joined(const csv::Row& row, const Bound& bound, std::string_view between) {
+        std::string text;
+        for (int column : bound.columns) {
+            const std::string_view value = Trim(row.fields[column].text);
+            if (value.empty()) continue;
+            if (!text.empty()) text += between;
+            text += value;
+        }
+        for (char& c : text) {
+            if (c == '\n' || c == '\t') c = ' ';
+        }
+        return text;
+    }
+
+    // Stores a text cut to its field's width; whether it had to be cut.
+    static bool StoreCut(HomeField field, std::string_view value, ListingHome& home) {
+        std::string text = info::ToCodePage437(value);
+        const std::size_t width = static_cast<std::size_t>(FieldWidth(field));
+        const bool cut = text.size() > width;
+        if (cut) text.resize(width);
+        home[field] = TrimEnd(text);
+        return cut;
+    }
+
+    // The four notes lines: the text wrapped at blanks; whether some of it was left out.
+    static bool StoreNotes(std::string_view value, ListingHome& home) {
+        const std::string text = info::ToCodePage437(value);
+        constexpr HomeField Lines[] = {HomeField::notes1, HomeField::notes2, HomeField::notes3,
+                                       HomeField::notes4};
+        std::string_view rest = text;
+        for (HomeField line : Lines) {
+            while (rest.starts_with(' ')) rest.remove_prefix(1);
+            const std::size_t width = static_cast<std::size_t>(FieldWidth(line));
+            std::size_t take = std::min(rest.size(), width);
+            if (take < rest.size() && rest[take] != ' ') {
+                const std::size_t blank = rest.substr(0, take).rfind(' ');
+                if (blank != std::string_view::npos && blank > 0) take = blank;
+            }
+            home[line] = TrimEnd(rest.substr(0, take));
+            rest.remove_prefix(take);
+        }
+        while (rest.starts_with(' ')) rest.remove_prefix(1);
+        return !rest.empty();
+    }
+
+    static std::string BathsText(double baths) {
+        for (int decimals = 0; decimals <= 2; ++decimals) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.*f", decimals, baths);
+            if (std::abs(std::atof(text) - baths) < 1e-9) return text;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", baths);
+        return text;
+    }
+
+    struct GroupEntry {
+        std::string_view field;
+        std::string text;
+    };
+
+    // Gives the fields of a group (lot descriptions A and B; financing 1 to 4) the labels found
+    // in their texts, in turn.
+    template <typename Labels>
+    void FillGroup(const std::vector<GroupEntry>& entries, Labels labelsFor,
+                   UnmatchedValues& unmatchedValues, ListingHome& home) {
+        if (entries.empty()) return;
+        std::vector<std::string_view> labels;
+        std::vector<std::string> texts;
+        std::vector<std::string> unmatched;
+        for (const GroupEntry& entry : entries) {
+            if (std::find(texts.begin(), texts.end(), entry.text) != texts.end()) continue;
+            texts.push_back(entry.text);
+            for (std::string_view label : labelsFor(entry.text, unmatched)) {
+                if (std::find(labels.begin(), labels.end(), label) == labels.end())
+                    labels.push_back(label);
+            }
+        }
+        unmatchedValues.Add(unmatched);
+        for (std::size_t k = 0; k < entries.size() && k < labels.size(); ++k) {
+            const IndexColumn* column = FindIndexColumn(entries[k].field);
+            StoreLabel(*column, labels[k], home.index);
+            if (const auto field = FindHomeField(entries[k].field)) home[*field] = labels[k];
+        }
+    }
+
+    void ReadMappedHome(const csv::Row& row) {
+        if (row.fieldCount != columns_.size()) {
+            ReadHome(row);  // reports the count of fields
+            return;
+        }
+        const int before = errorCount_;
+        bool unmatchedArea = false;
+        ListingHome home;
+        std::optional<double> bathsTotal, bathsFull, bathsHalf;
+        double lotAcres = -1;  // below 0: not given
+        std::optional<long long> lotSquareFeet;
+        std::vector<GroupEntry> lots;
+        std::vector<GroupEntry> terms;
+        std::vector<std::string> cut;
+        for (const Bound& bound : bound_) {
+            const std::string_view name = bound.line->field;
+            const int column = bound.columns.front();
+            const csv::Field& first = row.fields[column];
+            const std::string value = Joined(row, bound, " ");
+            const auto refuse = [&](const std::string& why) { Error(first.line, column + 1, why); };
+            if (!IsUtf8(value)) {
+                refuse("not UTF-8 text; save the file as UTF-8");
+                continue;
+            }
+            if (first.cut && !TakesSeveralHeaders(name)) {
+                refuse(QuotedText(first.text, true) + " is far too long for its field");
+                continue;
+            }
+            Refusal refusal;
+            const IndexColumn* index = FindIndexColumn(name);
+            if (name == "price" || name == "bedrooms" || name == "squareFeet" ||
+                name == "garageSize") {
+                if (value.empty()) {
+                    if (name == "price") refuse("blank, but every home needs one");
+                    continue;
+                }
+                const HomeField field = *FindHomeField(name);
+                const long long highest =
+                    name == "price" ? HighestPrice
+                                    : std::min(HighestCount, Power10(FieldWidth(field)) - 1);
+                const std::optional<long long> number = MappedWhole(value, highest, refusal);
+                if (!number) {
+                    refuse(*refusal);
+                    continue;
+                }
+                if (name == "price") {
+                    home.index.price = static_cast<std::int32_t>(*number);
+                } else {
+                    home.index.*index->code = static_cast<std::int16_t>(*number);
+                }
+                home[field] = std::to_string(*number);
+            } else if (name == "baths" || name == "lotArea") {
+                if (value.empty()) continue;
+                const std::optional<double> number = ExportNumber(value);
+                if (!number || *number > 1e9) {
+                    refuse(Quoted(value) + " is not a number");
+                    continue;
+                }
+                switch (bound.line->part) {
+                    case FieldPart::Whole:
+                        if (name == "baths") {
+                            bathsTotal = *number;
+                        } else {
+                            lotSquareFeet = std::llround(*number);
+                        }
+                        break;
+                    case FieldPart::Full: bathsFull = *number; break;
+                    case FieldPart::Half: bathsHalf = *number; break;
+                    case FieldPart::Acres: lotAcres = *number; break;
+                }
+            } else if (name == "area") {
+                std::vector<std::string> values;
+                std::optional<std::string> label;
+                for (int source : bound.columns) {
+                    const std::string text(Trim(row.fields[source].text));
+                    if (text.empty()) continue;
+                    values.push_back(text);
+                    if (!label && options_.areas) label = options_.areas->Find(text);
+                    if (!label && criteria::AreaChoices.FindEntry(text) >= 2) label = text;
+                }
+                if (label) {
+                    StoreLabel(*index, *label, home.index);
+                } else if (values.empty()) {
+                    refuse("blank, but every home needs one");
+                } else {
+                    areas_.Add({Joined(row, bound, " / ")});
+                    unmatchedArea = true;
+                }
+            } else if (name == "heatType") {
+                const std::string text = Joined(row, bound, ", ");
+                if (text.empty()) continue;
+                const std::string_view label = HeatLabelFor(text);
+                if (label.empty()) {
+                    heat_.Add({text});
+                } else {
+                    StoreLabel(*index, label, home.index);
+                }
+            } else if (name.starts_with("lotDescription")) {
+                if (!value.empty()) lots.push_back({name, Joined(row, bound, ", ")});
+            } else if (name.starts_with("financing")) {
+                if (!value.empty()) terms.push_back({name, Joined(row, bound, ", ")});
+            } else if (name == "notes") {
+                if (StoreNotes(value, home)) cut.emplace_back("notes");
+            } else if (StoreCut(*FindHomeField(name), value, home)) {
+                cut.emplace_back(name);
+            }
+        }
+        if (!bathsTotal && (bathsFull || bathsHalf))
+            bathsTotal = bathsFull.value_or(0) + bathsHalf.value_or(0) / 2;
+        if (bathsTotal) {
+            home[HomeField::baths] = BathsText(*bathsTotal);
+            if (!FitsField(HomeField::baths, home[HomeField::baths])) {
+                home[HomeField::baths].resize(3);
+                cut.emplace_back("baths");
+            }
+            home.index.baths = BathsIndexValue(*bathsTotal);
+        }
+        // The square feet when given, else the acres.
+        if (!lotSquareFeet && lotAcres >= 0)
+            lotSquareFeet = std::llround(lotAcres * SquareFeetPerAcre);
+        if (lotSquareFeet) home.index.lotSize = LotSizeCode(*lotSquareFeet);
+        FillGroup(lots, LotDescriptionLabelsFor, lots_, home);
+        FillGroup(terms, FinancingLabelsFor, terms_, home);
+        cut_.Add(cut);
+        ++report_.homes;
+        if (unmatchedArea) ++areaFailures_;
+        if (errorCount_ == before && errorCount_ == 0 && areaFailures_ == 0)
+            sink_(std::move(home));
+    }
+
+    void Summarise() {
+        if (!areas_.Empty()) {
+            ++errorCount_;
+            report_.errors.push_back(ShownText(fileName_) + ": " + areas_.Summary() +
+                                     "; every home needs an area");
+        }
+        for (const UnmatchedValues* values : {&heat_, &lots_, &terms_, &cut_}) {
+            if (!values->Empty()) report_.summary.push_back(values->Summary());
+        }
+    }
+
+    UnmatchedValues heat_{"a heating text", "matched no heat label"};
+    UnmatchedValues lots_{"a lot feature", "matched no lot-description label"};
+    UnmatchedValues terms_{"a listing term", "matched no financing label"};
+    UnmatchedValues areas_{"an area text",
+                           "matched no area label and no line of the areas file"};
+    UnmatchedValues cut_{"a text longer than its field", "was cut to fit"};
+    int areaFailures_ = 0;
+    std::vector<Bound> bound_;
+
     static int QuestionMarks(std::string_view text) {
         return static_cast<int>(std::count(text.begin(), text.end(), '?'));
     }
 
     std::string_view fileName_;
     const HomeSink& sink_;
+    const ReadOptions& options_;
     std::vector<Column> columns_;
     CsvReport report_;
     int errorCount_ = 0;
@@ -395,17 +735,21 @@ std::vector<std::string_view> CsvColumnNames() {
     return names;
 }
 
-CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink) {
-    return CsvListingsReader(fileName, sink).Read(reader);
+CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,
+                          const ReadOptions& options) {
+    return CsvListingsReader(fileName, sink, options).Read(reader);
 }
 
-CsvListings ReadCsvListings(std::string_view fileName, std::string_view text) {
+CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
+                            const ReadOptions& options) {
     CsvListings listings;
     csv::Reader reader(csv::TextSource(text));
     CsvReport report = ReadCsvListings(
-        fileName, reader, [&](ListingHome&& home) { listings.homes.push_back(std::move(home)); });
+        fileName, reader, [&](ListingHome&& home) { listings.homes.push_back(std::move(home)); },
+        options);
     listings.errors = std::move(report.errors);
     listings.warnings = std::move(report.warnings);
+    listings.summary = std::move(report.summary);
     return listings;
 }
 

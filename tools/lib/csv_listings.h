@@ -24,6 +24,7 @@ struct CsvListings {
     // Values stored other than given, for the operator to see (characters the PC character set
     // lacks, stored as "?"); they do not stop the build.
     std::vector<std::string> warnings;
+    std::vector<std::string> summary;  // as CsvReport's
 };
 
 // What reading a CSV file found besides its homes.
@@ -31,6 +32,19 @@ struct CsvReport {
     int homes = 0;  // rows read as homes
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
+    // Values that matched no label and texts cut to fit, one line per kind, counted per value
+    // (through a column map only).
+    std::vector<std::string> summary;
+};
+
+struct ColumnMap;
+struct AreaTable;
+
+// How the columns are read: through a column map (or, without one, by the builder's own
+// names), with city or ZIP codes turned into areas by an areas file.
+struct ReadOptions {
+    const ColumnMap* map = nullptr;
+    const AreaTable* areas = nullptr;
 };
 
 // Takes each home as soon as its row is read, while no error has been found.
@@ -42,9 +56,11 @@ std::vector<std::string_view> CsvColumnNames();
 
 // Reads the CSV file `fileName` (named in the messages) row by row from `reader`, passing each
 // home to `sink`; stops at the first row past the most homes a database holds.
-CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink);
+CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,
+                          const ReadOptions& options = {});
 // The same for a whole text at once, keeping the homes.
-CsvListings ReadCsvListings(std::string_view fileName, std::string_view text);
+CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
+                            const ReadOptions& options = {});
 
 // Whether `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "criteria/choice_tables.h"
+#include "column_map.h"
 #include "csv_listings.h"
 #include "csv_reader.h"
 #include "database_check.h"
@@ -21,6 +22,7 @@
 #include "platform/options.h"
 #include "platform/safe_files.h"
 #include "plain_numbers.h"
+#include "progress_line.h"
 #include "sample_listings.h"
 #include "shown_text.h"
 #include "version.h"
@@ -37,6 +39,7 @@ constexpr std::string_view AllAreas = SampleDatabases[2].areas;
 struct Io {
     std::ostream& out;
     std::ostream& err;
+    bool progress = false;  // standard error is a terminal
 };
 
 // A command line taken apart: the words that are not options, and each option's value.
@@ -74,14 +77,15 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 10> MkdbOptions{{
+constexpr std::array<MkdbOption, 11> MkdbOptions{{
     {"name", 0, Argument::Required, ForBuild | ForSample},
     {"description", 0, Argument::Required, ForBuild | ForSample},
     {"requested-by", 0, Argument::Required, ForBuild | ForSample},
     {"out", 0, Argument::Required, ForBuild | ForSample | ForExport},
     {"homes", 0, Argument::Required, ForSample},
     {"seed", 0, Argument::Required, ForSample},
-    {"areas", 0, Argument::Required, ForSample},
+    {"areas", 0, Argument::Required, ForSample | ForBuild},
+    {"columns", 0, Argument::Required, ForBuild},
     {"dir", 0, Argument::Required, ForCheck | ForExport},
     {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport},
     {"help", 'h', Argument::None, ForEvery},
@@ -97,7 +101,7 @@ struct Command {
 
 constexpr std::string_view BuildUsage =
     "kestrova-mkdb build LISTINGS.csv --name NAME --description TEXT [--requested-by TEXT]\n"
-    "                    [--out DIR] [--force]";
+    "                    [--columns MAP|reso] [--areas FILE] [--out DIR] [--force]";
 constexpr std::string_view SampleUsage =
     "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
     "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
@@ -143,7 +147,11 @@ void PrintHelp(std::ostream& out) {
         << BuildUsage << "\n"
         << "    Makes database NAME from a CSV file with a header row and one row per home.\n"
            "    Columns, in any order (price and area are required):\n"
-        << WrappedColumnNames() << "\n"
+        << WrappedColumnNames()
+        << "    --columns MAP reads the file's own headers through a column map (field = header\n"
+           "    lines); --columns reso through the built-in map of the RESO Data Dictionary's\n"
+           "    names. --areas FILE turns cities and ZIP codes into areas (city = label lines).\n"
+           "    On a terminal a long build shows a progress line.\n\n"
         << SampleUsage << "\n"
         << "    Writes a database of N made-up homes; the same options give the same files.\n"
            "    PORTLAND, METRO and OREGON have their own defaults; other names need --homes\n"
@@ -288,6 +296,19 @@ int WriteDatabase(Io& io, DatabaseWriter& writer, const fs::path& directory,
 // ----------------------------------------------------------------------------------------------
 // build
 
+// A column map or an areas file: a regular file of at most a mebibyte.
+std::string ReadSmallFile(const std::string& path, std::string& text) {
+    platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
+    if (!opened.problem.empty())
+        return "cannot read " + ShownText(path) + ": " + opened.problem + "; nothing written";
+    if (opened.size > 1024 * 1024)
+        return ShownText(path) + " is larger than 1 MiB; nothing written";
+    text.assign(static_cast<std::size_t>(opened.size), '\0');
+    if (opened.file.ReadAt(0, text) != opened.size)
+        return "cannot read " + ShownText(path) + "; nothing written";
+    return {};
+}
+
 // A CSV file larger than this is refused before it is read: 32,766 homes of every field at
 // its widest, quoted, take well under a tenth of it.
 constexpr std::int64_t MostCsvBytes = 512LL * 1024 * 1024;
@@ -316,6 +337,31 @@ int Build(const Arguments& arguments, Io& io) {
                                  "database of 32,766 homes needs; nothing written");
     }
 
+    ColumnMap map;
+    AreaTable areas;
+    ReadOptions options;
+    std::vector<std::string> fileErrors;
+    if (const std::optional<std::string> columns = arguments.Value("--columns")) {
+        if (*columns == "reso") {
+            map = ResoColumnMap();
+        } else {
+            std::string text;
+            problem = ReadSmallFile(*columns, text);
+            if (!problem.empty()) return DataError(io, problem);
+            map = ParseColumnMap(*columns, text, fileErrors);
+        }
+        options.map = &map;
+    }
+    if (const std::optional<std::string> areasFile = arguments.Value("--areas")) {
+        std::string text;
+        problem = ReadSmallFile(*areasFile, text);
+        if (!problem.empty()) return DataError(io, problem);
+        areas = ParseAreaTable(*areasFile, text, fileErrors);
+        options.areas = &areas;
+    }
+    for (const std::string& error : fileErrors) io.err << error << "\n";
+    if (!fileErrors.empty()) return DataError(io, "nothing written");
+
     const fs::path directory = arguments.Value("--out").value_or(".");
     DatabaseWriter writer;
     problem = OpenDestination(io, directory, name, writer);
@@ -325,10 +371,20 @@ int Build(const Arguments& arguments, Io& io) {
 
     bool writeFailed = false;
     csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
-    const CsvReport report = ReadCsvListings(csvName, reader, [&](ListingHome&& home) {
-        if (!writeFailed && !writer.Add(home)) writeFailed = true;
-    });
+    ProgressLine progress(io.err, io.progress, "building " + name);
+    const std::string ofText = ShownText(csvName);
+    const CsvReport report = ReadCsvListings(
+        csvName, reader,
+        [&](ListingHome&& home) {
+            if (!writeFailed && !writer.Add(home)) writeFailed = true;
+            progress.UpdateShare(writer.HomesAdded(),
+                                 csv.size > 0 ? double(reader.BytesRead()) / double(csv.size) : 1,
+                                 ofText);
+        },
+        options);
+    progress.Clear();
     for (const std::string& warning : report.warnings) io.err << warning << "\n";
+    for (const std::string& line : report.summary) io.err << line << "\n";
     for (const std::string& error : report.errors) io.err << error << "\n";
     if (!report.errors.empty()) return DataError(io, "nothing written");
     if (report.homes == 0) {
@@ -639,11 +695,14 @@ int Export(const Arguments& arguments, Io& io) {
     header.bytes.fill(' ');
     database.home.file.ReadAt(0, header.bytes);
     int reports = 0;
+    ProgressLine progress(io.err, io.progress, "exporting " + name);
     const auto report = [&](const std::string& text) {
+        progress.Clear();
         if (++reports <= MostExportReports) io.err << Program << ": " << text << "\n";
     };
     bool written = target.Write(ExportHeaderRow());
     for (long long number = 2; written && number <= homes + 1; ++number) {
+        progress.Update(number - 1, homes);
         database::HomeRecord home;
         home.bytes.fill(' ');
         std::array<char, database::IndexRecordLength> indexBytes{};
@@ -656,6 +715,7 @@ int Export(const Arguments& arguments, Io& io) {
             report("record " + std::to_string(number) + " cannot be exported exactly: " + difference);
         written = target.Write(row);
     }
+    progress.Clear();
     if (records - 1 > homes) {
         report("records " + std::to_string(homes + 2) + " to " + std::to_string(records) +
                " are not exported: a database holds at most 32,766 homes");
@@ -689,8 +749,9 @@ bool IsDatabaseName(std::string_view name) {
     });
 }
 
-int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err) {
-    Io io{out, err};
+int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+            bool progress) {
+    Io io{out, err, progress};
     constexpr std::string_view Overview = "kestrova-mkdb build|sample|samples|check|export ...";
     if (arguments.empty()) return UsageError(io, "no command", Overview);
     const std::string& first = arguments.front();

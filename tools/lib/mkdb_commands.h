@@ -14,8 +14,10 @@ inline constexpr int ExitDataError = 1;  // bad input or files: nothing was writ
 inline constexpr int ExitUsageError = 2;
 
 // Runs one command line (`arguments` without the program's own name). Reports go to `out`,
-// errors to `err`; returns the exit status.
-int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err);
+// errors to `err`; a long build or export draws a progress line on `err` when `progress`
+// (standard error is a terminal). Returns the exit status.
+int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+            bool progress = false);
 
 // A database name: one to eight letters or digits, so that NAME.HMS is a DOS file name and
 // never a path.
