@@ -276,6 +276,11 @@ int RunKestrova(const Settings& given) {
         door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile,
                                 SocketProtocol(settings.socketKind)});
     if (!line.refusal.empty()) return Refuse(line.refusal);
+    namespace descriptors = platform::descriptors;
+    if (line.outputFd == descriptors::StandardOutput &&
+        descriptors::StandardDescriptorsAtStart().outputClosed) {
+        return Refuse(ClosedOutputProblem);
+    }
     KeepLineAlive(line);
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
@@ -290,8 +295,11 @@ int RunKestrova(const Settings& given) {
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
     const Charset charset = ChosenCharset(settings);
     platform::keyboard::SetEscapeDelay(EscapeWait(settings));
+    // Off-line the operator's shell may stop and continue the program with Ctrl-Z; a caller's
+    // Ctrl-Z is a key like any other (stopping the door would leave the board waiting).
     platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
-                                       visibleRows, line.protocol);
+                                       visibleRows, line.protocol,
+                                       settings.runMode != screen::RunMode::Online);
     if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);

@@ -280,6 +280,7 @@ std::atomic<int> escapeDelayMilliseconds{EscapeDelayMilliseconds};
 std::atomic<bool> hangUpRequested{false};
 std::atomic<int> wakeReadFd{-1};
 std::atomic<int> wakeWriteFd{-1};
+std::atomic<void (*)()> signalService{nullptr};
 
 void EnsureWakePipe() {
     if (wakeReadFd.load() >= 0) {
@@ -356,6 +357,7 @@ bool AwaitInput(Input& input, int timeoutMilliseconds) {
     } else if (entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         input.endOfInput = true;
     }
+    if (entries[1].revents & POLLIN) DrainWakePipe();  // a hang-up stays asked for all the same
     return !hangUpRequested.load();
 }
 
@@ -459,6 +461,7 @@ std::chrono::steady_clock::time_point LastKeyTime() { return State().lastKeyAt; 
 namespace {
 
 KeyRead ReadKeyNow(Input& input) {
+    if (const auto service = signalService.load()) service();
     if (input.hungUp || hangUpRequested.load()) {
         return HungUp(input);
     }
@@ -515,8 +518,9 @@ KeyRead WaitKey() {
     }
 }
 
-void RequestHangUp() {
-    hangUpRequested.store(true);
+void SetSignalService(void (*service)()) { signalService.store(service); }
+
+void WakeKeyWait() {
     const int fd = wakeWriteFd.load();
     if (fd >= 0) {
         const int savedErrno = errno;
@@ -525,6 +529,11 @@ void RequestHangUp() {
         }
         errno = savedErrno;
     }
+}
+
+void RequestHangUp() {
+    hangUpRequested.store(true);
+    WakeKeyWait();
 }
 
 bool HangUpRequested() { return hangUpRequested.load(); }
