@@ -223,7 +223,8 @@ test("an oversized message or frame ends the call and hangs up its door", async 
   assert.equal(big.closed.code, 1009);
   await waitFor("the door to end", () => !processAlive(door));
   assert.match(server.log, /call \d+ refused a message over 1024 bytes\n/);
-  assert.match(server.log, /call \d+ ended: refused: message too big, door exit status 0/);
+  await waitFor("the call's end in the log",
+    () => /call \d+ ended: refused: message too big, door exit status 0/.test(server.log));
 
   // A frame header announcing 2^40 bytes: the server does not wait for them.
   const raw = await new Promise((resolve) => {
@@ -329,4 +330,21 @@ test("a door is given its line, its own door file and nothing of the server's", 
   await waitFor("the door file to be removed", () => !fs.existsSync(path.dirname(doorFile)));
   first.socket.close();
   await waitForClose(first);
+});
+
+test("SIGTERM hangs up every call, then the server ends with status 0", async () => {
+  const server = await startServer(work);
+  const calls = [await call(server.port), await call(server.port)];
+  await Promise.all(calls.map((result) => waitForText(result, "Do you have a color monitor")));
+  const doors = doorPids(server.child.pid);
+  assert.equal(doors.length, 2);
+  server.child.kill("SIGTERM");
+  await waitFor("the server to end", () => server.exited, 10000);
+  assert.deepEqual(server.exited, { code: 0, signal: null });
+  for (const door of doors) assert.equal(processAlive(door), false, `door ${door} still there`);
+  await Promise.all(calls.map(waitForClose));
+  for (const result of calls)
+    assert.deepEqual(result.closed, { code: 1001, reason: "The board is closing. Please call again later." });
+  assert.match(server.log, /stopping: hanging up 2 calls\n/);
+  assert.equal((server.log.match(/call \d+ ended: server stopped, door /g) || []).length, 2);
 });
