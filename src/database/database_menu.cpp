@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/catalog.h"
+#include "database/directory_scan.h"
 #include "database/listing_files.h"
 #include "info/site_texts.h"
 #include "platform/files.h"
@@ -83,7 +84,7 @@ std::string TrimmedName(const std::string& name) {
 
 bool HomeFileReadable(const std::string& homeFile) {
     const platform::files::FileNumber file =
-        platform::files::OpenRecordFile(TrimmedName(homeFile), HomeRecordLength);
+        platform::files::OpenRecordFile(NameOnDisk(homeFile), HomeRecordLength);
     platform::files::CloseFile(file);
     return file != 0;
 }

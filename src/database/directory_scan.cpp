@@ -1,13 +1,15 @@
 // The directory scan over the search area of the database state: the matching files taken in
-// name order when the scan starts, handed out one by one.
+// name order when the scan starts, each with the name it is shown under, handed out one by one.
 #include "database/directory_scan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/state.h"
+#include "platform/cp437.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 
@@ -17,6 +19,109 @@ namespace {
 constexpr std::int16_t AttributeDirectory = 0x10;
 constexpr std::int16_t AttributeHidden = 0x02;
 constexpr std::int16_t AttributeArchive = 0x20;
+
+
+// ---- Shown names ----------------------------------------------------------------------------
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return UpperAscii(c); });
+    return text;
+}
+
+// A name as code page 437 shows it. A name whose bytes are UTF-8 is converted character by
+// character; `exact` turns false where code page 437 has no such character ("_" stands in).
+// Other names are taken as code page 437 bytes already.
+std::string InCodePage437(std::string_view name, bool& exact) {
+    exact = true;
+    std::string converted;
+    for (std::size_t position = 0; position < name.size();) {
+        const auto code = platform::cp437::DecodeUtf8(name, position);
+        if (!code) return std::string(name);
+        const auto character = platform::cp437::FromCodePoint(*code);
+        exact = exact && character.has_value();
+        converted += character ? static_cast<char>(*character) : '_';
+    }
+    return converted;
+}
+
+// The characters a DOS short name keeps: letters in upper case; blanks and dots dropped; the
+// characters DOS forbids in names as "_".
+std::string ShortNamePart(std::string_view part, std::size_t longest) {
+    constexpr std::string_view Forbidden = "\\\"*+,/:;<=>?[]|";
+    std::string kept;
+    for (const char c : part) {
+        if (kept.size() == longest) break;
+        if (c == ' ' || c == '.') continue;
+        const bool control = static_cast<unsigned char>(c) < 0x20;
+        kept += (control || Forbidden.find(c) != std::string_view::npos) ? '_' : UpperAscii(c);
+    }
+    return kept;
+}
+
+// What comes before the extension: the name up to its last dot (the whole name without one).
+std::string_view StemOf(std::string_view name) { return name.substr(0, name.rfind('.')); }
+
+// The DOS short name of number `number`: up to 8 characters of the name ending in "~number",
+// a dot and up to 3 characters of the extension (PORTLAND2024.HMS, 1: PORTLA~1.HMS).
+std::string ShortName(std::string_view name, int number) {
+    const std::size_t dot = name.rfind('.');
+    const std::string tail = "~" + std::to_string(number);
+    std::string shortName = ShortNamePart(name.substr(0, dot), 8 - tail.size()) + tail;
+    if (dot != std::string_view::npos) shortName += "." + ShortNamePart(name.substr(dot + 1), 3);
+    return shortName;
+}
+
+bool Taken(const std::vector<std::string>& stems, const std::string& stem) {
+    return std::find(stems.begin(), stems.end(), stem) != stems.end();
+}
+
+// Names that fit the 12-character field and have every character in code page 437 are shown as
+// they are; every other one gets the first short name whose stem no file of the directory has
+// (so that the other file of its pair, whatever it is called, cannot be confused with a real
+// file). A converted name that another file's name already reads as gets a short name too.
+// Numbers are given in name order.
+void GiveShownNames(std::vector<ScanMatch>& matches,
+                    const std::vector<platform::directory::FileFacts>& directory) {
+    std::vector<std::string> stemsTaken;
+    for (const auto& file : directory) stemsTaken.push_back(UpperAscii(std::string(StemOf(file.name))));
+    for (ScanMatch& match : matches) {
+        bool exact = true;
+        const std::string shown = InCodePage437(match.file.name, exact);
+        const bool fits = exact && shown.size() <= static_cast<std::size_t>(EntryNameWidth);
+        const bool converted = shown != match.file.name;
+        if (fits && !(converted && Taken(stemsTaken, UpperAscii(std::string(StemOf(shown)))))) {
+            match.shownName = shown;
+            continue;
+        }
+        for (int number = 1;; ++number) {
+            std::string candidate = ShortName(shown, number);
+            const std::string stem(StemOf(candidate));
+            if (Taken(stemsTaken, stem)) continue;
+            stemsTaken.push_back(stem);
+            match.shownName = std::move(candidate);
+            break;
+        }
+    }
+}
+
+void RememberRenamed(const std::vector<ScanMatch>& matches) {
+    std::vector<ShownAs>& renamed = State.searchArea.renamed;
+    renamed.clear();
+    for (const ScanMatch& match : matches) {
+        const std::string& disk = match.file.name;
+        if (match.shownName == disk || disk.size() < 3 || match.shownName.size() < 3) continue;
+        renamed.push_back({match.shownName.substr(0, match.shownName.size() - 3),
+                           disk.substr(0, disk.size() - 3)});
+    }
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+}
 
 
 void PutNumber16(DirectoryEntry& entry, int offset, int value) {
@@ -29,11 +134,13 @@ void PutTwoDigits(DirectoryEntry& entry, int offset, int value) {
     entry[offset + 1] = static_cast<char>('0' + value % 10);
 }
 
-void FormatEntry(const platform::directory::FileFacts& file, DirectoryEntry& entry) {
+void FormatEntry(const ScanMatch& match, DirectoryEntry& entry) {
+    const platform::directory::FileFacts& file = match.file;
+    const std::string& name = match.shownName;
     entry.fill(0);
     for (int i = 0; i < EntryNameWidth; ++i) {
         entry[EntryNameOffset + i] =
-            i < static_cast<int>(file.name.size()) ? file.name[static_cast<std::size_t>(i)] : ' ';
+            i < static_cast<int>(name.size()) ? name[static_cast<std::size_t>(i)] : ' ';
     }
     PutTwoDigits(entry, EntryDateOffset, file.month);
     entry[EntryDateOffset + 2] = '/';
@@ -57,7 +164,6 @@ void FormatEntry(const platform::directory::FileFacts& file, DirectoryEntry& ent
 
 bool Wanted(const platform::directory::FileFacts& file, std::string_view pattern,
             std::int16_t attributeMask) {
-    if (file.name.size() > static_cast<std::size_t>(EntryNameWidth)) return false;
     if (file.directory && !(attributeMask & AttributeDirectory)) return false;
     if (file.hidden && !(attributeMask & AttributeHidden)) return false;
     if (!file.directory && !file.regular) return false;  // devices, sockets, broken links
@@ -76,8 +182,10 @@ std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
     const auto files = platform::directory::ListDirectory(scanDirectory);
     if (files.empty() && !platform::directory::CanRead(scanDirectory)) return ScanPathNotFound;
     for (const auto& file : files) {
-        if (Wanted(file, pattern, attributeMask)) State.searchArea.matches.push_back(file);
+        if (Wanted(file, pattern, attributeMask)) State.searchArea.matches.push_back({file, {}});
     }
+    GiveShownNames(State.searchArea.matches, files);
+    RememberRenamed(State.searchArea.matches);
     if (State.searchArea.matches.empty()) return ScanFileNotFound;
     return FindNextEntry(entry);
 }
@@ -86,6 +194,18 @@ std::int16_t FindNextEntry(DirectoryEntry& entry) {
     if (State.searchArea.next >= State.searchArea.matches.size()) return ScanNoMoreFiles;
     FormatEntry(State.searchArea.matches[State.searchArea.next++], entry);
     return ScanFound;
+}
+
+std::string NameOnDisk(std::string_view shownName) {
+    std::string_view name = shownName.substr(0, shownName.find_last_not_of(' ') + 1);
+    if (name.size() < 3) return std::string(name);
+    const std::string_view prefix = name.substr(0, name.size() - 3);
+    for (const ShownAs& shown : State.searchArea.renamed) {
+        if (SameIgnoringCase(shown.shownPrefix, prefix)) {
+            return shown.diskPrefix + std::string(name.substr(name.size() - 3));
+        }
+    }
+    return std::string(name);
 }
 
 std::string_view EntryName(const DirectoryEntry& entry) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace database {
@@ -32,10 +33,18 @@ inline constexpr std::int16_t ScanPathNotFound = 3;
 inline constexpr std::int16_t ScanNoMoreFiles = 18;
 
 // The attribute mask 0 asks for ordinary files only (no directories, hidden or system files).
-// Names longer than the 12-character field are never returned.
+// The name field shows the file's name in code page 437 (a UTF-8 name converted); a name that
+// does not fit the 12-character field, or has characters code page 437 lacks, is shown under a
+// DOS short name (PORTLAND2024.HMS as PORTLA~1.HMS, numbered in name order).
 std::int16_t FindFirstEntry(DirectoryEntry& entry, std::string_view pattern,
                             std::int16_t attributeMask);
 std::int16_t FindNextEntry(DirectoryEntry& entry);
+
+// The file's own name for a name the last scan showed, without its trailing blanks. A shown name
+// that differs from the file's own name stands for the file's name in its other files too: with
+// PORTLAND2024.HMS shown as PORTLA~1.HMS, PORTLA~1.DAT gives PORTLAND2024.DAT. Letters are
+// compared without regard to case; any other name comes back as it is.
+std::string NameOnDisk(std::string_view shownName);
 
 // Reading the entry's fields back.
 std::string_view EntryName(const DirectoryEntry& entry);

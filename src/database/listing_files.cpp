@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "database/directory_scan.h"
 #include "database/state.h"
 #include "platform/files.h"
 
@@ -124,8 +125,9 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
+// Names are those the directory scan showed, which may stand for longer ones on disk.
 files::FileNumber OpenResolved(std::string_view name, int recordLength) {
-    return files::OpenRecordFile(files::ResolveName(name), recordLength);
+    return files::OpenRecordFile(files::ResolveName(NameOnDisk(name)), recordLength);
 }
 
 }  // namespace

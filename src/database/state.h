@@ -30,11 +30,27 @@ struct Catalog {
     std::array<CatalogEntry, CatalogCapacity + 1> entries;  // 1 to count; entry 0 unused
 };
 
+// A file the directory scan found, and the name it is shown under (at most 12 characters, code
+// page 437).
+struct ScanMatch {
+    platform::directory::FileFacts file;
+    std::string shownName;
+};
+
+// A shown name that differs from the file's own name, both without their last three characters
+// (the extension), so that it stands for the other file of the pair too.
+struct ShownAs {
+    std::string shownPrefix;
+    std::string diskPrefix;
+};
+
 // The directory scan's search area: the matching files of the directory, taken in name order
-// when the scan starts, and the position of the next one.
+// when the scan starts, the position of the next one, and the shown names of the scan that
+// differ from the files' own names.
 struct SearchArea {
-    std::vector<platform::directory::FileFacts> matches;
+    std::vector<ScanMatch> matches;
     std::size_t next = 0;
+    std::vector<ShownAs> renamed;
 };
 
 struct DatabaseState {

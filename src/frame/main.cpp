@@ -5,14 +5,20 @@
 
 #include "frame/program.h"
 #include "frame/settings.h"
+#include "platform/descriptors.h"
 
 int main(int argc, char** argv) {
+    const auto closed = platform::descriptors::OpenStandardDescriptors();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const frame::ParsedSettings parsed = frame::ParseSettings(arguments);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "kestrova: %s\n\n%s", parsed.error.c_str(),
                      frame::UsageText().c_str());
         return 2;
+    }
+    if (closed.outputClosed && (parsed.settings.showHelp || parsed.settings.showVersion)) {
+        std::fprintf(stderr, "kestrova: %s.\n", frame::ClosedOutputProblem);
+        return 1;
     }
     if (parsed.settings.showHelp) {
         std::fputs(frame::UsageText().c_str(), stdout);

@@ -27,6 +27,7 @@
 #include "output/save_print.h"
 #include "output/state.h"
 #include "platform/console.h"
+#include "platform/descriptors.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -223,6 +224,11 @@ int RunKestrova(const Settings& settings) {
     const door::CallerLine line =
         door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
     if (!line.refusal.empty()) return Refuse(line.refusal);
+    namespace descriptors = platform::descriptors;
+    if (line.outputFd == descriptors::StandardOutput &&
+        descriptors::StandardDescriptorsAtStart().outputClosed) {
+        return Refuse(ClosedOutputProblem);
+    }
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
     if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
@@ -236,8 +242,11 @@ int RunKestrova(const Settings& settings) {
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
     const Charset charset = ChosenCharset(settings);
     platform::keyboard::SetEscapeDelay(EscapeWait(settings));
+    // Off-line the operator's shell may stop and continue the program with Ctrl-Z; a caller's
+    // Ctrl-Z is a key like any other (stopping the door would leave the board waiting).
     platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
-                                       visibleRows, line.protocol);
+                                       visibleRows, line.protocol,
+                                       settings.runMode != screen::RunMode::Online);
     if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);

@@ -10,7 +10,13 @@
 
 namespace frame {
 
-// The whole run on the real console (standard input and output). Returns the exit status.
+// Said on standard error (after "kestrova: ", with a full stop), with exit status 1, when
+// standard output was closed at start and the screen would have gone there.
+inline constexpr const char* ClosedOutputProblem =
+    "standard output is closed, so there is no terminal to show the screen on";
+
+// The whole run on the real console (standard input and output, or the caller's socket).
+// Returns the exit status. Standard input closed at start counts as a line already hung up.
 int RunKestrova(const Settings& settings);
 
 // The whole run on the headless backend with a script of keys; returns the exit status. The

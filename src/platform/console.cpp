@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 
 namespace platform::console {
@@ -21,15 +22,29 @@ struct SavedSignal {
     struct sigaction action {};
 };
 
+// And SIGPIPE, SIGWINCH, SIGTSTP and SIGCONT.
+constexpr std::size_t HandledSignalCount = HangUpSignals.size() + 4;
+
 struct Console {
     bool open = false;
     int inputFd = -1;
-    bool modeSaved = false;
+    // What the terminal is attached with, to attach it again after a stop.
+    int outputFd = -1;
+    terminal::Encoding encoding = terminal::Encoding::Utf8;
+    int visibleRows = 0;
+    telnet::LineProtocol protocol = telnet::LineProtocol::Plain;
+    bool suspendKey = false;
+    bool modeSaved = false;  // the terminal is in raw mode, and savedMode is what it was before
+    bool rawMode = false;    // raw mode was set at the start, so it is set again after a stop
     termios savedMode{};
     bool signalsInstalled = false;
-    std::array<SavedSignal, HangUpSignals.size() + 2> savedSignals{};  // and SIGPIPE, SIGWINCH
+    std::array<SavedSignal, HandledSignalCount> savedSignals{};
     bool exitHandlerRegistered = false;
 };
+
+// Set by the SIGTSTP and SIGCONT handlers, carried out on the thread that reads keys.
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> continued{false};
 
 // Never destroyed: CloseConsole runs from atexit.
 Console& State() {
@@ -39,13 +54,28 @@ Console& State() {
 
 void OnHangUpSignal(int) { keyboard::RequestHangUp(); }
 void OnResizeSignal(int) { terminal::NoteResize(); }
+void OnStopSignal(int) {
+    stopRequested.store(true);
+    keyboard::WakeKeyWait();
+}
+void OnContinueSignal(int) {
+    continued.store(true);
+    keyboard::WakeKeyWait();
+}
 
 // Raw input: every byte as it comes, no echo, no line editing, no signal keys, no flow control,
-// CR left as CR. Output processing stays as it was (the renderer never sends a bare LF).
-termios RawMode(const termios& mode) {
+// CR left as CR. Output processing stays as it was (the renderer never sends a bare LF). With
+// the suspend key, the terminal's own suspend character (Ctrl-Z) still stops the program, as at
+// the shell; its interrupt and quit characters stay plain keys.
+termios RawMode(const termios& mode, bool suspendKey) {
     termios raw = mode;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    if (suspendKey) {
+        raw.c_lflag |= ISIG | NOFLSH;
+        raw.c_cc[VINTR] = _POSIX_VDISABLE;
+        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+    }
     raw.c_cflag &= ~(CSIZE | PARENB);
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
@@ -53,12 +83,17 @@ termios RawMode(const termios& mode) {
     return raw;
 }
 
-void EnterRawMode(Console& console, int inputFd) {
-    if (!isatty(inputFd) || tcgetattr(inputFd, &console.savedMode) != 0) {
+bool SetRawMode(Console& console) {
+    const termios raw = RawMode(console.savedMode, console.suspendKey);
+    console.modeSaved = tcsetattr(console.inputFd, TCSANOW, &raw) == 0;
+    return console.modeSaved;
+}
+
+void EnterRawMode(Console& console) {
+    if (!isatty(console.inputFd) || tcgetattr(console.inputFd, &console.savedMode) != 0) {
         return;
     }
-    const termios raw = RawMode(console.savedMode);
-    console.modeSaved = tcsetattr(inputFd, TCSANOW, &raw) == 0;
+    console.rawMode = SetRawMode(console);
 }
 
 void LeaveRawMode(Console& console) {
@@ -81,10 +116,51 @@ void InstallSignals(Console& console) {
     for (std::size_t i = 0; i < HangUpSignals.size(); ++i) {
         SetHandler(console.savedSignals[i], HangUpSignals[i], OnHangUpSignal);
     }
-    SetHandler(console.savedSignals[HangUpSignals.size()], SIGPIPE, SIG_IGN);  // shows as EPIPE
-    // Restarted: a resize must not fail a file read; the key wait's poll still wakes up.
-    SetHandler(console.savedSignals.back(), SIGWINCH, OnResizeSignal, SA_RESTART);
+    std::size_t next = HangUpSignals.size();
+    SetHandler(console.savedSignals[next++], SIGPIPE, SIG_IGN);  // shows as EPIPE
+    // Restarted: a resize or a stop must not fail a file read; the key wait's poll still wakes.
+    SetHandler(console.savedSignals[next++], SIGWINCH, OnResizeSignal, SA_RESTART);
+    SetHandler(console.savedSignals[next++], SIGTSTP, OnStopSignal, SA_RESTART);
+    SetHandler(console.savedSignals[next++], SIGCONT, OnContinueSignal, SA_RESTART);
     console.signalsInstalled = true;
+}
+
+// After a stop, or continued after any stop: raw mode again (the shell has put the terminal back
+// in its own mode), line wrap off and the whole screen drawn anew at the terminal's size of now.
+void Resume(Console& console) {
+    continued.store(false);
+    if (console.rawMode) SetRawMode(console);
+    terminal::Attach(console.outputFd, console.encoding, console.visibleRows, console.protocol);
+    terminal::NoteResize();
+    terminal::Flush();
+}
+
+// SIGTSTP: the terminal left as at the end of the program (colours reset, cursor shown below
+// the screen, line wrap on, its own mode), then the stop itself, which the default action of
+// SIGTSTP carries out; on SIGCONT this goes on from there.
+void StopHere(Console& console) {
+    terminal::Restore();
+    LeaveRawMode(console);
+    struct sigaction stop {};
+    struct sigaction ours {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &ours);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    Resume(console);
+}
+
+// The signal service of the keyboard: stops and continues are carried out here, on the thread
+// that reads keys, between two screens' worth of drawing rather than in the middle of one.
+void ServiceSignals() {
+    Console& console = State();
+    if (!console.open) return;
+    if (stopRequested.exchange(false)) {
+        StopHere(console);
+    } else if (continued.load()) {
+        Resume(console);
+    }
 }
 
 void RestoreSignals(Console& console) {
@@ -110,14 +186,23 @@ TerminalSize QueryTerminalSize(int fd) {
 }
 
 void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows,
-                     telnet::LineProtocol protocol) {
+                     telnet::LineProtocol protocol, bool suspendKey) {
     CloseConsole();
     Console& console = State();
     console.open = true;
     console.inputFd = inputFd;
-    EnterRawMode(console, inputFd);
+    console.outputFd = outputFd;
+    console.encoding = encoding;
+    console.visibleRows = visibleRows;
+    console.protocol = protocol;
+    console.suspendKey = suspendKey;
+    console.rawMode = false;
+    stopRequested.store(false);
+    continued.store(false);
+    EnterRawMode(console);
     // Before the handlers: it clears earlier hang-up requests.
     keyboard::AttachInput(inputFd, protocol);
+    keyboard::SetSignalService(ServiceSignals);
     InstallSignals(console);
     terminal::Attach(outputFd, encoding, visibleRows, protocol);
     if (!console.exitHandlerRegistered) {
@@ -134,6 +219,7 @@ terminal::Encoding DetectEncoding() {
     if (report) encoding = terminal::EncodingFromProbeColumn(report->column);
     const terminal::Encoding chosen = encoding.value_or(terminal::Encoding::Cp437);
     terminal::SetEncoding(chosen);
+    State().encoding = chosen;  // kept after a stop
     return chosen;
 }
 
@@ -151,6 +237,7 @@ void CloseConsole() {
     terminal::Restore();
     LeaveRawMode(console);
     RestoreSignals(console);
+    keyboard::SetSignalService(nullptr);
     console.open = false;
 }
 

@@ -21,10 +21,13 @@ TerminalSize QueryTerminalSize(int fd);
 // The real backend on a descriptor pair: raw mode on the input when it is a terminal (no
 // alternate screen, line wrap off), SIGHUP/SIGTERM/SIGINT turned into a hang-up, SIGPIPE
 // ignored, SIGWINCH taken as a resize (see terminal::NoteResize), the terminal restored on
-// every way out. A telnet line has its commands filtered out
-// of the input and its output escaped.
+// every way out. SIGTSTP restores the terminal and then stops; SIGCONT sets raw mode again and
+// draws the whole screen anew (both carried out at the next key poll). With `suspendKey` the
+// terminal's suspend character (Ctrl-Z) sends SIGTSTP as at the shell; without, it is a key. A
+// telnet line has its commands filtered out of the input and its output escaped.
 void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows,
-                     telnet::LineProtocol protocol = telnet::LineProtocol::Plain);
+                     telnet::LineProtocol protocol = telnet::LineProtocol::Plain,
+                     bool suspendKey = false);
 
 // How long the terminal has to answer the character-set question.
 inline constexpr int CharsetAnswerMilliseconds = 500;

@@ -58,6 +58,28 @@ static_assert(AllDistinct(), "a code point maps to two PC characters");
 
 }  // namespace
 
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position) {
+    if (position >= text.size()) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[position]);
+    if (lead < 0x80) return text[position++];
+    const int length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || position + static_cast<std::size_t>(length) > text.size()) {
+        return std::nullopt;
+    }
+    char32_t code = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[position + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < Smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    position += static_cast<std::size_t>(length);
+    return code;
+}
+
 std::optional<std::uint8_t> FromCodePoint(char32_t codePoint) {
     if (codePoint >= 0x20 && codePoint < 0x7F) {
         return static_cast<std::uint8_t>(codePoint);

@@ -91,6 +91,11 @@ inline std::string EncodeUtf8(char32_t codePoint) {
     return std::string(EncodeUtf8Bytes(codePoint).View());
 }
 
+// Decodes the well-formed UTF-8 character at `position` and moves past it; nothing, with
+// `position` unchanged, when the bytes there are not one (overlong forms, surrogates and code
+// points past U+10FFFF included).
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position);
+
 // The code page 437 byte that shows `codePoint`, if there is one. Printable text only: control
 // code points give none, a space gives 32 (never 0). A few look-alikes used interchangeably in
 // texts (Greek beta for sharp s, the ohm sign for omega, ...) find their PC character too.

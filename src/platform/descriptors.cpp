@@ -1,4 +1,5 @@
-// The socket checks and the close-on-exec flag, by fstat, getsockopt, getpeername and fcntl.
+// The socket checks and the close-on-exec flag, by fstat, getsockopt, getpeername and fcntl; the
+// standard descriptors made sure of at start.
 #include "platform/descriptors.h"
 
 #include <fcntl.h>
@@ -6,7 +7,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace platform::descriptors {
+namespace {
+
+StandardDescriptors foundAtStart;
+
+// True when `fd` was closed and /dev/null now stands in its place. Descriptors are handed out
+// lowest first, so taking 0, 1 and 2 in order puts each where it belongs.
+bool ReplaceWhenClosed(int fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+    }
+    return true;
+}
+
+}  // namespace
 
 static_assert(StandardInput == STDIN_FILENO && StandardOutput == STDOUT_FILENO);
 
@@ -24,5 +44,14 @@ bool IsConnectedStreamSocket(int fd) {
 }
 
 void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+
+StandardDescriptors OpenStandardDescriptors() {
+    foundAtStart.inputClosed = ReplaceWhenClosed(STDIN_FILENO);
+    foundAtStart.outputClosed = ReplaceWhenClosed(STDOUT_FILENO);
+    foundAtStart.errorClosed = ReplaceWhenClosed(STDERR_FILENO);
+    return foundAtStart;
+}
+
+StandardDescriptors StandardDescriptorsAtStart() { return foundAtStart; }
 
 }  // namespace platform::descriptors

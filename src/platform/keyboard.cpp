@@ -278,6 +278,7 @@ std::atomic<int> escapeDelayMilliseconds{EscapeDelayMilliseconds};
 std::atomic<bool> hangUpRequested{false};
 std::atomic<int> wakeReadFd{-1};
 std::atomic<int> wakeWriteFd{-1};
+std::atomic<void (*)()> signalService{nullptr};
 
 void EnsureWakePipe() {
     if (wakeReadFd.load() >= 0) {
@@ -354,6 +355,7 @@ bool AwaitInput(Input& input, int timeoutMilliseconds) {
     } else if (entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         input.endOfInput = true;
     }
+    if (entries[1].revents & POLLIN) DrainWakePipe();  // a hang-up stays asked for all the same
     return !hangUpRequested.load();
 }
 
@@ -451,6 +453,7 @@ void SetEscapeDelay(int milliseconds) { escapeDelayMilliseconds.store(millisecon
 
 KeyRead PollKey() {
     Input& input = State();
+    if (const auto service = signalService.load()) service();
     if (input.hungUp || hangUpRequested.load()) {
         return HungUp(input);
     }
@@ -482,8 +485,9 @@ KeyRead WaitKey() {
     }
 }
 
-void RequestHangUp() {
-    hangUpRequested.store(true);
+void SetSignalService(void (*service)()) { signalService.store(service); }
+
+void WakeKeyWait() {
     const int fd = wakeWriteFd.load();
     if (fd >= 0) {
         const int savedErrno = errno;
@@ -492,6 +496,11 @@ void RequestHangUp() {
         }
         errno = savedErrno;
     }
+}
+
+void RequestHangUp() {
+    hangUpRequested.store(true);
+    WakeKeyWait();
 }
 
 bool HangUpRequested() { return hangUpRequested.load(); }

@@ -108,6 +108,12 @@ KeyRead PollKey();
 // it waits.
 KeyRead WaitKey();
 
+// Work that signals leave to the thread that reads keys (the console's stop and continue): run at
+// the start of every poll, and so at once when WakeKeyWait wakes a key wait. Nothing by default.
+void SetSignalService(void (*service)());
+// Wakes a key wait so that it polls again (and runs the signal service). Async-signal-safe.
+void WakeKeyWait();
+
 // Called from signal handlers (SIGHUP, SIGTERM) and on output failure: the next poll or wait
 // reports a hang-up. Async-signal-safe.
 void RequestHangUp();

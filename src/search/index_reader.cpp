@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "database/directory_scan.h"
 #include "platform/files.h"
 
 namespace search {
@@ -28,7 +29,9 @@ void LoadBlock(std::int64_t block) {
 void OpenIndexReader(std::string_view homeFileName) {
     CloseIndexReader();
     if (!database::ListingFilesOpen()) return;
-    reader.file = files::OpenRecordFile(database::IndexFileName(homeFileName), IndexBlockBytes);
+    reader.file =
+        files::OpenRecordFile(database::NameOnDisk(database::IndexFileName(homeFileName)),
+                              IndexBlockBytes);
 }
 
 void CloseIndexReader() {

@@ -286,13 +286,29 @@ TEST(DatabaseMenu, HomeFilesPairWithTheirIndexWhateverTheLetterCase) {
     EXPECT_EQ(Text(run.atKeyWaits[2], 4, 51, 27), "Search Database For Matches");
 }
 
-TEST(DatabaseMenu, NamesTooLongForTheNameFieldAreNotListed) {
+// A name too long for the name field is listed under its short name, a UTF-8 name in code
+// page 437 (\x90 is É); both open their own home and index files.
+TEST(DatabaseMenu, LongAndUtf8NamesAreListedUnderTheirShownNamesAndOpen) {
     testsupport::ScratchDirectory directory;
     testsupport::WriteDatabase(directory.Path(), "LONGERNAME", testsupport::MakeHomes(1));
     testsupport::WriteDatabase(directory.Path(), "SHORT", testsupport::MakeHomes(1));
-    RunMenu(Offline(), {});
-    EXPECT_EQ(database::DatabaseCatalog.count, 1);
-    EXPECT_EQ(database::DatabaseCatalog.entries[1].FileName, "SHORT.HMS   ");
+    testsupport::WriteDatabase(directory.Path(), "CAF\xC3\x89", testsupport::MakeHomes(1));
+    const auto first = RunMenu(Offline(), {Enter, Esc});
+    ASSERT_EQ(database::DatabaseCatalog.count, 3);
+    EXPECT_EQ(database::DatabaseCatalog.entries[1].FileName, "CAF\x90.HMS    ");
+    EXPECT_EQ(database::DatabaseCatalog.entries[2].FileName, "LONGER~1.HMS");
+    EXPECT_EQ(database::DatabaseCatalog.entries[3].FileName, "SHORT.HMS   ");
+    ASSERT_EQ(first.atKeyWaits.size(), 4u);
+    const auto& menu = first.atKeyWaits[1];
+    EXPECT_EQ(Text(menu, 4, 2, 18), "CAF\x90.HMS         1");
+    EXPECT_EQ(Text(menu, 5, 2, 18), "LONGER~1.HMS     1");
+    EXPECT_EQ(Text(menu, 6, 2, 18), "SHORT.HMS        1");
+    EXPECT_EQ(Text(first.atKeyWaits[2], 4, 51, 27), "Search Database For Matches");
+    const auto second = RunMenu(Offline(), {Down, Enter, Esc});
+    ASSERT_EQ(second.atKeyWaits.size(), 5u);
+    EXPECT_EQ(Text(second.atKeyWaits[3], 4, 51, 27), "Search Database For Matches");
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(second.status, 0);
 }
 
 TEST(DatabaseMenu, AHomeFileShorterThanItsHeaderShowsBlanks) {

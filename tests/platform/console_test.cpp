@@ -89,6 +89,52 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
     EXPECT_EQ(ReadAvailable(master_), "");
 }
 
+// With the suspend key (off-line), the terminal's suspend character stays a signal; interrupt
+// and quit are still keys.
+TEST_F(PtyConsoleTest, TheSuspendKeyKeepsOnlyTheSuspendCharacter) {
+    OpenRealConsole(slave_, slave_, terminal::Encoding::Utf8, 25, telnet::LineProtocol::Plain,
+                    true);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u);
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VSUSP], original_.c_cc[VSUSP]);
+    ASSERT_EQ(write(master_, "\x03\x1c\r", 3), 3);
+    EXPECT_EQ(keyboard::WaitKey().key, "\x03");
+    EXPECT_EQ(keyboard::WaitKey().key, "\x1c");
+    EXPECT_EQ(keyboard::WaitKey().key, "\r");
+}
+
+// Continued (after a stop by anyone): raw mode again, line wrap off and the whole screen drawn
+// anew at the next key poll, whatever the terminal was set to meanwhile.
+TEST_F(PtyConsoleTest, AContinueSetsRawModeAgainAndRedrawsEverything) {
+    OpenRealConsole(slave_, slave_, terminal::Encoding::Utf8, 25);
+    Locate(3, 5);
+    SetColour(14, 1);
+    WriteText("continued");
+    terminal::Flush();
+    ReadAvailable(master_);
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &original_), 0);  // as a shell leaves it
+    raise(SIGCONT);
+    EXPECT_EQ(keyboard::PollKey().status, keyboard::KeyStatus::Nothing);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    const std::string redrawn = ReadAvailable(master_);
+    EXPECT_EQ(redrawn.rfind("\x1b[?7l", 0), 0u) << redrawn;
+    const std::size_t clear = redrawn.find("\x1b[2J");
+    ASSERT_NE(clear, std::string::npos) << redrawn;
+    EXPECT_NE(redrawn.find("\x1b[3;5H", clear), std::string::npos) << redrawn;
+    EXPECT_NE(redrawn.find("continued", clear), std::string::npos) << redrawn;
+
+    CloseConsole();
+    termios restored{};
+    ASSERT_EQ(tcgetattr(slave_, &restored), 0);
+    EXPECT_EQ(restored.c_lflag, original_.c_lflag);
+}
+
 // ESC and "[A" typed with a pause between them, on a pseudo-terminal read by the real keyboard
 // code. A pause shorter than the lone-ESC wait still gives the Up key. After a longer one (the
 // rest is typed only once the ESC has come out as a key of its own, so the pause is the whole

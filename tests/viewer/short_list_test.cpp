@@ -167,4 +167,24 @@ TEST(ShortList, HomeBeyondTheEndOfTheFileIsListedBlank) {
     EXPECT_EQ(Trimmed(screen, 5).substr(0, 12), "   3 DDDDDDD");
 }
 
+// A search that found 9000 homes: all are counted, the list holds the first 8000, and the short
+// list ends after home 8000 as after the last home of a shorter list.
+TEST(ShortList, MoreThan8000HomesFoundListsTheFirst8000AndSaysAllAreDisplayed) {
+    ResetViewerState();
+    MatchedDatabase database(LetteredHomes(1), std::vector<int>(8000, 2));
+    search::MatchCounts[search::AllItemsCount] = 9000;
+    // 8000 homes are 421 whole screens of 19 and one home on the 422nd.
+    std::vector<std::string> keys(421, "n");
+    keys.insert(keys.end(), {"n", "x", "q"});
+    const ScreenRun run = RunScreen(viewer::ShowShortList, keys);
+    ASSERT_FALSE(run.ranOut);
+    ASSERT_EQ(run.atKeyWaits.size(), 424u);
+    const platform::ScreenSnapshot& last = run.atKeyWaits.at(421);
+    EXPECT_EQ(Trimmed(last, 3).substr(0, 12), "8000 DDDDDDD");
+    for (int row = 4; row <= 21; ++row) EXPECT_TRUE(RowBlank(last, row)) << row;
+    EXPECT_EQ(Text(last, 23, 1, 20), "Total Homes =  8000 ");
+    EXPECT_EQ(Text(run.atKeyWaits.at(422), 23, 1, 78), AllShown);
+    EXPECT_EQ(search::MatchCounts[search::AllItemsCount], 9000);
+}
+
 }  // namespace
