@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The telnet service as systemd runs it: the ExecStart= line of kestrova-telnet@.service, word
-# for word (only the program's path and the databases' directory pointed at this build and
-# the test's databases), under the real systemd-socket-activate in inetd mode on a loopback
-# port, one Kestrova per connection; a caller with Debian's telnet client in tmux goes from
+# for word, under the real systemd-socket-activate in inetd mode on a loopback port, one
+# Kestrova per connection. As root, in a private mount namespace, this build's program and the
+# test's databases are placed at the very paths the line names (over overlays, so nothing
+# reaches the machine); otherwise the line runs with those two paths pointed at them; a caller with Debian's telnet client in tmux goes from
 # the colour question to a search, the short list and both long-view pages, and leaves; the
 # call log reaches standard error, as the journal would get it.
 source "$(dirname "$0")/lib.sh"
@@ -38,21 +39,50 @@ expected_security="✗ RootDirectory=/RootImage= Service runs within the host's 
 → Overall exposure level for kestrova-telnet@i.service: 0.2 SAFE 😀"
 if [ "$security" = "$expected_security" ]; then pass "systemd-analyze security: 0.2 SAFE"; else fail "systemd-analyze security: [$security]"; fi
 
-# The service's own words, pointed at this build and the test's databases.
 DATABASES=$WORK/var/lib/kestrova
 make_acceptance_databases "$DATABASES"
-service=("$KESTROVA")
-for word in "${words[@]:1}"; do service+=("${word//\/var\/lib\/kestrova/$DATABASES}"); done
-
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+ACTIVATE=(systemd-socket-activate --inetd --accept --listen "127.0.0.1:$PORT" --)
+
+# Runs the activator with the line as it stands, this build's program and the test's databases
+# at the paths it names: each path's directory gets an overlay on a private tmpfs, the file or
+# directory a bind mount.
+exact_line() {
+  # shellcheck disable=SC2016
+  exec unshare --mount --propagation private bash -euc '
+    layers=$1 program=$2 databases=$3 program_path=$4; shift 4
+    mount -t tmpfs kestrova-test "$layers"
+    place() {  # place SOURCE TARGET: SOURCE seen at TARGET
+      local dir n=$RANDOM; dir=$(dirname "$2")
+      mkdir -p "$layers/$n/upper" "$layers/$n/work"
+      mount -t overlay overlay -o "lowerdir=$dir,upperdir=$layers/$n/upper,workdir=$layers/$n/work" "$dir"
+      if [ -d "$1" ]; then mkdir -p "$2"; else touch "$2"; fi
+      mount --bind "$1" "$2"
+    }
+    place "$databases" /var/lib/kestrova
+    place "$program" "$program_path"
+    exec "$@"
+  ' _ "$WORK/layers" "$KESTROVA" "$DATABASES" "${words[0]}" "${ACTIVATE[@]}" "${words[@]}"
+}
+
 cd /
-systemd-socket-activate --inetd --accept --listen "127.0.0.1:$PORT" -- "${service[@]}" \
-  2>"$WORK/service.err" &
+mkdir -p "$WORK/layers"
+if [ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+  MODE=exact
+  exact_line 2>"$WORK/service.err" &
+else
+  # The same words, with the program's path and the databases' directory pointed at this
+  # build and the test's databases.
+  MODE=mapped
+  service=("$KESTROVA")
+  for word in "${words[@]:1}"; do service+=("${word//\/var\/lib\/kestrova/$DATABASES}"); done
+  "${ACTIVATE[@]}" "${service[@]}" 2>"$WORK/service.err" &
+fi
 ACTIVATOR=$!
 trap 'kill "$ACTIVATOR" 2>/dev/null; cleanup' EXIT
 for _ in $(seq 1 100); do grep -q "^Listening on 127.0.0.1:$PORT" "$WORK/service.err" && break; sleep 0.1; done
 grep -q "^Listening on 127.0.0.1:$PORT" "$WORK/service.err" || { cat "$WORK/service.err"; fail "systemd-socket-activate is not listening"; finish; }
-pass "systemd-socket-activate listens on 127.0.0.1:$PORT"
+pass "systemd-socket-activate listens on 127.0.0.1:$PORT ($MODE line)"
 
 # Waits (up to 10 s) until the screen no longer shows the text.
 wait_gone() {
@@ -119,6 +149,10 @@ if grep -q "Connection closed by foreign host." "$SNAP_TEXT"; then pass "the doo
 # One Kestrova was started for the connection, and its call log went to standard error.
 doors=$(grep -c "^Spawned " "$WORK/service.err" || true)
 if [ "$doors" = 1 ]; then pass "one door for one connection"; else fail "doors started: $doors"; fi
+if [ "$MODE" = exact ]; then
+  spawned=$(sed -n 's/^Spawned \(.*\) as PID [0-9]*\.$/\1/p' "$WORK/service.err")
+  if [ "$spawned" = "${words[0]} ($exec_start)" ]; then pass "spawned exactly: $exec_start"; else fail "spawned [$spawned]"; fi
+fi
 calls=$(grep -E "^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} node 1: " "$WORK/service.err" | cut -d' ' -f3- | sed 's/after [0-9:]*,/after #,/')
 expected_calls='node 1: start, caller "", level 0, minutes left 0
 node 1: end (quit) after #, caller "", level 0, databases "ACCEPT.HMS", searches 1'
