@@ -11,6 +11,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 rm -rf "$out/src" "$out"/kestrova_* "$out"/kestrova-dbgsym_*
 mkdir -p "$out/src"
 # Every file of the sources, without the build folders (this one among them) and git's own.
+shopt -s nullglob
 for part in "$top"/* "$top"/.[!.]*; do
   case "$(basename "$part")" in build* | .git) continue ;; esac
   [ "$part" -ef "$out" ] || cp -a "$part" "$out/src/"
