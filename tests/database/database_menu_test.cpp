@@ -5,7 +5,6 @@
 
 #include "database/catalog.h"
 #include "database/listing_files.h"
-#include "info/site_texts.h"
 #include "platform/files.h"
 #include "screen/clock.h"
 #include "support/case_names.h"
@@ -13,6 +12,12 @@
 #include "support/listing_fixture.h"
 
 namespace {
+
+// The filler lines a board shows when its operator has set none, 77 columns each.
+const std::string OfflineFiller =
+    "      More listing databases are available from your listing service.        ";
+const std::string OnlineFiller =
+    "      More homes for sale can be found in the file section of this board.    ";
 
 using testsupport::Attribute;
 using testsupport::RunHasAttribute;
@@ -100,7 +105,7 @@ TEST(DatabaseMenu, DrawsTheBoxWithOneLinePerDatabaseAndFillerBelow) {
     EXPECT_EQ(Text(menu, 4, 1, 1), "\xB3");
     EXPECT_EQ(Text(menu, 4, 79, 1), "\xB3");
     for (int row = 7; row <= 18; ++row) {
-        EXPECT_EQ(Text(menu, row, 2, 77), info::GetSiteText(info::SiteText::FillerOffline)) << row;
+        EXPECT_EQ(Text(menu, row, 2, 77), OfflineFiller) << row;
     }
     EXPECT_EQ(Text(menu, 19, 1, 79), "\xC0" + std::string(77, '\xC4') + "\xD9");
     // Highlight on entry 1, "->" in the title colour, the rest of the box in normal text.
@@ -229,7 +234,7 @@ TEST(DatabaseMenu, OnlineUsesLettersBbsWordingAndTheRequesterLine) {
     EXPECT_EQ(Attribute(menu, 23, 17), ColourTitle);
     EXPECT_TRUE(RunHasAttribute(menu, 23, 44, 20, ColourPrompt));
     for (int row = 7; row <= 18; ++row) {
-        EXPECT_EQ(Text(menu, row, 2, 77), info::GetSiteText(info::SiteText::FillerOnline));
+        EXPECT_EQ(Text(menu, row, 2, 77), OnlineFiller) << row;
     }
     EXPECT_EQ(Text(run.atKeyWaits[4], 23, 44, 20), "Requester BRAVO     ");
     EXPECT_EQ(

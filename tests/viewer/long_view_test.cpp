@@ -223,7 +223,7 @@ TEST_F(LongView, QuitKeysClearTheScreenStopTheClockAndDrawTheViewBox) {
         EXPECT_EQ(screen::ScreenName, screen::NamedScreen::Off);
         EXPECT_FALSE(screen::ClockInstalled());
         for (int row = 1; row <= 9; ++row) {
-            EXPECT_EQ(Row(run.final, row), viewer::ViewBoxLines[row]) << row;
+            EXPECT_EQ(Row(run.final, row), ViewBoxRows[static_cast<std::size_t>(row - 1)]) << row;
         }
         for (int row = 10; row <= 25; ++row) EXPECT_TRUE(RowBlank(run.final, row)) << row;
     }

@@ -78,7 +78,9 @@ TEST_P(ShortListBreaks, ListTheHomesOfTheScreen) {
     EXPECT_TRUE(RowBlank(screen, 2));
     for (int row = 3; row <= c.lastRow; ++row) {
         EXPECT_EQ(HomeNumberAt(screen, row), FourWide(c.firstNumber + row - 3)) << row;
-        EXPECT_EQ(Text(screen, row, 5, 74), viewer::ShortListLine(1, LetteredHome()).substr(4));
+        // Price, street number, street name, city, style, bedrooms, square feet.
+        EXPECT_EQ(Text(screen, row, 5, 74),
+                  " DDDDDDD EEEEEE GGGGGGGGGGGGGGGGGGGG HHHHHHHHHHHHHHHHHHHH MMMMMMM NN RRRRR");
         EXPECT_TRUE(RunHasAttribute(screen, row, 1, 78, Normal)) << row;
     }
     for (int row = c.lastRow + 1; row <= 22; ++row) EXPECT_TRUE(RowBlank(screen, row)) << row;
@@ -150,7 +152,7 @@ TEST(ShortList, QuitKeysReturnToTheViewBox) {
         const ScreenRun run = RunScreen(viewer::ShowShortList, {key});
         ASSERT_FALSE(run.ranOut);
         for (int row = 1; row <= 9; ++row) {
-            EXPECT_EQ(Row(run.final, row), viewer::ViewBoxLines[row]) << row;
+            EXPECT_EQ(Row(run.final, row), ViewBoxRows[static_cast<std::size_t>(row - 1)]) << row;
         }
         for (int row = 10; row <= 25; ++row) EXPECT_TRUE(RowBlank(run.final, row)) << row;
         EXPECT_FALSE(screen::ClockInstalled());

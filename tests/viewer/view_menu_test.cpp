@@ -76,23 +76,9 @@ TEST_F(ViewMenu, BoxPromptAndAgentNote) {
     MatchedDatabase database({LetteredHomeBytes()}, {2});
     const ScreenRun run = RunScreen(viewer::ShowViewMenu, {"q"});
     const platform::ScreenSnapshot& menu = run.atKeyWaits.at(0);
-    const std::string h(31, '\xC4');
-    EXPECT_EQ(Row(menu, 1), "\xDA" + h + "\xC2" + std::string(13, '\xC4') + "\xC2" +
-                                std::string(32, '\xC4') + "\xBF");
-    EXPECT_EQ(Row(menu, 2), "\xB3" + std::string(31, ' ') + "\xB3  View Menu  \xB3" +
-                                std::string(32, ' ') + "\xB3");
-    EXPECT_EQ(Row(menu, 3), "\xB3" + std::string(31, ' ') + "\xC0" + std::string(13, '\xC4') +
-                                "\xD9" + std::string(32, ' ') + "\xB3");
-    EXPECT_EQ(
-        Row(menu, 4),
-        "\xB3 <S> View Short: 1 Line Of Information. Price,Address,Beds,Baths,Squar Feet   \xB3");
-    EXPECT_EQ(Row(menu, 5), "\xB3" + std::string(78, ' ') + "\xB3");
-    EXPECT_EQ(
-        Row(menu, 6),
-        "\xB3 <L> View Long : 2 Screens of information on each home. Toggle between the 2. \xB3");
-    EXPECT_EQ(Row(menu, 7), "\xB3" + std::string(78, ' ') + "\xB3");
-    EXPECT_EQ(Row(menu, 8), "\xB3 <Q>uit back to the main menu." + std::string(48, ' ') + "\xB3");
-    EXPECT_EQ(Row(menu, 9), "\xC0" + std::string(78, '\xC4') + "\xD9");
+    for (int row = 1; row <= 9; ++row) {
+        EXPECT_EQ(Row(menu, row), ViewBoxRows[static_cast<std::size_t>(row - 1)]) << row;
+    }
     for (int row = 1; row <= 9; ++row) EXPECT_TRUE(RunHasAttribute(menu, row, 1, 80, Select));
 
     EXPECT_EQ(Trimmed(menu, 10), std::string(25, ' ') + "Press <S>hort <L>ong or <Q>uit");
@@ -139,9 +125,11 @@ TEST_F(ViewMenu, ViewersReturnToTheBoxWithoutTheAgentNote) {
         const ScreenRun run = RunScreen(viewer::ShowViewMenu, {viewerKey, "q", "x"});
         ASSERT_TRUE(run.ranOut);
         const platform::ScreenSnapshot& viewing = run.atKeyWaits.at(1);
-        EXPECT_NE(Row(viewing, 1), viewer::ViewBoxLines[1]) << viewerKey;
+        EXPECT_NE(Row(viewing, 1), ViewBoxRows[0]) << viewerKey;
         const platform::ScreenSnapshot& back = run.atKeyWaits.at(2);
-        for (int row = 1; row <= 9; ++row) EXPECT_EQ(Row(back, row), viewer::ViewBoxLines[row]);
+        for (int row = 1; row <= 9; ++row) {
+            EXPECT_EQ(Row(back, row), ViewBoxRows[static_cast<std::size_t>(row - 1)]) << row;
+        }
         EXPECT_EQ(Trimmed(back, 10), std::string(25, ' ') + "Press <S>hort <L>ong or <Q>uit");
         for (int row = 11; row <= 25; ++row) EXPECT_TRUE(RowBlank(back, row)) << viewerKey << row;
     }

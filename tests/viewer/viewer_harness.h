@@ -33,6 +33,21 @@ namespace viewertest {
 constexpr std::uint8_t Normal = 0x07, Select = 0x20, Title = 0x04, Subdued = 0x01;
 constexpr std::uint8_t Accent = 0x0E, Prompt = 0x40;
 
+// The view box, rows 1 to 9, in code page 437.
+inline const std::vector<std::string> ViewBoxRows{
+    "\xDA" + std::string(31, '\xC4') + "\xC2" + std::string(13, '\xC4') + "\xC2" +
+        std::string(32, '\xC4') + "\xBF",
+    "\xB3" + std::string(31, ' ') + "\xB3  View Menu  \xB3" + std::string(32, ' ') + "\xB3",
+    "\xB3" + std::string(31, ' ') + "\xC0" + std::string(13, '\xC4') + "\xD9" +
+        std::string(32, ' ') + "\xB3",
+    "\xB3 <S> View Short: 1 Line Of Information. Price,Address,Beds,Baths,Squar Feet   \xB3",
+    "\xB3" + std::string(78, ' ') + "\xB3",
+    "\xB3 <L> View Long : 2 Screens of information on each home. Toggle between the 2. \xB3",
+    "\xB3" + std::string(78, ' ') + "\xB3",
+    "\xB3 <Q>uit back to the main menu." + std::string(48, ' ') + "\xB3",
+    "\xC0" + std::string(78, '\xC4') + "\xD9",
+};
+
 inline const std::string Esc = "\x1b", Enter = "\r";
 inline const std::string Up{'\0', 72}, Down{'\0', 80}, Left{'\0', 75}, Right{'\0', 77};
 
