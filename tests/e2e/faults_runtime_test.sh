@@ -71,13 +71,7 @@ done
 # ---- Resized below 80x24 and back ---------------------------------------------------------------
 
 type_line "cd '$CASES/good'"
-open_database
-search_three_bedrooms
-keys x
-keys Down Enter
-wait_for "View Menu" >/dev/null
-keys L
-wait_for "Page 1 of 2" >/dev/null
+open_long_view
 # The page without the clock, which moves on meanwhile; once drawn whole (two reads agree).
 page_text() { screen_text | head -23 | sed -E '1s/[0-9]{2}:[0-9]{2}:[0-9]{2}[ap]m/##:##:##xm/'; }
 page_settled() { local a; a=$(page_text); sleep 0.1; [ "$a" = "$(page_text)" ]; }
@@ -101,15 +95,7 @@ else
 fi
 keys O
 wait_for "Page 2 of 2" >/dev/null && pass "keys work after the resize" || fail "no page 2 after resize"
-keys Escape
-wait_for "View Menu" >/dev/null
-keys Q
-wait_for "Search Database For Matches" >/dev/null
-keys Escape
-wait_for "Description Of Database" >/dev/null
-keys Escape
-expect_exit_zero
-expect_terminal_restored
+leave_long_view
 
 # ---- The listing files ------------------------------------------------------------------------
 
