@@ -32,16 +32,13 @@ wait_for "Search Database For Matches" >/dev/null || fail "PORTLA~1.HMS: no main
 keys 3
 wait_for "3 Bedroom" >/dev/null || fail "no bedrooms editor"
 keys R R R
-sleep 0.3
 keys Enter
-sleep 0.3
 keys Enter
 if wait_for "Search Complete" >/dev/null; then pass "PORTLA~1.HMS: the search reads PORTLAND2024.DAT"; else fail "no search"; fi
 # As many as in PORTLAND under its own name (the fault table's whole database).
 matching=$(row 16 | sed -n 's/.*Homes Matching All *- *\([0-9]*\).*/\1/p')
 if [ "$matching" = 156 ]; then pass "156 homes match"; else fail "homes matching [$matching], wanted 156"; fi
 keys x
-sleep 0.3
 keys Down Enter
 wait_for "View Menu" >/dev/null || fail "no view menu"
 keys L
