@@ -34,9 +34,9 @@ const std::string Down = platform::keyboard::ExtendedKey(platform::keyboard::Sca
 // database (2,000 homes: its two polls of the keyboard take a key of the script each, "k"), the
 // view menu, both pages of the long view, and back out through the view menu, the main screen
 // and the database menu.
-const std::deque<std::string> SessionKeys = {"x", Enter, "3", "R",   "R", "R", Enter,
-                                             Enter, "k", "k", "x",   Down, Enter, "L",
-                                             "O", Esc, "Q", Esc, Esc};
+const std::deque<std::string> SessionKeys = {"x",   Enter, "3", "R", "R",  "R",   Enter,
+                                             Enter, "k",   "k", "x", Down, Enter, "L",
+                                             "O",   Esc,   "Q", Esc, Esc};
 
 // The screens of the session as they are at each key wait, made once in a scratch directory.
 std::vector<ScreenSnapshot> SessionScreens() {

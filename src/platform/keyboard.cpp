@@ -39,7 +39,7 @@ constexpr NumberKey TildeKeys[] = {
     {1, ScanHome},     {2, ScanInsert},  {3, ScanDelete},  {4, ScanEnd},     {5, ScanPageUp},
     {6, ScanPageDown}, {7, ScanHome},    {8, ScanEnd},     {11, ScanF1 + 0}, {12, ScanF1 + 1},
     {13, ScanF1 + 2},  {14, ScanF1 + 3}, {15, ScanF1 + 4}, {17, ScanF1 + 5}, {18, ScanF1 + 6},
-    {19, ScanF1 + 7},  {20, ScanF1 + 8}, {21, ScanF1 + 9},
+    {19, ScanF1 + 7},  {20, ScanF1 + 8}, {21, ScanF1 + 9}, {23, ScanF11},    {24, ScanF12},
 };
 
 // The Linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
@@ -58,6 +58,11 @@ struct Match {
 constexpr Match Incomplete{MatchKind::Incomplete};
 constexpr Match Unknown{MatchKind::Unknown};
 
+// A whole sequence that is no key the decoder knows: one unknown key all the same.
+constexpr Match UnknownKey(std::size_t length) {
+    return {MatchKind::Complete, length, ScanUnknown};
+}
+
 template <typename Table>
 Match FindFinal(const Table& table, char final, std::size_t length) {
     for (const FinalKey& entry : table) {
@@ -65,7 +70,7 @@ Match FindFinal(const Table& table, char final, std::size_t length) {
             return {MatchKind::Complete, length, entry.scanCode};
         }
     }
-    return Unknown;
+    return UnknownKey(length);
 }
 
 bool IsParameter(char c) { return c >= 0x30 && c <= 0x3F; }
@@ -96,9 +101,10 @@ int FirstNumber(std::string_view parameters) {
     return digits == 0 ? -1 : number;
 }
 
-Match FindCsiKey(std::string_view parameters, char final, std::size_t length) {
-    if (!NumericParameters(parameters)) {
-        return Unknown;
+// A whole CSI sequence: its parameters and its final byte (intermediates make it no key).
+Match FindCsiKey(std::string_view parameters, bool intermediates, char final, std::size_t length) {
+    if (!NumericParameters(parameters) || intermediates) {
+        return UnknownKey(length);
     }
     if (final != '~') {
         return FindFinal(LetterKeys, final, length);
@@ -109,13 +115,20 @@ Match FindCsiKey(std::string_view parameters, char final, std::size_t length) {
             return {MatchKind::Complete, length, entry.scanCode};
         }
     }
-    return Unknown;
+    return UnknownKey(length);
+}
+
+// `bytes` starts with ESC [ [: the Linux console's function keys, ESC [ [ and a letter.
+Match MatchLinuxConsole(std::string_view bytes) {
+    if (bytes.size() == 3) return Incomplete;
+    if (!IsFinal(bytes[3])) return UnknownKey(3);  // ESC [ [ is a whole sequence by itself
+    return FindFinal(LinuxConsoleKeys, bytes[3], 4);
 }
 
 // `bytes` starts with ESC [.
 Match MatchCsi(std::string_view bytes) {
     if (bytes.size() > 2 && bytes[2] == '[') {
-        return bytes.size() == 3 ? Incomplete : FindFinal(LinuxConsoleKeys, bytes[3], 4);
+        return MatchLinuxConsole(bytes);
     }
     std::size_t end = 2;
     while (end < bytes.size() && IsParameter(bytes[end])) {
@@ -131,10 +144,11 @@ Match MatchCsi(std::string_view bytes) {
     if (end == bytes.size()) {
         return Incomplete;
     }
-    if (!IsFinal(bytes[end]) || parametersEnd != end) {
+    if (!IsFinal(bytes[end])) {
         return Unknown;
     }
-    return FindCsiKey(bytes.substr(2, parametersEnd - 2), bytes[end], end + 1);
+    return FindCsiKey(bytes.substr(2, parametersEnd - 2), parametersEnd != end, bytes[end],
+                      end + 1);
 }
 
 // `bytes` starts with ESC.
@@ -146,7 +160,8 @@ Match MatchSequence(std::string_view bytes) {
         return MatchCsi(bytes);
     }
     if (bytes[1] == 'O') {
-        return bytes.size() == 2 ? Incomplete : FindFinal(LetterKeys, bytes[2], 3);
+        if (bytes.size() == 2) return Incomplete;
+        return IsFinal(bytes[2]) ? FindFinal(LetterKeys, bytes[2], 3) : Unknown;
     }
     return Unknown;
 }
@@ -191,10 +206,14 @@ std::optional<CursorReport> KeyDecoder::TakeCursorReport() {
     return std::nullopt;
 }
 
-void KeyDecoder::Feed(std::string_view bytes) {
+void KeyDecoder::Feed(std::string_view bytes, Clock::time_point arrival) {
+    if (afterCarriageReturn_ && Empty() &&
+        arrival - carriageReturnArrival_ > std::chrono::milliseconds(LineFeedPairingMilliseconds))
+        afterCarriageReturn_ = false;
     pending_.erase(0, start_);
     start_ = 0;
     pending_.append(bytes);
+    lastArrival_ = arrival;
 }
 
 std::string_view KeyDecoder::Remaining() const { return std::string_view(pending_).substr(start_); }
@@ -203,6 +222,7 @@ Key KeyDecoder::TakeBytes(std::size_t count) {
     Key taken(Remaining().substr(0, count));
     start_ += count;
     afterCarriageReturn_ = taken == "\r";
+    if (afterCarriageReturn_) carriageReturnArrival_ = lastArrival_;
     return taken;
 }
 
@@ -241,6 +261,13 @@ std::optional<Key> KeyDecoder::Next(bool inputIdle) {
     return std::nullopt;
 }
 
+bool KeyDecoder::EndsInPrefix() const {
+    const std::string_view bytes = Remaining();
+    const std::size_t last = bytes.rfind(Escape);
+    return last != std::string_view::npos &&
+           MatchSequence(bytes.substr(last)).kind == MatchKind::Incomplete;
+}
+
 bool KeyDecoder::HoldingPrefix() const {
     const std::string_view bytes = Remaining();
     return !bytes.empty() && bytes.front() == Escape &&
@@ -262,6 +289,8 @@ struct Input {
     telnet::LineProtocol protocol = telnet::LineProtocol::Plain;
     telnet::InputFilter telnetFilter;
     std::string telnetReplies;  // owed to the other end, sent before the next wait
+    bool queueEndsIdle =
+        false;  // nothing came after the ESC the key queue ends in, within the delay
     std::deque<Key> script;
     KeyWaitObserver observer;
 };
@@ -310,6 +339,7 @@ void Reset(Input& input, Source source) {
     input.protocol = telnet::LineProtocol::Plain;
     input.telnetFilter = telnet::InputFilter();
     input.telnetReplies.clear();
+    input.queueEndsIdle = false;
     input.script.clear();
     input.observer = nullptr;
 }
@@ -322,12 +352,14 @@ void SendTelnetReplies(Input& input) {
 }
 
 // The bytes of the line as keys see them: on a telnet line without the telnet commands.
-void Take(Input& input, std::string_view bytes) {
+void Take(Input& input, std::string_view bytes, std::chrono::steady_clock::time_point arrival) {
+    input.queueEndsIdle = false;
+    detail::keyMayBeQueued.store(true, std::memory_order_relaxed);
     if (input.protocol == telnet::LineProtocol::Plain) {
-        input.decoder.Feed(bytes);
+        input.decoder.Feed(bytes, arrival);
         return;
     }
-    input.decoder.Feed(input.telnetFilter.Feed(bytes));
+    input.decoder.Feed(input.telnetFilter.Feed(bytes), arrival);
     input.telnetReplies += input.telnetFilter.TakeReplies();
     SendTelnetReplies(input);
 }
@@ -336,7 +368,8 @@ void ReadChunk(Input& input) {
     char buffer[4096];
     const ssize_t count = read(input.fd, buffer, sizeof buffer);
     if (count > 0) {
-        Take(input, std::string_view(buffer, static_cast<std::size_t>(count)));
+        Take(input, std::string_view(buffer, static_cast<std::size_t>(count)),
+             std::chrono::steady_clock::now());
     } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         input.endOfInput = true;
     }
@@ -359,17 +392,20 @@ bool AwaitInput(Input& input, int timeoutMilliseconds) {
     return !hangUpRequested.load();
 }
 
-// A held-back ESC gets the ESC delay for the rest of its sequence to arrive.
-void AwaitRestOfSequence(Input& input) {
+// A held-back ESC (at the front of the bytes, or with `holding` another place) gets the ESC
+// delay for the rest of its sequence to arrive. True when it is still held: the input went idle.
+bool AwaitRestOfSequence(Input& input,
+                         bool (KeyDecoder::*holding)() const = &KeyDecoder::HoldingPrefix) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(escapeDelayMilliseconds.load());
-    while (input.decoder.HoldingPrefix() && !input.endOfInput) {
+    while ((input.decoder.*holding)() && !input.endOfInput) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || !AwaitInput(input, static_cast<int>(left.count()))) {
-            return;
+            break;
         }
     }
+    return (input.decoder.*holding)();
 }
 
 std::optional<Key> TakeKey(Input& input) {
@@ -468,6 +504,28 @@ KeyRead PollKey() {
     return HungUp(input);
 }
 
+// A typed-ahead ESC at the end of what was read gets its ESC delay here, once, so that the
+// queue can hand it out as ESC when its turn comes.
+void ReadWaitingInput() {
+    Input& input = State();
+    if (input.source != Source::Descriptor || input.endOfInput) return;
+    AwaitInput(input, 0);
+    if (input.decoder.EndsInPrefix())
+        input.queueEndsIdle = AwaitRestOfSequence(input, &KeyDecoder::EndsInPrefix);
+}
+
+KeyRead QueuedKey() {
+    Input& input = State();
+    if (input.hungUp || hangUpRequested.load(std::memory_order_relaxed)) return HungUp(input);
+    if (input.source != Source::Descriptor || input.decoder.Empty()) {
+        detail::keyMayBeQueued.store(false, std::memory_order_relaxed);
+        return {};
+    }
+    if (auto key = input.decoder.Next(input.queueEndsIdle))
+        return {KeyStatus::Key, std::move(*key)};
+    return {};
+}
+
 KeyRead WaitKey() {
     Input& input = State();
     if (input.observer) {
@@ -500,6 +558,7 @@ void WakeKeyWait() {
 
 void RequestHangUp() {
     hangUpRequested.store(true);
+    detail::keyMayBeQueued.store(true, std::memory_order_relaxed);
     WakeKeyWait();
 }
 

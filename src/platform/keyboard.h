@@ -2,6 +2,8 @@
 // keys) from terminal input bytes or, headless, from a script; hang-up reported as such.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -44,19 +46,34 @@ struct CursorReport {
     friend bool operator==(const CursorReport&, const CursorReport&) = default;
 };
 
+// A key of a well-formed CSI or SS3 sequence the decoder does not know (F11 and F12 have their
+// PC scan codes): one extended key that no screen takes, so it gets the "typo" message once.
+inline constexpr char ScanF11 = static_cast<char>(133);
+inline constexpr char ScanF12 = static_cast<char>(134);
+inline constexpr char ScanUnknown = 0;
+
+// A LF is the second half of a CR LF only when it arrives with the CR or right after it, within
+// this time; later it is a key of its own (Ctrl-J, which is ENTER).
+inline constexpr int LineFeedPairingMilliseconds = 100;
+
 // Turns terminal input bytes into PC keys. CSI and SS3 cursor and function-key sequences become
-// extended keys; Enter is character 13 for CR, CR LF, CR NUL and a lone LF; other NULs are line
-// padding and dropped; an ESC (or the start of a sequence) is held back until more bytes arrive
-// or the input has gone idle, when it is released as it stands; bytes of unknown sequences pass
-// through unchanged, one key each.
+// extended keys, and every other well-formed CSI or SS3 sequence one unknown key; Enter is
+// character 13 for CR, CR LF, CR NUL and a lone LF; other NULs are line padding and dropped; an
+// ESC (or the start of a sequence) is held back until more bytes arrive or the input has gone
+// idle, when it is released as it stands; bytes of malformed sequences pass through unchanged,
+// one key each.
 class KeyDecoder {
   public:
-    void Feed(std::string_view bytes);
+    using Clock = std::chrono::steady_clock;
+    // `arrival`: when the bytes came (only the time between a CR and the bytes after it counts).
+    void Feed(std::string_view bytes, Clock::time_point arrival = {});
     // The next key, if one is complete. `inputIdle`: no further byte came within the ESC delay,
     // so a held-back ESC or partial sequence is released.
     std::optional<Key> Next(bool inputIdle);
     // An ESC or the beginning of a sequence is waiting for more bytes.
     bool HoldingPrefix() const;
+    // The bytes not yet decoded end in an ESC or the beginning of a sequence.
+    bool EndsInPrefix() const;
     bool Empty() const { return start_ == pending_.size(); }
     // Takes the first cursor position report out of the bytes not yet decoded; the bytes around
     // it stay, to be decoded as keys.
@@ -72,6 +89,8 @@ class KeyDecoder {
     std::string pending_;
     std::size_t start_ = 0;  // bytes of pending_ before this are already decoded
     bool afterCarriageReturn_ = false;
+    Clock::time_point lastArrival_{};
+    Clock::time_point carriageReturnArrival_{};
     bool lateCursorReport_ = false;
 };
 
@@ -104,6 +123,20 @@ void SendOwedTelnetCommands();
 std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds);
 // One key if one is there, without waiting (beyond the ESC delay for a held-back ESC).
 KeyRead PollKey();
+// For long work that polls the keyboard only now and then but takes keys already waiting as
+// often as it likes: reads what the line holds into the key queue, taking no key.
+void ReadWaitingInput();
+// A key already in the key queue (read from the line and complete), or the hang-up; never reads
+// the line and never waits. A headless script's keys are not queued: they come from PollKey and
+// WaitKey only.
+KeyRead QueuedKey();
+// A look at the key queue cheap enough for every record of a scan: false when QueuedKey has
+// nothing for certain (it may also have nothing when true).
+bool KeyMayBeQueued();
+namespace detail {
+inline std::atomic<bool> keyMayBeQueued{false};
+}
+inline bool KeyMayBeQueued() { return detail::keyMayBeQueued.load(std::memory_order_relaxed); }
 // Flushes the terminal, then sleeps until a key comes or the line is gone. Uses no CPU while
 // it waits.
 KeyRead WaitKey();

@@ -1,6 +1,7 @@
 // The scan keeps its counts in MatchCounts and brings the progress screen up to date with them
-// before every poll of the keyboard, before the terminal may be flushed and at the end, so that
-// the screen then shows just what writing each changed count after each record would show.
+// before every poll of the keyboard, before the terminal may be flushed, when a key stops it and
+// at the end, so that the screen then shows just what writing each changed count after each
+// record would show. Keys already waiting are taken one a record, as a poll after each would.
 #include "search/search.h"
 
 #include <algorithm>
@@ -66,10 +67,9 @@ void CountRecord(ScanState& scan, const char* bytes, std::int32_t recordNumber) 
     scan.counts[AllItemsCount] = listed + all;
 }
 
-// One poll of the keyboard: true for "Q", "q" or ESC; any other key is used up; a hang-up ends
+// A key from the keyboard: true for "Q", "q" or ESC; any other key is used up; a hang-up ends
 // the program (the index reader closed first).
-bool AbortKeyPressed() {
-    const platform::keyboard::KeyRead read = platform::keyboard::PollKey();
+bool IsAbortKey(const platform::keyboard::KeyRead& read) {
     if (read.status == platform::keyboard::KeyStatus::HungUp) {
         CloseIndexReader();
         platform::EndProgram(0);
@@ -78,12 +78,23 @@ bool AbortKeyPressed() {
     return read.key == "Q" || read.key == "q" || read.key == screen::EscKey;
 }
 
-// After the record in hand: the screen brought up to date, the terminal flushed when due, the
-// keyboard polled. True when the user stopped the scan.
+// After the record in hand: the screen brought up to date, the terminal flushed when due, what
+// the line holds read into the key queue, the keyboard polled. True when the user stopped the
+// scan.
 bool CheckIn(ScanState& scan) {
     ShowCounts(scan);
     platform::terminal::FlushIfDue();
-    return AbortKeyPressed();
+    platform::keyboard::ReadWaitingInput();
+    return IsAbortKey(platform::keyboard::PollKey());
+}
+
+// After every other record: a key already in the queue is taken, one a record, as a poll after
+// each record would take it (the line itself is read only at check-ins). True when it stopped
+// the scan, whose counts the screen then shows.
+bool QueuedKeyStops(ScanState& scan) {
+    if (!IsAbortKey(platform::keyboard::QueuedKey())) return false;
+    ShowCounts(scan);
+    return true;
 }
 
 bool CheckInDue(std::int32_t examined) { return examined % KeyPollInterval == 1; }
@@ -100,7 +111,11 @@ bool ExamineRecords(ScanState& scan) {
         for (; recordNumber <= last; ++recordNumber, bytes += database::IndexRecordLength) {
             CountRecord(scan, bytes, recordNumber);
             scan.examined = recordNumber - 1;
-            if (CheckInDue(scan.examined) && CheckIn(scan)) return true;
+            if (CheckInDue(scan.examined)) {
+                if (CheckIn(scan)) return true;
+            } else if (platform::keyboard::KeyMayBeQueued() && QueuedKeyStops(scan)) {
+                return true;
+            }
         }
     }
     return false;
@@ -117,6 +132,7 @@ void ScanIndex() {
     screen::HideCursorAt(22, 1);
     MatchCounts.fill(0);
     OpenIndexReader(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
+    platform::keyboard::ReadWaitingInput();  // keys typed ahead are taken from the first record on
     ScanAborted = ExamineRecords(scan);
     CloseIndexReader();
     if (ScanAborted) {

@@ -78,7 +78,7 @@ TEST(KeyDecoderTest, Sequences) {
         {"\x1b[6~", ScanPageDown}, {"\x1b[5;5~", ScanPageUp}, {"\x1bOP", ScanF1},
         {"\x1bOS", ScanF1 + 3},    {"\x1b[11~", ScanF1},      {"\x1b[15~", ScanF1 + 4},
         {"\x1b[17~", ScanF1 + 5},  {"\x1b[21~", ScanF1 + 9},  {"\x1b[[A", ScanF1},
-        {"\x1b[[E", ScanF1 + 4},
+        {"\x1b[[E", ScanF1 + 4},   {"\x1b[23~", ScanF11},     {"\x1b[24~", ScanF12},
     };
     for (const auto& c : cases) {
         const Decoded decoded = Decode(c.bytes);
@@ -108,13 +108,45 @@ TEST(KeyDecoderTest, EnterAndPlainBytes) {
     }
 }
 
-TEST(KeyDecoderTest, UnknownSequencesPassThroughByteByByte) {
+// Not a CSI or SS3 sequence, or one broken off by a byte no sequence has.
+TEST(KeyDecoderTest, MalformedSequencesPassThroughByteByByte) {
     const std::string cases[] = {
-        "\x1b[Z", "\x1bx", "\x1b[99~", "\x1b[<0;1;1M", "\x1b[?1A", "\x1bO5", "\x1b[[Z",
+        "\x1bx", "\x1bO5", "\x1b[1\x01", "\x1b[2;\x7f", "\x1bO\x1f",
     };
     for (const std::string& bytes : cases) {
         EXPECT_EQ(Decode(bytes).busy, Chars(bytes)) << bytes.substr(1);
     }
+}
+
+// F11, F12 and every other whole CSI or SS3 sequence: one key, which no screen takes.
+TEST(KeyDecoderTest, WellFormedSequencesNotKnownAreOneUnknownKey) {
+    const Key unknown = ExtendedKey(ScanUnknown);
+    const struct {
+        std::string bytes;
+        Keys keys;
+    } cases[] = {
+        {"\x1b[23~", {ExtendedKey(ScanF11)}},
+        {"\x1b[24~", {ExtendedKey(ScanF12)}},
+        {"\x1b[24;2~", {ExtendedKey(ScanF12)}},  // shift-F12
+        {"\x1b[Z", {unknown}},                   // shift-Tab
+        {"\x1b[99~", {unknown}},
+        {"\x1b[29~x", {unknown, "x"}},
+        {"\x1b[<0;1;1M", {unknown}},  // a mouse report
+        {"\x1b[?1A", {unknown}},
+        {"\x1b[1 q", {unknown}},  // with an intermediate byte
+        {"\x1b[E", {unknown}},    // keypad 5
+        {"\x1bOj", {unknown}},    // keypad *
+        {"\x1b[[Z", {unknown}},
+        {"\x1b[[\x01", {unknown, "\x01"}},
+    };
+    for (const auto& c : cases) {
+        const Decoded decoded = Decode(c.bytes);
+        EXPECT_EQ(decoded.busy, c.keys) << c.bytes.substr(1);
+        EXPECT_TRUE(decoded.idle.empty()) << c.bytes.substr(1);
+    }
+    EXPECT_EQ(ExtendedKey(ScanF11), "\0\x85"s);
+    EXPECT_EQ(ExtendedKey(ScanF12), "\0\x86"s);
+    EXPECT_EQ(unknown, "\0\0"s);
 }
 
 TEST(KeyDecoderTest, EscapeAndPartialSequencesWaitForIdle) {
@@ -183,6 +215,46 @@ class PipeInputTest : public ::testing::Test {
 };
 
 KeyRead KeyOf(Key key) { return {KeyStatus::Key, std::move(key)}; }
+
+// The LF of a CR LF comes with the CR or right after it; a LF long after an ENTER is Ctrl-J, an
+// ENTER of its own.
+TEST(KeyDecoderTest, LineFeedPairsWithTheCarriageReturnOnlyRightAfterIt) {
+    using Clock = KeyDecoder::Clock;
+    const Clock::time_point start = Clock::now();
+    const struct {
+        const char* name;
+        int laterMilliseconds;
+        Keys keys;
+    } cases[] = {
+        {"in the same read", -1, {Enter}},        {"1 ms later", 1, {Enter}},
+        {"100 ms later", 100, {Enter}},           {"101 ms later", 101, {Enter, Enter}},
+        {"a second later", 1000, {Enter, Enter}}, {"ten minutes later", 600000, {Enter, Enter}},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder decoder;
+        if (c.laterMilliseconds < 0) {
+            decoder.Feed("\r\n", start);
+        } else {
+            decoder.Feed("\r", start);
+        }
+        Keys keys = Drain(decoder, true);
+        if (c.laterMilliseconds >= 0) {
+            decoder.Feed("\n", start + std::chrono::milliseconds(c.laterMilliseconds));
+            const Keys more = Drain(decoder, true);
+            keys.insert(keys.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+    // Only the byte after the CR pairs: a LF after any other key is an ENTER.
+    KeyDecoder decoder;
+    decoder.Feed("\rx\n", start);
+    EXPECT_EQ(Drain(decoder, true), (Keys{Enter, "x", Enter}));
+    decoder.Feed("\r", start);
+    EXPECT_EQ(Drain(decoder, true), Keys{Enter});
+    decoder.Feed("", start + std::chrono::seconds(5));  // a read with nothing for the keys
+    decoder.Feed("\n", start + std::chrono::seconds(5));
+    EXPECT_EQ(Drain(decoder, true), Keys{Enter});
+}
 
 TEST_F(PipeInputTest, TypedAheadKeysComeBeforeTheHangUp) {
     Send("x\x1b[Bq\x1b");

@@ -57,6 +57,39 @@ TEST_F(ScanTest, AbortKeysTypedAheadStopTheScanAfterTheFirstRecord) {
     }
 }
 
+// Keys typed ahead are taken one a record, from the first record on, as polling the keyboard
+// after every record would take them (the keyboard itself is read only now and then).
+TEST_F(ScanTest, KeysTypedAheadAreTakenOneARecord) {
+    const struct {
+        std::string typed;
+        std::string examined;
+        std::vector<int> listed;
+    } cases[] = {
+        {"Q", " 1     ", {2}},
+        {"xQ", " 2     ", {2, 3}},
+        {"ab\x1b", " 3     ", {2, 3, 4}},
+        {"a" + UpArrowBytes + "bq", " 4     ", {2, 3, 4, 5}},
+        {"x\r\nyQ", " 4     ", {2, 3, 4, 5}},  // CR LF is one key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.typed));
+        UseHomes(HomesAllPriced(3000));
+        PriceSearch();
+        PipeKeyboard keyboard;
+        keyboard.TypeAhead(c.typed);
+        keyboard.AnswerWaitsWith({"k"});
+        search::ShowSearchProgress();
+        search::ScanIndex();
+        EXPECT_TRUE(search::ScanAborted);
+        EXPECT_EQ(MatchListEntries(), c.listed);
+        ASSERT_EQ(keyboard.atWaits.size(), 1u);
+        EXPECT_EQ(CountField(keyboard.atWaits[0], search::ExaminedRow), c.examined);
+        EXPECT_EQ(CountField(keyboard.atWaits[0], search::AllItemsRow), c.examined);
+        EXPECT_TRUE(keyboard.AllKeysUsed());
+        database::CloseListingFiles();
+    }
+}
+
 TEST_F(ScanTest, OtherKeysTypedAheadAreUsedUpAndTheScanGoesOn) {
     for (const std::string& key : {std::string("x"), std::string(" "), UpArrowBytes}) {
         UseHomes(HomesAllPriced(50));
