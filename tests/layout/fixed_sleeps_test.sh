@@ -2,7 +2,9 @@
 # The end-to-end scripts wait for what they expect, never for a fixed time: a `sleep` may stand
 # only in a loop that polls for something with a bound, that is a while or until loop, or a for
 # loop that leaves early (break or return) once it has what it waits for. tests/e2e/lib.sh has
-# the waiting helpers (wait_for, wait_for_row, wait_until, snap, ...).
+# the waiting helpers (wait_for, wait_for_row, wait_until, snap, ...). A pause that is itself
+# the input under test (keys typed with a gap) says so in a comment on its line: "# ... under
+# test".
 # Usage: fixed_sleeps_test.sh SOURCE_ROOT
 set -u
 root="${1:?the source root}"
@@ -51,6 +53,8 @@ for path in sys.argv[1:]:
                 heredoc = None
             continue
         code = Unquoted(text)
+        if re.search(r"#.*\bunder test\b", text):
+            code = re.sub(r"\bsleep\s+[0-9.]+", "", code)
         document = re.search(r"(?<!<)<<(?!<)-?\s*['\"]?(\w+)['\"]?", text)
         for token in re.finditer(r"\b(for|while|until|done|break|return)\b|(?<![\w-])do\b|" + SLEEP.pattern, code):
             word = token.group(0).strip().split()[-1] if "sleep" not in token.group(0) else "sleep"
