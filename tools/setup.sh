@@ -23,6 +23,7 @@ TEST_PACKAGES=(
   pkg-config                  # ... which asks systemd where its units go
   fakeroot lintian            # building the package as a user; checking it
   man-db adduser              # the installed package's man pages; its postinst's adduser
+  iproute2                    # ss shows the keep-alive timer of a caller's socket
   telnet                      # the socket-activated telnet service, called by Debian's client
   systemd                     # systemd-socket-activate and systemd-analyze for the units
   openssh-server              # callers over SSH: the test runs its own sshd on loopback

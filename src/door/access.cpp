@@ -21,8 +21,9 @@ struct ScreenLine {
 };
 
 constexpr ScreenLine Heading{1, 10, " Security Level, Time Limits, And Property Addresses "};
-constexpr ScreenLine Notice{
-    8, 2, "The address of homes are NOT available to users under security level 30."};
+// Row 8 from column 2: this text, then the address level and a full stop.
+constexpr ScreenLine Notice{8, 2,
+                            "The address of homes are NOT available to users under security level "};
 constexpr ScreenLine Granted{10, 1,
                              " RBBS-PC reports you have access to property addresses, enjoy!"};
 constexpr ScreenLine Refused{10, 6,
@@ -67,7 +68,11 @@ void RefusedLines() {
 }  // namespace
 
 bool AddressVisible() {
-    return !screen::IsOnline() || Caller.SecurityLevel >= AddressSecurityLevel;
+    return !screen::IsOnline() || Caller.SecurityLevel >= State.AddressLevel;
+}
+
+void SetAddressLevel(int level) {
+    State.AddressLevel = static_cast<std::int16_t>(std::clamp(level, -32768, 32767));
 }
 
 std::string SignedNumberText(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
@@ -78,8 +83,9 @@ void AccessScreen() {
     Write(Heading);
     CallerLines();
     screen::PromptBar();
-    Write(Notice);
-    if (Caller.SecurityLevel < AddressSecurityLevel) {
+    screen::WriteAt(Notice.row, Notice.column,
+                    std::string(Notice.text) + std::to_string(State.AddressLevel) + ".");
+    if (Caller.SecurityLevel < State.AddressLevel) {
         RefusedLines();
     } else {
         screen::TitleText();

@@ -6,10 +6,13 @@
 
 namespace door {
 
+// The security level from which street names are shown, unless --address-level says.
 inline constexpr std::int16_t AddressSecurityLevel = 30;
 
-// True off-line; on-line when the caller's security level is at least AddressSecurityLevel.
+// True off-line; on-line when the caller's security level is at least the address level.
 bool AddressVisible();
+// The address level of this run (held to the range of a security level).
+void SetAddressLevel(int level);
 
 // On-line, after the opening screen: who the board says the caller is, the minutes left and
 // whether addresses will be shown; waits for a key.

@@ -60,7 +60,7 @@ CallerLine ChooseCallerLine(const LineSettings& settings) {
     // The caller's socket is not passed on to anything this program starts.
     platform::descriptors::KeepFromChildren(*handle);
     line.inputFd = line.outputFd = *handle;
-    line.protocol = platform::telnet::LineProtocol::Telnet;
+    line.protocol = settings.socketProtocol;
     return line;
 }
 

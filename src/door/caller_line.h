@@ -19,6 +19,8 @@ struct LineSettings {
     screen::RunMode runMode = screen::RunMode::Offline;
     bool telnet = false;
     std::string doorFile;  // empty: the default location
+    // What a DOOR32.SYS socket carries: by default telnet of a line the board has negotiated.
+    platform::telnet::LineProtocol socketProtocol = platform::telnet::LineProtocol::QuietTelnet;
 };
 
 struct CallerLine {
@@ -31,7 +33,8 @@ struct CallerLine {
 
 // Off-line, or on-line without such a DOOR32.SYS: standard input and output, a telnet
 // connection with --telnet. On-line with a DOOR32.SYS saying telnet: the socket handle of its
-// line 2, which must be an open, connected stream socket; anything else is refused.
+// line 2, which must be an open, connected stream socket (anything else is refused), spoken
+// with the socket protocol of the settings.
 CallerLine ChooseCallerLine(const LineSettings& settings);
 
 // True when `fd` is an open stream socket with a peer.

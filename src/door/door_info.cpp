@@ -1,9 +1,10 @@
-// Reading the door-information file byte by byte into its 13 lines, and the caller's values
-// from the lines each kind of door file keeps them on.
+// Reading the door-information file byte by byte into its lines, and the caller's values from
+// the lines each kind of door file keeps them on.
 #include "door/door_info.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "door/door_number.h"
 #include "platform/directory.h"
@@ -18,16 +19,34 @@ constexpr int LineFeed = 10;
 constexpr int EndOfFileMark = 26;
 
 // Which lines hold the caller's values. A last-name line of 0: the first-name line holds the
-// whole name, which is split at its first blank.
+// whole name, which is split at its first blank. A node line of 0: the node is the number in
+// the file's name. The lines that must be numbers for a file to be taken as of its format.
 struct DoorFileLayout {
+    DoorFileFormat format;
     int firstNameLine;
     int lastNameLine;
     int securityLevelLine;
     int minutesLeftLine;
+    int nodeLine;
+    int graphicsLine;
+    std::array<int, 3> numberLines;
 };
 
-constexpr DoorFileLayout DorinfoLayout{7, 8, 11, 12};
-constexpr DoorFileLayout Door32Layout{6, 0, 8, 9};
+// DORINFO1.DEF: 7 first name, 8 last name, 10 graphics (0 none, 1 and up ANSI), 11 level,
+// 12 minutes left. DOOR.SYS: 1 "COMn:", 4 node, 10 full name, 15 level, 19 minutes left,
+// 20 graphics ("GR" ANSI, "NG" none). DOOR32.SYS: 1 connection type, 5 emulation (0 ASCII,
+// 1 and up ANSI and beyond), 6 real name, 8 level, 9 minutes left, 11 node.
+constexpr std::array<DoorFileLayout, 3> Layouts{{
+    {DoorFileFormat::Dorinfo, 7, 8, 11, 12, 0, 10, {11, 12, 11}},
+    {DoorFileFormat::DoorSys, 10, 0, 15, 19, 4, 20, {4, 15, 19}},
+    {DoorFileFormat::Door32, 6, 0, 8, 9, 11, 5, {1, 8, 9}},
+}};
+
+const DoorFileLayout& LayoutOf(DoorFileFormat format) {
+    for (const DoorFileLayout& layout : Layouts)
+        if (layout.format == format) return layout;
+    return Layouts.front();  // an unknown file is read as a DORINFO1.DEF
+}
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -57,6 +76,54 @@ std::filesystem::path MatchInDirectory(const std::filesystem::path& directory,
     return {};
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A door file number: digits, after a sign and a decimal point if there are any.
+bool IsNumberLine(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '.') text.remove_prefix(1);
+    return !text.empty() && IsDigit(text.front());
+}
+
+// DOOR.SYS line 1 names the port: "COM1:", "COM0:" for a local or network caller.
+bool IsPortLine(std::string_view text) {
+    return text.size() >= 4 && SameIgnoringCase(text.substr(0, 3), "COM") && IsDigit(text[3]);
+}
+
+bool FitsLayout(const std::array<std::string, DoorInfoLineCount + 1>& lines,
+                const DoorFileLayout& layout) {
+    for (const int line : layout.numberLines)
+        if (!IsNumberLine(lines[line])) return false;
+    return layout.format != DoorFileFormat::DoorSys || IsPortLine(lines[1]);
+}
+
+Graphics GraphicsOf(DoorFileFormat format, const std::string& text) {
+    if (format == DoorFileFormat::DoorSys) {
+        if (SameIgnoringCase(text, "GR") || SameIgnoringCase(text, "RIP")) return Graphics::Ansi;
+        if (SameIgnoringCase(text, "NG") || SameIgnoringCase(text, "7E")) return Graphics::Plain;
+        return Graphics::Unknown;
+    }
+    if (!IsNumberLine(text)) return Graphics::Unknown;
+    return ReadDoorNumber(text) > 0 ? Graphics::Ansi : Graphics::Plain;
+}
+
+// The node in a DORINFO file's name: DORINFO3.DEF or DORINFO.3; 0 when it has none.
+int NodeInName(std::string_view path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    constexpr std::string_view Front = "DORINFO";
+    if (name.size() <= Front.size() || !SameIgnoringCase(name.substr(0, Front.size()), Front)) {
+        return 0;
+    }
+    std::size_t at = Front.size() + (name[Front.size()] == '.' ? 1 : 0);
+    int node = 0;
+    for (; at < name.size() && IsDigit(name[at]) && node < 100000; ++at)
+        node = node * 10 + (name[at] - '0');
+    return node;
+}
+
+// The file as its lines; nothing when it cannot be read.
+std::optional<std::array<std::string, DoorInfoLineCount + 1>> ReadLinesOf(std::string_view path);
+
 void SplitRealName(const std::string& realName, DoorInfo& info) {
     const std::size_t blank = realName.find(' ');
     info.UserFirstName = realName.substr(0, blank);
@@ -84,18 +151,35 @@ std::string DoorFilePath(std::string_view setting) {
 }
 
 bool IsDoor32File(std::string_view path) {
-    return SameIgnoringCase(std::filesystem::path(path).filename().string(), Door32FileName);
+    return FormatOfDoorFile(path) == DoorFileFormat::Door32;
+}
+
+DoorFileFormat FormatOfDoorFile(std::string_view path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (SameIgnoringCase(name, Door32FileName)) return DoorFileFormat::Door32;
+    if (SameIgnoringCase(name, DoorSysFileName)) return DoorFileFormat::DoorSys;
+    if (platform::directory::MatchesPattern(name, DorinfoFilePattern) ||
+        platform::directory::MatchesPattern(name, "DORINFO.*")) {
+        return DoorFileFormat::Dorinfo;
+    }
+    return DoorFileFormat::Unknown;
 }
 
 std::array<std::string, DoorInfoLineCount + 1> ReadDoorLines(std::string_view path) {
+    return ReadLinesOf(path).value_or(std::array<std::string, DoorInfoLineCount + 1>{});
+}
+
+namespace {
+
+std::optional<std::array<std::string, DoorInfoLineCount + 1>> ReadLinesOf(std::string_view path) {
     std::array<std::string, DoorInfoLineCount + 1> lines;
     if (!platform::directory::IsRegularFile(std::string(path)))
-        return lines;  // a pipe or a device would never end
+        return std::nullopt;  // a pipe or a device would never end
     const platform::files::FileNumber file = platform::files::OpenByteFile(path);
-    if (file == 0) return lines;
+    if (file == 0) return std::nullopt;
     int lineNumber = 1;
     int byte = 0;
-    // Past line 13 nothing more could be kept, so the reading stops there.
+    // Past the last line kept nothing more could be kept, so the reading stops there.
     while (lineNumber <= DoorInfoLineCount && (byte = platform::files::ReadByte(file)) >= 0) {
         if (byte == CarriageReturn || byte == EndOfFileMark) continue;
         if (byte == LineFeed) {
@@ -109,10 +193,26 @@ std::array<std::string, DoorInfoLineCount + 1> ReadDoorLines(std::string_view pa
     return lines;
 }
 
+// What the sysop is told about a door file that is not what it should be.
+std::string Problem(std::string_view path, std::string_view what) {
+    std::string shown;
+    for (const char c : path.substr(0, 200)) shown += (c < ' ' || c > '~') ? '?' : c;
+    return "the door file " + shown + " " + std::string(what);
+}
+
+}  // namespace
+
 DoorInfo ReadDoorFile(std::string_view path) {
     DoorInfo info;
-    info.lines = ReadDoorLines(path);
-    const DoorFileLayout& layout = IsDoor32File(path) ? Door32Layout : DorinfoLayout;
+    info.format = FormatOfDoorFile(path);
+    const std::optional<std::array<std::string, DoorInfoLineCount + 1>> lines = ReadLinesOf(path);
+    if (!lines) {
+        info.problem = Problem(path, "cannot be read; the caller has security level 0");
+        return info;
+    }
+    info.lines = *lines;
+    info.readable = true;
+    const DoorFileLayout& layout = LayoutOf(info.format);
     info.MinutesLeft = ReadDoorNumber(info.lines[layout.minutesLeftLine]);
     info.SecurityLevel = ReadDoorNumber(info.lines[layout.securityLevelLine]);
     if (layout.lastNameLine == 0) {
@@ -120,6 +220,17 @@ DoorInfo ReadDoorFile(std::string_view path) {
     } else {
         info.UserFirstName = info.lines[layout.firstNameLine];
         info.UserLastName = info.lines[layout.lastNameLine];
+    }
+    info.node = layout.nodeLine == 0 ? NodeInName(path)
+                                     : std::max(0, int{ReadDoorNumber(info.lines[layout.nodeLine])});
+    info.graphics = GraphicsOf(layout.format, info.lines[layout.graphicsLine]);
+    if (info.format == DoorFileFormat::Unknown) {
+        info.problem = Problem(path, "is not named DORINFO<n>.DEF, DOOR.SYS or DOOR32.SYS; it is "
+                                     "read as a DORINFO1.DEF");
+    } else if (!FitsLayout(info.lines, layout)) {
+        info.SecurityLevel = 0;
+        info.problem = Problem(path, "does not have the lines of its format; the caller has "
+                                     "security level 0");
     }
     return info;
 }

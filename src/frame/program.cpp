@@ -14,6 +14,7 @@
 #include "database/listing_files.h"
 #include "database/state.h"
 #include "door/access.h"
+#include "door/call_limits.h"
 #include "door/caller_line.h"
 #include "door/door_info.h"
 #include "door/state.h"
@@ -74,6 +75,8 @@ void ResetProgramState(const Settings& settings) {
     screen::CurrentRunMode = settings.runMode;
     output::PrinterSetting = settings.printer;
     platform::files::SetDataDirectory(settings.dataDirectory);
+    door::SetAddressLevel(settings.addressLevel);
+    door::MarkCallStart();
 }
 
 // What ENTER on the database menu leads to: the chosen database is opened and worked with on
@@ -170,8 +173,11 @@ int Refuse(const std::string& problem) {
     return 1;
 }
 
-// How a run that reached Ending ended: the line gone, or the caller left.
+// How a run that reached the end of the program ended: a limit ran out, the line went, or the
+// caller left.
 CallEnd HowTheCallEnded() {
+    if (door::State.endedBy == door::LimitEnd::Idle) return CallEnd::Idle;
+    if (door::State.endedBy == door::LimitEnd::Time) return CallEnd::Time;
     return platform::keyboard::LineGone() ? CallEnd::HangUp : CallEnd::Quit;
 }
 
@@ -191,12 +197,18 @@ int RunToEnd(const Settings& settings) {
     return status;
 }
 
+// A problem the sysop must see that does not stop the call: on standard error and in the log.
+void Warn(const std::string& problem) {
+    std::fprintf(stderr, "kestrova: warning: %s.\n", problem.c_str());
+    LogProblem("warning: " + problem);
+}
+
 // Who the call is for, as the call log's start line tells it: on-line from the door file.
-CallFacts CallerFacts(const Settings& settings) {
+CallFacts CallerFacts(const Settings& settings, const door::DoorInfo& info) {
     CallFacts facts;
     facts.online = settings.runMode == RunMode::Online;
+    facts.node = settings.node.value_or(info.node > 0 ? info.node : 1);
     if (!facts.online) return facts;
-    const door::DoorInfo info = door::ReadDoorFile(door::DoorFilePath(settings.doorFile));
     facts.callerName = info.UserFirstName;
     if (!info.UserLastName.empty()) facts.callerName += " " + info.UserLastName;
     facts.securityLevel = info.SecurityLevel;
@@ -204,10 +216,23 @@ CallFacts CallerFacts(const Settings& settings) {
     return facts;
 }
 
-// The call log opened and the start line written; empty, or the problem that ends the run.
+// The call log opened and the start line written (with what is wrong with the door file);
+// empty, or the problem that ends the run.
 std::string StartCall(const Settings& settings) {
     OpenCallLog(settings.logFile);
-    LogCallStart(CallerFacts(settings));
+    door::DoorInfo info;
+    if (settings.runMode == RunMode::Online)
+        info = door::ReadDoorFile(door::DoorFilePath(settings.doorFile));
+    LogCallStart(CallerFacts(settings, info));
+    // Without --door-file or --node there may be no board and so no door file (a caller
+    // served straight over telnet): the default one missing is no problem to tell of.
+    const bool doorFileNamed = !settings.doorFile.empty();
+    if (!info.problem.empty() && (doorFileNamed || info.readable)) Warn(info.problem);
+    // From the first key wait on; the minutes left are the door file's, so there is no time
+    // limit off-line.
+    door::StartCallLimits(settings.idleMinutes,
+                          settings.timeLimit && settings.runMode == RunMode::Online,
+                          info.MinutesLeft);
     if (!settings.dataDirectory.empty() &&
         !platform::directory::IsReadableDirectory(settings.dataDirectory)) {
         return "the directory " + EscapedForLog(settings.dataDirectory, 200) +
@@ -216,19 +241,47 @@ std::string StartCall(const Settings& settings) {
     return {};
 }
 
+// The settings as the run uses them: the door file with the node put in.
+Settings Resolved(const Settings& given) {
+    Settings settings = given;
+    settings.doorFile = DoorFileSetting(given);
+    return settings;
+}
+
+platform::telnet::LineProtocol SocketProtocol(SocketKind kind) {
+    switch (kind) {
+        case SocketKind::Telnet:
+            return platform::telnet::LineProtocol::Telnet;
+        case SocketKind::Raw:
+            return platform::telnet::LineProtocol::Plain;
+        case SocketKind::Unsaid:
+            break;
+    }
+    return platform::telnet::LineProtocol::QuietTelnet;
+}
+
+// Every socket of the caller's line is kept alive, so that a dead link ends the call.
+void KeepLineAlive(const door::CallerLine& line) {
+    platform::descriptors::KeepAlive(line.inputFd);
+    if (line.outputFd != line.inputFd) platform::descriptors::KeepAlive(line.outputFd);
+}
+
 }  // namespace
 
-int RunKestrova(const Settings& settings) {
+int RunKestrova(const Settings& given) {
+    const Settings settings = Resolved(given);
     ResetProgramState(settings);
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     const door::CallerLine line =
-        door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile});
+        door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile,
+                                SocketProtocol(settings.socketKind)});
     if (!line.refusal.empty()) return Refuse(line.refusal);
     namespace descriptors = platform::descriptors;
     if (line.outputFd == descriptors::StandardOutput &&
         descriptors::StandardDescriptorsAtStart().outputClosed) {
         return Refuse(ClosedOutputProblem);
     }
+    KeepLineAlive(line);
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
     if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
@@ -255,8 +308,9 @@ int RunKestrova(const Settings& settings) {
     return status;
 }
 
-int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys,
+int RunKestrovaHeadless(const Settings& given, std::deque<std::string> keys,
                         platform::keyboard::KeyWaitObserver observer) {
+    const Settings settings = Resolved(given);
     ResetProgramState(settings);
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);

@@ -69,6 +69,51 @@ std::string CheckEscapeWait(const std::string& value) {
     return "--esc-wait needs a whole number of milliseconds from 1 to 10000";
 }
 
+// A whole number from `fewest` to `most`, or what is wrong with the value.
+std::string CheckRange(std::string_view option, const std::string& value, int fewest, int most,
+                       std::string_view what) {
+    const std::optional<int> number = WholeNumber(value);
+    if (number && *number >= fewest && *number <= most) return "";
+    return std::string(option) + " needs a whole number " + std::string(what) + " from " +
+           std::to_string(fewest) + " to " + std::to_string(most);
+}
+
+constexpr int MostNodes = 9999;
+constexpr int MostIdleMinutes = 1440;
+
+std::string CheckNode(const std::string& value) {
+    return CheckRange("--node", value, 1, MostNodes, "(the node)");
+}
+
+std::string CheckIdleMinutes(const std::string& value) {
+    return CheckRange("--idle-minutes", value, 0, MostIdleMinutes, "of minutes");
+}
+
+std::string CheckAddressLevel(const std::string& value) {
+    return CheckRange("--address-level", value, -32768, 32767, "(a security level)");
+}
+
+struct SocketKindName {
+    std::string_view name;
+    SocketKind kind;
+};
+
+constexpr std::array<SocketKindName, 2> SocketKindNames{{
+    {"telnet", SocketKind::Telnet},
+    {"raw", SocketKind::Raw},
+}};
+
+SocketKind SocketKindNamed(std::string_view name) {
+    for (const SocketKindName& entry : SocketKindNames)
+        if (entry.name == name) return entry.kind;
+    return SocketKind::Unsaid;
+}
+
+std::string CheckSocketKind(const std::string& value) {
+    if (SocketKindNamed(value) != SocketKind::Unsaid) return "";
+    return "--socket must be telnet or raw, not \"" + value + "\"";
+}
+
 std::string CheckDirectory(const std::string& value) {
     return value.empty() ? "--dir needs a directory, not an empty value" : "";
 }
@@ -77,7 +122,7 @@ std::string CheckLog(const std::string& value) {
     return value.empty() ? "--log needs a file (or - for standard error), not an empty value" : "";
 }
 
-constexpr std::array<SettingOption, 15> SettingOptions{{
+constexpr std::array<SettingOption, 20> SettingOptions{{
     {"online", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
     {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
     {"offline", 0, Argument::None, [](Settings& s, const std::string&) { s.runMode = RunMode::Offline; }},
@@ -98,6 +143,17 @@ constexpr std::array<SettingOption, 15> SettingOptions{{
      CheckDirectory},
     {"log", 0, Argument::Required, [](Settings& s, const std::string& v) { s.logFile = v; },
      CheckLog},
+    {"node", 0, Argument::Required, [](Settings& s, const std::string& v) { s.node = WholeNumber(v); },
+     CheckNode},
+    {"socket", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.socketKind = SocketKindNamed(v); }, CheckSocketKind},
+    {"idle-minutes", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.idleMinutes = WholeNumber(v).value_or(0); },
+     CheckIdleMinutes},
+    {"time-limit", 0, Argument::None, [](Settings& s, const std::string&) { s.timeLimit = true; }},
+    {"address-level", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.addressLevel = WholeNumber(v).value_or(0); },
+     CheckAddressLevel},
 }};
 
 // The parser's view of the same rows: an option is known by its row number.
@@ -145,6 +201,18 @@ int EscapeWait(const Settings& settings) {
                                                : OfflineEscapeWaitMilliseconds;
 }
 
+std::string DoorFileSetting(const Settings& settings) {
+    constexpr std::string_view NodeMark = "{node}";
+    const std::string node = std::to_string(settings.node.value_or(1));
+    if (settings.doorFile.empty()) {
+        return settings.node ? "/rbbs/DORINFO" + node + ".DEF" : std::string();
+    }
+    std::string path = settings.doorFile;
+    for (std::size_t at; (at = path.find(NodeMark)) != std::string::npos;)
+        path.replace(at, NodeMark.size(), node);
+    return path;
+}
+
 std::string UsageText() {
     return "Usage: kestrova [options]\n"
            "Search the listing databases (NAME.HMS with NAME.DAT) of the current directory\n"
@@ -156,8 +224,15 @@ std::string UsageText() {
            "                     input and output\n"
            "  --telnet           the caller is on a telnet connection on standard input\n"
            "                     and output, with no board in between (implies --online)\n"
-           "  --door-file PATH   the door-information file (on-line): DORINFO1.DEF or\n"
-           "                     DOOR32.SYS; default /rbbs/DORINFO1.DEF (any letter case)\n"
+           "  --door-file PATH   the door-information file (on-line): DORINFO1.DEF,\n"
+           "                     DOOR.SYS or DOOR32.SYS, {node} standing for the node;\n"
+           "                     default /rbbs/DORINFO<node>.DEF (any letter case)\n"
+           "  --node N           the board's node of this call (1-9999); default: the\n"
+           "                     door file's node, or 1\n"
+           "  --socket KIND      what a DOOR32.SYS socket carries: telnet (the caller's\n"
+           "                     telnet connection, negotiated as --telnet does) or raw\n"
+           "                     (a plain 8-bit stream); default: telnet commands taken\n"
+           "                     out of the input, nothing offered\n"
            "  --offline          run off-line (the default)\n"
            "  --color, --mono    colour or monochrome screens (default: what the terminal\n"
            "                     can show; NO_COLOR gives monochrome; on-line the caller\n"
@@ -177,6 +252,12 @@ std::string UsageText() {
            "  --log FILE         append a line to FILE when a call starts and when it ends,\n"
            "                     and one for each problem a sysop must see; - is standard\n"
            "                     error; default no log\n"
+           "  --idle-minutes N   end a call after N minutes without a key, with a notice\n"
+           "                     one minute before (0-1440); default 0, no limit\n"
+           "  --time-limit       end a call when the door file's minutes left run out,\n"
+           "                     with a notice one minute before; default no limit\n"
+           "  --address-level N  the security level from which street names are shown\n"
+           "                     (on-line); default 30\n"
            "  --help, -h         show this text and end\n"
            "  --version          show the version and end\n"
            "\n"

@@ -10,6 +10,17 @@ inline constexpr int StandardOutput = 1;
 // True when `fd` is an open stream socket with a peer.
 bool IsConnectedStreamSocket(int fd);
 
+// TCP keep-alive on a caller's socket: after this many seconds without traffic the system probes
+// the peer, every interval, and gives the line up after that many probes unanswered, so a dead
+// link is found within about four minutes of going quiet and the call ends as a hang-up.
+inline constexpr int KeepAliveIdleSeconds = 120;
+inline constexpr int KeepAliveIntervalSeconds = 30;
+inline constexpr int KeepAliveProbes = 4;
+
+// Turns keep-alive on for `fd` when it is a socket (with the timings above on TCP); false when
+// it is not a socket or the system refused.
+bool KeepAlive(int fd);
+
 // The descriptor is closed in every program this one starts.
 void KeepFromChildren(int fd);
 

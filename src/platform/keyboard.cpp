@@ -293,6 +293,8 @@ struct Input {
         false;  // nothing came after the ESC the key queue ends in, within the delay
     std::deque<Key> script;
     KeyWaitObserver observer;
+    KeyWaitWatch watch;
+    std::chrono::steady_clock::time_point lastKeyAt = std::chrono::steady_clock::now();
 };
 
 // Never destroyed: the console's exit handler runs during exit.
@@ -452,6 +454,7 @@ void AttachInput(int inputFd, telnet::LineProtocol protocol, KeyWaitObserver obs
     Input& input = State();
     Reset(input, Source::Descriptor);
     input.observer = std::move(observer);
+    input.lastKeyAt = std::chrono::steady_clock::now();
     input.fd = inputFd;
     input.endOfInput = inputFd < 0;
     input.protocol = protocol;
@@ -487,8 +490,13 @@ std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds) {
 
 void SetEscapeDelay(int milliseconds) { escapeDelayMilliseconds.store(milliseconds); }
 
-KeyRead PollKey() {
-    Input& input = State();
+void SetKeyWaitWatch(KeyWaitWatch watch) { State().watch = std::move(watch); }
+
+std::chrono::steady_clock::time_point LastKeyTime() { return State().lastKeyAt; }
+
+namespace {
+
+KeyRead ReadKeyNow(Input& input) {
     if (const auto service = signalService.load()) service();
     if (input.hungUp || hangUpRequested.load()) {
         return HungUp(input);
@@ -502,6 +510,29 @@ KeyRead PollKey() {
             break;
     }
     return HungUp(input);
+}
+
+// How long the wait may sleep before the watch is due (-1: for ever); fires the watch first
+// when it is due already, as often as it stays due.
+int SleepBeforeWatch(Input& input) {
+    using Clock = std::chrono::steady_clock;
+    if (!input.watch.due || !input.watch.fire) return -1;
+    const std::optional<Clock::time_point> due = input.watch.due();
+    if (!due) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+    if (left > 0) return static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
+    input.watch.fire();
+    terminal::Flush();
+    return 0;
+}
+
+}  // namespace
+
+KeyRead PollKey() {
+    Input& input = State();
+    KeyRead read = ReadKeyNow(input);
+    if (read.status == KeyStatus::Key) input.lastKeyAt = std::chrono::steady_clock::now();
+    return read;
 }
 
 // A typed-ahead ESC at the end of what was read gets its ESC delay here, once, so that the
@@ -521,8 +552,10 @@ KeyRead QueuedKey() {
         detail::keyMayBeQueued.store(false, std::memory_order_relaxed);
         return {};
     }
-    if (auto key = input.decoder.Next(input.queueEndsIdle))
+    if (auto key = input.decoder.Next(input.queueEndsIdle)) {
+        input.lastKeyAt = std::chrono::steady_clock::now();
         return {KeyStatus::Key, std::move(*key)};
+    }
     return {};
 }
 
@@ -535,10 +568,12 @@ KeyRead WaitKey() {
     terminal::Flush();
     for (;;) {
         KeyRead read = PollKey();
+        if (read.status == KeyStatus::Key && input.watch.keyCame) input.watch.keyCame();
         if (read.status != KeyStatus::Nothing) {
             return read;
         }
-        AwaitInput(input, -1);
+        const int sleep = SleepBeforeWatch(input);
+        if (sleep != 0) AwaitInput(input, sleep);
         terminal::Flush();  // a resize during the wait redraws at once
     }
 }

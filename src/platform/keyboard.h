@@ -121,6 +121,20 @@ void SendOwedTelnetCommands();
 // line the telnet commands that come with it are answered. Nothing when headless or hung up.
 // A report that comes later is dropped when it comes.
 std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds);
+// A watch over the key waits, for limits on a call: `due` tells when it wants `fire` called
+// (nothing: not at all); while a key wait is still waiting at that time, `fire` is called, and
+// may draw (the wait then goes on) or end the program. `keyCame` is called when a key ends a
+// wait. The watch outlives AttachInput; an empty watch removes it.
+struct KeyWaitWatch {
+    std::function<std::optional<std::chrono::steady_clock::time_point>()> due;
+    std::function<void()> fire;
+    std::function<void()> keyCame;
+};
+void SetKeyWaitWatch(KeyWaitWatch watch);
+
+// When the last key came (a key wait's or a poll's); the time of AttachInput before the first.
+std::chrono::steady_clock::time_point LastKeyTime();
+
 // One key if one is there, without waiting (beyond the ESC delay for a held-back ESC).
 KeyRead PollKey();
 // For long work that polls the keyboard only now and then but takes keys already waiting as

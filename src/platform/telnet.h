@@ -9,8 +9,10 @@
 
 namespace platform::telnet {
 
-// How the caller's line carries bytes: as they are, or inside the telnet protocol.
-enum class LineProtocol { Plain, Telnet };
+// How the caller's line carries bytes: as they are, or inside the telnet protocol; on a quiet
+// telnet line the other end has negotiated already, so this side offers nothing of its own but
+// still takes the commands out of the input, answers requests and doubles a data byte 255.
+enum class LineProtocol { Plain, Telnet, QuietTelnet };
 
 inline constexpr unsigned char Iac = 255;
 inline constexpr unsigned char Dont = 254;

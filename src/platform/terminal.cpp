@@ -354,7 +354,7 @@ void SendBytes(Output& output, std::string_view bytes) {
 
 // Sends what the terminal is to show; on a telnet line a data byte 255 goes as two.
 void Send(Output& output, std::string_view bytes) {
-    if (output.protocol == telnet::LineProtocol::Telnet) {
+    if (output.protocol != telnet::LineProtocol::Plain) {
         SendBytes(output, telnet::EscapeOutput(bytes));
     } else {
         SendBytes(output, bytes);
@@ -443,7 +443,7 @@ void SetEncoding(Encoding encoding) {
 void SendTelnetCommands(std::string_view commands) {
     Output& output = State();
     const std::lock_guard lock(output.mutex);
-    if (output.attached && output.protocol == telnet::LineProtocol::Telnet) {
+    if (output.attached && output.protocol != telnet::LineProtocol::Plain) {
         SendBytes(output, commands);
     }
 }

@@ -24,9 +24,11 @@ std::string DoorFile(const std::string& level, const std::string& minutes) {
 // On-line with the door file: the colour question ("y"), the opening screen and the access
 // screen each take a key; the screen at the access screen's wait.
 platform::ScreenSnapshot AccessScreenFor(const testsupport::ScratchDirectory& directory,
-                                         const std::string& doorBytes) {
+                                         const std::string& doorBytes,
+                                         int addressLevel = frame::DefaultAddressLevel) {
     testsupport::WriteBytes(directory / "DORINFO1.DEF", doorBytes);
     frame::Settings settings;
+    settings.addressLevel = addressLevel;
     settings.runMode = frame::RunMode::Online;
     settings.doorFile = (directory / "DORINFO1.DEF").string();
     const auto run = testsupport::RunHeadless(settings, {"y", "k", "k"});
@@ -82,6 +84,35 @@ TEST(AccessScreen, Level30IsToldToEnjoyAndNothingMore) {
               " RBBS-PC reports you have access to property addresses, enjoy! ");
     EXPECT_TRUE(RunHasAttribute(s, 10, 1, 62, Title));
     for (int row = 11; row <= 22; ++row) EXPECT_EQ(Text(s, row, 1, 80), std::string(80, ' '));
+}
+
+// --address-level: the notice names the level, and the caller's level is measured against it.
+TEST(AccessScreen, TheAddressLevelIsTheSettingsOne) {
+    struct Case {
+        int addressLevel;
+        const char* level;
+        const char* notice;
+        bool granted;
+    };
+    const Case cases[] = {
+        {50, "49", " The address of homes are NOT available to users under security level 50.  ",
+         false},
+        {50, "50", " The address of homes are NOT available to users under security level 50.  ",
+         true},
+        {0, "0", " The address of homes are NOT available to users under security level 0.   ",
+         true},
+        {-5, "-6", " The address of homes are NOT available to users under security level -5.  ",
+         false},
+        {100, "32767",
+         " The address of homes are NOT available to users under security level 100. ", true},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScratchDirectory directory;
+        const auto s = AccessScreenFor(directory, DoorFile(c.level, "45"), c.addressLevel);
+        EXPECT_EQ(Text(s, 8, 1, 75), c.notice) << c.addressLevel;
+        EXPECT_EQ(Text(s, 10, 1, 9), c.granted ? " RBBS-PC " : "      RBB") << c.level;
+        EXPECT_EQ(door::AddressVisible(), c.granted) << c.level;
+    }
 }
 
 struct DamagedCase {

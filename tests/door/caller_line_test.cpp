@@ -69,10 +69,24 @@ TEST_F(CallerLineTest, Door32TelnetWithAConnectedSocketMakesItTheLine) {
         const door::CallerLine line = Choose(name, Door32("2", handle));
         EXPECT_EQ(line.inputFd, connected_[0]) << name;
         EXPECT_EQ(line.outputFd, connected_[0]) << name;
-        EXPECT_EQ(line.protocol, LineProtocol::Telnet) << name;
+        // The board has negotiated telnet already: this side only answers.
+        EXPECT_EQ(line.protocol, LineProtocol::QuietTelnet) << name;
         EXPECT_EQ(line.refusal, "") << name;
         // Nothing the program starts inherits the caller's socket.
         EXPECT_NE(::fcntl(connected_[0], F_GETFD) & FD_CLOEXEC, 0) << name;
+    }
+}
+
+TEST_F(CallerLineTest, TheSocketProtocolIsTheSettingsOne) {
+    const std::string handle = std::to_string(connected_[0]);
+    testsupport::WriteBytes(directory_ / "DOOR32.SYS", Door32("2", handle));
+    const std::string doorFile = (directory_ / "DOOR32.SYS").string();
+    for (const LineProtocol protocol :
+         {LineProtocol::Telnet, LineProtocol::Plain, LineProtocol::QuietTelnet}) {
+        const door::CallerLine line =
+            door::ChooseCallerLine({frame::RunMode::Online, false, doorFile, protocol});
+        EXPECT_EQ(line.inputFd, connected_[0]);
+        EXPECT_EQ(line.protocol, protocol);
     }
 }
 

@@ -99,13 +99,15 @@ TEST(DoorFileLines, TheEndOfFileMarkIsNotPartOfLine13AndTabsStay) {
     EXPECT_EQ(lines[13], "LAST");
 }
 
-TEST(DoorFileLines, LinesPastThe13thAreNotKept) {
+TEST(DoorFileLines, LinesPastThe52ndAreNotKept) {
     testsupport::ScratchDirectory directory;
     std::string bytes = DorinfoCrLf("30", "45");
-    for (int i = 0; i < 1000; ++i) bytes += "MORE\r\n";
+    for (int i = 14; i <= 1000; ++i) bytes += "MORE" + std::to_string(i) + "\r\n";
     testsupport::WriteBytes(directory / "D.DEF", bytes);
     const door::DoorInfo info = door::ReadDoorFile((directory / "D.DEF").string());
     EXPECT_EQ(info.lines[13], "-1");
+    EXPECT_EQ(info.lines[52], "MORE52");
+    EXPECT_EQ(info.lines.size(), 53u);
     EXPECT_EQ(info.SecurityLevel, 30);
 }
 
@@ -193,6 +195,142 @@ TEST(DoorFilePlace, OfflineTheFileIsNeverRead) {
     EXPECT_EQ(door::Caller.SecurityLevel, 99);
     screen::CurrentRunMode = screen::RunMode::Offline;
     door::Caller = door::DoorInfo{};
+}
+
+}  // namespace
+
+namespace {
+
+// A DOOR.SYS of 52 lines (the long form) or 31 (the short form), with the lines used given.
+std::string DoorSys(const std::string& port, const std::string& node, const std::string& name,
+                    const std::string& level, const std::string& minutes,
+                    const std::string& graphics, int lineCount = 52) {
+    std::vector<std::string> lines{port,           "38400",      "8",          node,
+                                   "38400",        "Y",          "N",          "Y",
+                                   "Y",            name,         "SALEM, OR",  "503 555-0100",
+                                   "503 555-0101", "SECRET",     level,        "12",
+                                   "01/02/26",     "3600",       minutes,      graphics,
+                                   "24",           "N",          "1",          "1",
+                                   "12/31/99",     "7",          "Z",          "0",
+                                   "0",            "0",          "9999"};
+    while (static_cast<int>(lines.size()) < lineCount) lines.push_back("X");
+    lines.resize(static_cast<std::size_t>(lineCount));
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+struct FormatCase {
+    const char* file;
+    std::string bytes;
+    std::string first;
+    std::string last;
+    int level;
+    int minutes;
+    int node;
+    door::Graphics graphics;
+    std::string problem;  // empty: none
+};
+
+class DoorFileFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DoorFileFormats, GiveTheCallersValues) {
+    const FormatCase& c = GetParam();
+    testsupport::ScratchDirectory directory;
+    testsupport::WriteBytes(directory / c.file, c.bytes);
+    const std::string path = (directory / c.file).string();
+    const door::DoorInfo info = door::ReadDoorFile(path);
+    EXPECT_EQ(info.UserFirstName, c.first);
+    EXPECT_EQ(info.UserLastName, c.last);
+    EXPECT_EQ(info.SecurityLevel, c.level);
+    EXPECT_EQ(info.MinutesLeft, c.minutes);
+    EXPECT_EQ(info.node, c.node);
+    EXPECT_EQ(info.graphics, c.graphics);
+    EXPECT_EQ(info.problem, c.problem.empty() ? "" : "the door file " + path + " " + c.problem);
+}
+
+using door::Graphics;
+const std::string NotItsLines = "does not have the lines of its format; the caller has security "
+                                "level 0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DoorFileFormats,
+    ::testing::Values(
+        FormatCase{"DOOR.SYS", DoorSys("COM1:", "3", "Rick Greer", "110", "126", "GR"), "Rick",
+                   "Greer", 110, 126, 3, Graphics::Ansi, ""},
+        FormatCase{"door.sys", DoorSys("COM0:", "12", "Ann  Marie Lee", "29", "5", "NG"), "Ann",
+                   "Marie Lee", 29, 5, 12, Graphics::Plain, ""},
+        FormatCase{"Door.Sys", DoorSys("COM2:", "1", "Pat", "30.5", "59.5", "7E", 31), "Pat", "",
+                   30, 60, 1, Graphics::Plain, ""},
+        FormatCase{"DOOR.SYS", DoorSys("COM1:", "2", "Al Bo", "50", "9", "RIP"), "Al", "Bo", 50, 9,
+                   2, Graphics::Ansi, ""},
+        FormatCase{"DOOR.SYS", DoorSys("COM1:", "2", "Al Bo", "50", "9", "??"), "Al", "Bo", 50, 9,
+                   2, Graphics::Unknown, ""},
+        // A DORINFO1.DEF under the name DOOR.SYS: line 1 names no port.
+        FormatCase{"DOOR.SYS",
+                   "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n1\r\n"
+                   "99\r\n45\r\n-1\r\n",
+                   "1", "", 0, 0, 0, Graphics::Unknown, NotItsLines},
+        FormatCase{"DOOR.SYS", DoorSys("COM1:", "2", "Al Bo", "HIGH", "9", "GR"), "Al", "Bo", 0, 9,
+                   2, Graphics::Ansi, NotItsLines},
+        FormatCase{"DOOR.SYS", "COM1:\r\n38400\r\n8\r\n1\r\n", "", "", 0, 0, 1, Graphics::Unknown,
+                   NotItsLines},
+        FormatCase{"DORINFO3.DEF",
+                   "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n0\r\n"
+                   "31\r\n45\r\n-1\r\n",
+                   "MARY", "JONES", 31, 45, 3, Graphics::Plain, ""},
+        FormatCase{"dorinfo.12",
+                   "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n1\r\n"
+                   "31\r\n45\r\n-1\r\n",
+                   "MARY", "JONES", 31, 45, 12, Graphics::Ansi, ""},
+        FormatCase{"DORINFO1.DEF", "A\nB\nC\nD\nE\nF\nANN\nLEE\n", "ANN", "LEE", 0, 0, 1,
+                   Graphics::Unknown, NotItsLines},
+        FormatCase{"DOOR32.SYS",
+                   "2\r\n7\r\n38400\r\nSOME BBS 1.0\r\n0\r\nJane Q Public\r\nJQ\r\n35\r\n20\r\n"
+                   "1\r\n4\r\n",
+                   "Jane", "Q Public", 35, 20, 4, Graphics::Plain, ""},
+        FormatCase{"DOOR32.SYS",
+                   "2\r\n7\r\n38400\r\nSOME BBS 1.0\r\n1\r\nJane Q Public\r\nJQ\r\nLOTS\r\n20\r\n"
+                   "1\r\n4\r\n",
+                   "Jane", "Q Public", 0, 20, 4, Graphics::Ansi, NotItsLines},
+        // Of a name no board uses: read as a DORINFO1.DEF, as always.
+        FormatCase{"CALLER.TXT",
+                   "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n1\r\n"
+                   "31\r\n45\r\n-1\r\n",
+                   "MARY", "JONES", 31, 45, 0, Graphics::Ansi,
+                   "is not named DORINFO<n>.DEF, DOOR.SYS or DOOR32.SYS; it is read as a "
+                   "DORINFO1.DEF"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(DoorFileFormats, AFileThatCannotBeReadIsSaidToBeSo) {
+    testsupport::ScratchDirectory directory;
+    std::filesystem::create_directory(directory / "DOOR.SYS");
+    for (const auto& path : {directory / "DORINFO1.DEF", directory / "DOOR.SYS"}) {
+        const door::DoorInfo info = door::ReadDoorFile(path.string());
+        EXPECT_EQ(info.SecurityLevel, 0);
+        EXPECT_EQ(info.problem, "the door file " + path.string() +
+                                    " cannot be read; the caller has security level 0");
+    }
+}
+
+TEST(DoorFileFormats, AreToldApartByTheNameInAnyCase) {
+    struct Case {
+        const char* path;
+        door::DoorFileFormat format;
+    };
+    const Case cases[] = {
+        {"/bbs/DOOR.SYS", door::DoorFileFormat::DoorSys},
+        {"door.sys", door::DoorFileFormat::DoorSys},
+        {"/bbs/node2/Door32.Sys", door::DoorFileFormat::Door32},
+        {"/rbbs/DORINFO1.DEF", door::DoorFileFormat::Dorinfo},
+        {"dorinfo12.def", door::DoorFileFormat::Dorinfo},
+        {"DORINFO.DEF", door::DoorFileFormat::Dorinfo},
+        {"DORINFO.3", door::DoorFileFormat::Dorinfo},
+        {"DOOR.SYS.BAK", door::DoorFileFormat::Unknown},
+        {"/bbs/DOOR.SYS/x", door::DoorFileFormat::Unknown},
+        {"CHAIN.TXT", door::DoorFileFormat::Unknown},
+    };
+    for (const Case& c : cases) EXPECT_EQ(door::FormatOfDoorFile(c.path), c.format) << c.path;
 }
 
 }  // namespace

@@ -133,3 +133,65 @@ TEST(Settings, DataDirectoryAndLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Settings, NodeSocketLimitsAndAddressLevel) {
+    const auto parsed = ParseSettings({"--node", "3", "--socket=raw", "--idle-minutes", "10",
+                                       "--time-limit", "--address-level", "50"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.settings.node, 3);
+    EXPECT_EQ(parsed.settings.socketKind, frame::SocketKind::Raw);
+    EXPECT_EQ(parsed.settings.idleMinutes, 10);
+    EXPECT_TRUE(parsed.settings.timeLimit);
+    EXPECT_EQ(parsed.settings.addressLevel, 50);
+    EXPECT_EQ(ParseSettings({"--socket", "telnet"}).settings.socketKind, frame::SocketKind::Telnet);
+    const auto defaults = ParseSettings({});
+    EXPECT_EQ(defaults.settings.node, std::nullopt);
+    EXPECT_EQ(defaults.settings.socketKind, frame::SocketKind::Unsaid);
+    EXPECT_EQ(defaults.settings.idleMinutes, 0);
+    EXPECT_FALSE(defaults.settings.timeLimit);
+    EXPECT_EQ(defaults.settings.addressLevel, 30);
+}
+
+TEST(Settings, ValuesOutOfTheirRangeAreMistakes) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {{"--node", "0"}, "--node needs a whole number (the node) from 1 to 9999"},
+        {{"--node", "x"}, "--node needs a whole number (the node) from 1 to 9999"},
+        {{"--node", "10000"}, "--node needs a whole number (the node) from 1 to 9999"},
+        {{"--idle-minutes", "-1"}, "--idle-minutes needs a whole number of minutes from 0 to 1440"},
+        {{"--idle-minutes", "1.5"}, "--idle-minutes needs a whole number of minutes from 0 to 1440"},
+        {{"--address-level", "40000"},
+         "--address-level needs a whole number (a security level) from -32768 to 32767"},
+        {{"--socket", "ssh"}, "--socket must be telnet or raw, not \"ssh\""},
+        {{"--socket", ""}, "--socket must be telnet or raw, not \"\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseSettings(c.arguments).error, c.error) << c.error;
+    EXPECT_EQ(ParseSettings({"--address-level", "-32768"}).settings.addressLevel, -32768);
+    EXPECT_EQ(ParseSettings({"--idle-minutes", "0"}).settings.idleMinutes, 0);
+}
+
+TEST(Settings, TheDoorFileOfANode) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string doorFile;
+    };
+    const std::vector<Case> cases{
+        {{}, ""},
+        {{"--node", "3"}, "/rbbs/DORINFO3.DEF"},
+        {{"--node", "12", "--door-file", "/bbs/node{node}/DOOR32.SYS"}, "/bbs/node12/DOOR32.SYS"},
+        {{"--door-file", "/bbs/node{node}/DORINFO{node}.DEF"}, "/bbs/node1/DORINFO1.DEF"},
+        {{"--node", "2", "--door-file", "/bbs/DOOR.SYS"}, "/bbs/DOOR.SYS"},
+        {{"--node", "2", "--door-file", "/bbs/{nodes}/{node"}, "/bbs/{nodes}/{node"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame::DoorFileSetting(ParseSettings(c.arguments).settings), c.doorFile)
+            << c.doorFile;
+    }
+}
+
+}  // namespace

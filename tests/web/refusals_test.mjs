@@ -330,3 +330,20 @@ test("a door is given its line, its own door file and nothing of the server's", 
   first.socket.close();
   await waitForClose(first);
 });
+
+test("SIGTERM hangs up every call, then the server ends with status 0", async () => {
+  const server = await startServer(work);
+  const calls = [await call(server.port), await call(server.port)];
+  await Promise.all(calls.map((result) => waitForText(result, "Do you have a color monitor")));
+  const doors = doorPids(server.child.pid);
+  assert.equal(doors.length, 2);
+  server.child.kill("SIGTERM");
+  await waitFor("the server to end", () => server.exited, 10000);
+  assert.deepEqual(server.exited, { code: 0, signal: null });
+  for (const door of doors) assert.equal(processAlive(door), false, `door ${door} still there`);
+  await Promise.all(calls.map(waitForClose));
+  for (const result of calls)
+    assert.deepEqual(result.closed, { code: 1001, reason: "The board is closing. Please call again later." });
+  assert.match(server.log, /stopping: hanging up 2 calls\n/);
+  assert.equal((server.log.match(/call \d+ ended: server stopped, door /g) || []).length, 2);
+});

@@ -71,6 +71,7 @@ constexpr std::string_view CallsFullReason =
 constexpr std::string_view AddressFullReason = "Too many calls from your address.";
 constexpr std::string_view CallEndedReason = "The call has ended.";
 constexpr std::string_view DoorFailedReason = "The door could not be started.";
+constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
 
 beast::string_view Text(std::string_view text) { return {text.data(), text.size()}; }
 
@@ -174,7 +175,9 @@ class Call : public std::enable_shared_from_this<Call> {
 
     ~Call() { child::RemovePrivateDirectory(directory_); }
 
-    void Accept(http::request<http::empty_body> request, std::string_view refusal) {
+    // The limits are looked at when the handshake is done, just before the door would start,
+    // so calls whose handshakes overlap cannot pass them together.
+    void Accept(http::request<http::empty_body> request) {
         beast::get_lowest_layer(ws_).expires_never();
         websocket::stream_base::timeout timeouts{HandshakeWait, SilentLineWait, true};
         ws_.set_option(timeouts);
@@ -182,9 +185,10 @@ class Call : public std::enable_shared_from_this<Call> {
             [](websocket::response_type& response) { AddSafetyHeaders(response); }));
         ws_.read_message_max(LargestCallerMessage);
         ws_.binary(true);
-        ws_.async_accept(request, [self = shared_from_this(), refusal](beast::error_code error) {
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
             if (error)
                 return self->state_.Log(self->address_, "handshake failed: " + error.message());
+            const std::string_view refusal = CallRefusal(self->state_, self->address_);
             if (!refusal.empty()) return self->Refuse(refusal);
             self->StartDoor();
         });
@@ -209,10 +213,12 @@ class Call : public std::enable_shared_from_this<Call> {
     void HangUp(std::string_view why) {
         if (ending_.empty()) ending_ = why;
         HangUpDoor();
-        if (ws_.is_open()) {
-            beast::error_code ignored;
-            beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        }
+    }
+
+    // The server is stopping: the door is hung up and the caller told why.
+    void Stop() {
+        HangUp("server stopped");
+        CloseCaller(ServerStoppedReason, websocket::close_code::going_away);
     }
 
   private:
@@ -413,9 +419,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
                          "This page may not call here.\n", false);
         }
-        const std::string_view refusal = CallRefusal(state_, address_);
         auto call = std::make_shared<Call>(state_, std::move(stream_), address_);
-        call->Accept(std::move(request), refusal);
+        call->Accept(std::move(request));
     }
 
     void Reply(const http::request<http::empty_body>& request, http::status status,
@@ -527,7 +532,7 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page, std::ostrea
                   "stopping: hanging up " + std::to_string(state.callsByDoor.size()) + " calls");
         beast::error_code ignored;
         acceptor.close(ignored);
-        for (auto& [pid, call] : state.callsByDoor) call->HangUp("server stopped");
+        for (auto& [pid, call] : state.callsByDoor) call->Stop();
         if (state.callsByDoor.empty()) state.io.stop();
         stopTimer.expires_after(StopGrace);
         stopTimer.async_wait([&](beast::error_code) { state.io.stop(); });

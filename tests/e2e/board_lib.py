@@ -1,0 +1,225 @@
+"""Helpers of the board tests: a board's listening socket on 127.0.0.1, a caller on it with
+just enough of a terminal for the renderer's output, and the door started for the call."""
+
+import os
+import select
+import socket
+import subprocess
+import time
+
+IAC, WILL, WONT, DO, DONT, SB, SE = 255, 251, 252, 253, 254, 250, 240
+WAIT_SECONDS = 15
+
+
+class Screen:
+    """Cursor moves, clears and text of the renderer's output, as code page 437."""
+
+    def __init__(self):
+        self.rows = [[" "] * 80 for _ in range(25)]
+        self.row, self.col = 0, 0
+        self.pending = b""
+
+    def feed(self, data):
+        data = self.pending + data
+        self.pending = b""
+        i = 0
+        while i < len(data):
+            b = data[i]
+            if b == 0x1B:
+                end = self.sequence_end(data, i)
+                if end is None:
+                    self.pending = data[i:]
+                    return
+                self.control(data[i:end])
+                i = end
+                continue
+            if b not in (13, 10) and self.row < 25 and self.col < 80:
+                self.rows[self.row][self.col] = bytes([b]).decode("cp437")
+                self.col += 1
+            i += 1
+
+    @staticmethod
+    def sequence_end(data, i):
+        if i + 1 >= len(data):
+            return None
+        if data[i + 1] != ord("["):
+            return i + 2
+        j = i + 2
+        while j < len(data) and not (0x40 <= data[j] <= 0x7E):
+            j += 1
+        return j + 1 if j < len(data) else None
+
+    def control(self, seq):
+        if len(seq) < 3 or seq[1] != ord("["):
+            return
+        final, params = chr(seq[-1]), seq[2:-1].decode("ascii", "replace")
+        if final == "H":
+            parts = (params.split(";") + ["1", "1"])[:2]
+            self.row, self.col = int(parts[0] or 1) - 1, int(parts[1] or 1) - 1
+        elif final == "J" and params == "2":
+            self.rows = [[" "] * 80 for _ in range(25)]
+
+    def text(self, row, col, width):
+        return "".join(self.rows[row - 1][col - 1:col - 1 + width])
+
+    def contains(self, wanted):
+        return any(wanted in "".join(r) for r in self.rows)
+
+
+class Caller:
+    """One caller; telnet commands are taken out of what comes and kept in `commands`."""
+
+    def __init__(self, sock, telnet=True):
+        self.sock, self.telnet = sock, telnet
+        self.screen = Screen()
+        self.state, self.verb = 0, 0
+        self.commands = []  # (verb, option) received
+        self.raw = b""      # every byte received
+
+    def strip_telnet(self, data):
+        out = bytearray()
+        for b in data:
+            if self.state == 0:
+                if b == IAC:
+                    self.state = 1
+                else:
+                    out.append(b)
+            elif self.state == 1:
+                if b == IAC:
+                    out.append(b)
+                    self.state = 0
+                elif b in (WILL, WONT, DO, DONT):
+                    self.verb, self.state = b, 2
+                elif b == SB:
+                    self.state = 3
+                else:
+                    self.state = 0
+            elif self.state == 2:
+                self.commands.append((self.verb, b))
+                self.state = 0
+            elif self.state == 3:
+                self.state = 4 if b == IAC else 3
+            elif self.state == 4:
+                self.state = 0 if b == SE else 3
+        return bytes(out)
+
+    def pump(self, timeout):
+        ready, _, _ = select.select([self.sock], [], [], timeout)
+        if not ready:
+            return True
+        try:
+            data = self.sock.recv(65536)
+        except ConnectionResetError:
+            return False
+        if not data:
+            return False
+        self.raw += data
+        self.screen.feed(self.strip_telnet(data) if self.telnet else data)
+        return True
+
+    def wait_anywhere(self, text, seconds=WAIT_SECONDS):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.screen.contains(text):
+                return True
+            if not self.pump(0.05):
+                return self.screen.contains(text)
+        return False
+
+    def wait_row(self, row, col, text, seconds=WAIT_SECONDS):
+        """True when the row shows the text at the column within the time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.screen.text(row, col, len(text)) == text:
+                return True
+            if not self.pump(0.05):
+                break
+        return self.screen.text(row, col, len(text)) == text
+
+    def wait_closed(self, seconds):
+        """True when the door closes the line within the time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if not self.pump(0.2):
+                return True
+        return False
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def key(self, text):
+        self.sock.sendall(text.encode("latin-1"))
+
+
+def write_lines(path, lines):
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("latin-1"))
+
+
+def dorinfo_lines(first, last, level, minutes):
+    return ["RBBS-PC", "SYSOP", "NAME", "COM0", "0 BAUD,N,8,1", "0", first, last,
+            "PORTLAND, OR", "1", str(level), str(minutes), "-1"]
+
+
+def door32_lines(handle, name, level, minutes, node):
+    return ["2", str(handle), "38400", "TEST BOARD", "1", name, "HANDLE", str(level),
+            str(minutes), "1", str(node)]
+
+
+def doorsys_lines(node, name, level, minutes, graphics="GR"):
+    lines = ["COM1:", "38400", "8", str(node), "38400", "Y", "N", "Y", "Y", name, "SALEM, OR",
+             "503 555-0100", "503 555-0101", "SECRET", str(level), "12", "01/02/26", "3600",
+             str(minutes), graphics]
+    return lines + ["0"] * (52 - len(lines))
+
+
+class Board:
+    """A listening socket; each call is an accepted connection handed to a door."""
+
+    def __init__(self, kestrova, directory):
+        self.kestrova, self.directory = kestrova, directory
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+
+    def call(self, args, on_socket=None, stderr=None, cwd=None, telnet=True):
+        """Starts the door for a new caller: with `on_socket` (a function of the socket's
+        handle writing the door file) the socket is handed over by number, otherwise it is the
+        door's standard input and output."""
+        client = socket.create_connection(("127.0.0.1", self.port), timeout=WAIT_SECONDS)
+        conn, _ = self.listener.accept()
+        if on_socket is not None:
+            on_socket(conn.fileno())
+            process = subprocess.Popen([self.kestrova] + args, cwd=cwd or self.directory,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stderr=stderr or subprocess.DEVNULL,
+                                       pass_fds=(conn.fileno(),), close_fds=True)
+        else:
+            process = subprocess.Popen([self.kestrova] + args, cwd=cwd or self.directory,
+                                       stdin=conn, stdout=conn,
+                                       stderr=stderr or subprocess.DEVNULL, close_fds=True)
+        conn.close()
+        return Caller(client, telnet), process
+
+
+def exit_status(process, seconds):
+    try:
+        return process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return None
+
+
+def log_lines(path):
+    """The log's lines without their date and time, and durations as D."""
+    import re
+    if not os.path.exists(path):
+        return []
+    lines = []
+    with open(path, encoding="ascii", errors="replace") as f:
+        for line in f.read().splitlines():
+            line = re.sub(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ", "", line)
+            lines.append(re.sub(r" after \d+:\d\d:\d\d,", " after D,", line))
+    return lines
