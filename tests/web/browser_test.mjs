@@ -270,7 +270,8 @@ test("a door that ends closes the call, and the page tells how to call again", a
   assert.equal(await statusText(page),
     "The call has ended. To call again, reload this page or press Call again.");
   assert.equal(await page.$eval("#again", (element) => element.hidden), false);
-  assert.match(server.log, /call \d+ ended: door ended, door exit status 0, after \d+ s/);
+  await waitFor("the call's end in the log",
+    () => /call \d+ ended: door ended, door exit status 0, after \d+ s/.test(server.log));
   await waitFor("the door's own quit line", () => /end \(quit\)/.test(doorLog()));
 
   // Call again: a new door, from the colour question on.

@@ -223,7 +223,8 @@ test("an oversized message or frame ends the call and hangs up its door", async 
   assert.equal(big.closed.code, 1009);
   await waitFor("the door to end", () => !processAlive(door));
   assert.match(server.log, /call \d+ refused a message over 1024 bytes\n/);
-  assert.match(server.log, /call \d+ ended: refused: message too big, door exit status 0/);
+  await waitFor("the call's end in the log",
+    () => /call \d+ ended: refused: message too big, door exit status 0/.test(server.log));
 
   // A frame header announcing 2^40 bytes: the server does not wait for them.
   const raw = await new Promise((resolve) => {
