@@ -57,12 +57,15 @@ std::string LogLineStart(const platform::DateAndTime& when, int node) {
            TwoDigits(when.time.seconds) + " node " + std::to_string(node) + ": ";
 }
 
-std::string EscapedForLog(std::string_view text, std::size_t longest) {
+namespace {
+
+// Every byte outside printable ASCII as \xHH, a backslash as two; with `quotes`, " as \" too.
+std::string Escaped(std::string_view text, std::size_t longest, bool quotes) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string shown;
     for (const char c : text.substr(0, longest)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if ((quotes && c == '"') || c == '\\') {
             shown += '\\';
             shown += c;
         } else if (byte >= 0x20 && byte < 0x7F) {
@@ -74,6 +77,12 @@ std::string EscapedForLog(std::string_view text, std::size_t longest) {
         }
     }
     return text.size() > longest ? shown + "..." : shown;
+}
+
+}  // namespace
+
+std::string EscapedForLog(std::string_view text, std::size_t longest) {
+    return Escaped(text, longest, true);
 }
 
 std::string_view CallEndName(CallEnd how) {
@@ -114,7 +123,9 @@ void LogCallStart(const CallFacts& facts) {
     WriteLogLine(CallStartText(facts));
 }
 
-void LogProblem(std::string_view text) { WriteLogLine(text); }
+std::string PrintableForLog(std::string_view text) { return Escaped(text, 1000, false); }
+
+void LogProblem(std::string_view text) { WriteLogLine(PrintableForLog(text)); }
 
 void NoteDatabaseOpened(std::string_view homeFile) {
     std::vector<std::string>& databases = State.callLog.record.databases;

@@ -56,7 +56,10 @@ std::string_view CallEndName(CallEnd how);
 void OpenCallLog(const std::string& path);
 // Every line from here on carries this node; the call's clock starts.
 void LogCallStart(const CallFacts& facts);
-// A problem a sysop must see ("error: ..." or "warning: ..."), logged as it is given.
+// `text` with every byte outside printable ASCII (of a path, say) and every backslash escaped as
+// in EscapedForLog, quotes left as they are; at most 1000 bytes of it.
+std::string PrintableForLog(std::string_view text);
+// A problem a sysop must see ("error: ..." or "warning: ..."), logged as PrintableForLog shows it.
 void LogProblem(std::string_view text);
 // The home file of a database the caller opened.
 void NoteDatabaseOpened(std::string_view homeFile);

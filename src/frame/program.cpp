@@ -167,7 +167,7 @@ namespace {
 
 // A problem that ends the run before it starts: on standard error and in the call log.
 int Refuse(const std::string& problem) {
-    std::fprintf(stderr, "kestrova: %s.\n", problem.c_str());
+    std::fprintf(stderr, "kestrova: %s.\n", PrintableForLog(problem).c_str());
     LogProblem("error: " + problem);
     LogCallEnd(CallEnd::Error, 0);
     return 1;
@@ -199,7 +199,7 @@ int RunToEnd(const Settings& settings) {
 
 // A problem the sysop must see that does not stop the call: on standard error and in the log.
 void Warn(const std::string& problem) {
-    std::fprintf(stderr, "kestrova: warning: %s.\n", problem.c_str());
+    std::fprintf(stderr, "kestrova: warning: %s.\n", PrintableForLog(problem).c_str());
     LogProblem("warning: " + problem);
 }
 
@@ -235,8 +235,7 @@ std::string StartCall(const Settings& settings) {
                           info.MinutesLeft);
     if (!settings.dataDirectory.empty() &&
         !platform::directory::IsReadableDirectory(settings.dataDirectory)) {
-        return "the directory " + EscapedForLog(settings.dataDirectory, 200) +
-               " (--dir) cannot be read";
+        return "the directory " + settings.dataDirectory + " (--dir) cannot be read";
     }
     return {};
 }

@@ -44,6 +44,12 @@ TEST(CallLogText, BytesFromOutsideAreEscaped) {
     EXPECT_EQ(frame::EscapedForLog("abcd", 4), "abcd");
 }
 
+TEST(CallLogText, ProblemsKeepTheirQuotesButNoControlBytes) {
+    EXPECT_EQ(frame::PrintableForLog("the door file /a\x1b[2J\\b names \"9\""),
+              "the door file /a\\x1B[2J\\\\b names \"9\"");
+    EXPECT_EQ(frame::PrintableForLog(std::string(1200, 'x')), std::string(1000, 'x') + "...");
+}
+
 TEST(CallLogText, StartLines) {
     frame::CallFacts caller{true, 2, "Pat \"P\" Caller", 30, 42};
     EXPECT_EQ(frame::CallStartText(caller),
