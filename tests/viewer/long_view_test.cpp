@@ -165,6 +165,27 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ToggledGoToThenAbort", 3, {"G", "t", "A"}, 1, 1, 1, LetterLine, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A search that found 9000 homes lists the first 8000: the long view goes up to home 8000 and
+// there says all are displayed, as at the last home of a shorter list; go-to stops at 8000 too.
+TEST(LongViewPastTheList, MoreThan8000HomesFoundEndAtHome8000) {
+    ResetViewerState();
+    MatchedDatabase database(NumberedHomes(1), std::vector<int>(8000, 2));
+    search::MatchCounts[search::AllItemsCount] = 9000;
+    std::vector<std::string> keys{"G"};
+    keys.insert(keys.end(), 7999, "U");
+    keys.insert(keys.end(), {"U", "x", Enter, "N"});
+    const ScreenRun run = RunScreen(viewer::ShowLongView, keys);
+    ASSERT_TRUE(run.ranOut);
+    ASSERT_EQ(run.atKeyWaits.size(), keys.size() + 1);
+    const platform::ScreenSnapshot& lastUp = run.atKeyWaits.at(8001);
+    EXPECT_EQ(Text(lastUp, 22, 45, 5), " 8000");
+    EXPECT_EQ(Trimmed(lastUp, 23), Trim(G1));
+    const platform::ScreenSnapshot& atTheEnd = run.atKeyWaits.back();
+    EXPECT_EQ(Text(atTheEnd, 1, 1, 11), "Page 1 of 2");
+    EXPECT_EQ(Text(atTheEnd, 22, 45, 5), " 8000");
+    EXPECT_EQ(Trimmed(atTheEnd, 23), Trim(M1));
+}
+
 // The columns of row 23 in TitleText, for each line and wording.
 std::vector<int> TitleColumns(const platform::ScreenSnapshot& screen) {
     std::vector<int> columns;
