@@ -267,7 +267,9 @@ TEST(CallLogRun, AMissingDoorFileIsToldOfOnlyWhenOneWasNamed) {
         const std::string stderrText = testing::internal::GetCapturedStderr();
         const std::vector<std::string> lines = LoggedLines(scratch / "call.log");
         ASSERT_EQ(lines.size(), c.warning.empty() ? 2u : 3u) << c.doorFile;
-        if (!c.warning.empty()) EXPECT_EQ(lines[1], c.warning);
+        if (!c.warning.empty()) {
+            EXPECT_EQ(lines[1], c.warning);
+        }
         EXPECT_EQ(stderrText.empty(), c.warning.empty()) << stderrText;
     }
 }

@@ -312,3 +312,44 @@ test("a paste longer than 256 characters is refused whole; the keys reach nothin
   await waitForScreen(page, "Kestrova Version 2.11");
   await page.close();
 });
+
+test("the page sends the arrows, ESC, ENTER and the character keys, and nothing else", async () => {
+  // A stand-in door that shows every byte it receives, in hexadecimal, one line a message.
+  const door = path.join(work, "show-keys.mjs");
+  fs.writeFileSync(door, [
+    "#!/usr/bin/env node",
+    'process.stdout.write("ready\\r\\n");',
+    "process.stdin.on(\"data\", (bytes) => process.stdout.write(",
+    '  `got ${[...bytes].map((b) => b.toString(16).padStart(2, "0")).join(" ")}\\r\\n`));',
+    "",
+  ].join("\n"));
+  fs.chmodSync(door, 0o755);
+  const keysServer = await startServer(work, ["--kestrova", door]);
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${keysServer.url}/`);
+    await waitForScreen(page, "ready");
+    // Keys of the browser the program has no use for: none may reach the door.
+    for (const key of ["Tab", "F1", "F12", "Home", "End", "PageDown", "Insert", "Delete",
+      "Backspace"]) {
+      await page.keyboard.press(key);
+    }
+    for (const chord of [["Control", "l"], ["Control", "c"], ["Alt", "x"]]) {
+      await page.keyboard.down(chord[0]);
+      await page.keyboard.press(chord[1]);
+      await page.keyboard.up(chord[0]);
+    }
+    // The keys it understands, then a last one to know that everything before it has come.
+    for (const key of ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "Escape", "Enter", "a",
+      "Z", "5", " ", "-", "q"]) {
+      await page.keyboard.press(key);
+    }
+    await waitForScreen(page, "got 71");
+    const got = (await screenRows(page)).filter((row) => row.startsWith("got "))
+      .map((row) => row.slice(4)).join(" ");
+    assert.equal(got, "1b 5b 41 1b 5b 42 1b 5b 44 1b 5b 43 1b 0d 61 5a 35 20 2d 71");
+  } finally {
+    await page.close();
+    await keysServer.stop();
+  }
+});
