@@ -1,4 +1,4 @@
-// Fuzz target: the door-information file, read both as DORINFO1.DEF and as DOOR32.SYS.
+// Fuzz target: the door-information file, read as DORINFO1.DEF, DOOR.SYS and DOOR32.SYS.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,10 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes = fuzzsupport::AsText(data, size);
     fuzzsupport::WriteFile("DORINFO1.DEF", bytes);
     fuzzsupport::WriteFile("DOOR32.SYS", bytes);
+    fuzzsupport::WriteFile("DOOR.SYS", bytes);
     const door::DoorInfo dorinfo = door::ReadDoorFile("DORINFO1.DEF");
     const door::DoorInfo door32 = door::ReadDoorFile("DOOR32.SYS");
+    const door::DoorInfo doorSys = door::ReadDoorFile("DOOR.SYS");
     CheckLines(dorinfo);
     CheckLines(door32);
-    fuzzsupport::Require(dorinfo.lines == door32.lines, "both kinds read the same lines");
+    CheckLines(doorSys);
+    fuzzsupport::Require(dorinfo.lines == door32.lines && door32.lines == doorSys.lines,
+                         "every kind reads the same lines");
+    for (const door::DoorInfo* info : {&dorinfo, &door32, &doorSys}) {
+        fuzzsupport::Require(info->node >= 0, "a node is never negative");
+        // A file that does not fit its format never shows addresses.
+        fuzzsupport::Require(info->problem.empty() || info->SecurityLevel == 0,
+                             "a problem file gives level 0");
+        for (const char c : info->problem)
+            fuzzsupport::Require(c >= ' ' && c <= '~', "the problem text is printable");
+    }
     return 0;
 }
