@@ -25,6 +25,7 @@ TEST_PACKAGES=(
   man-db adduser              # the installed package's man pages; its postinst's adduser
   iproute2                    # ss shows the keep-alive timer of a caller's socket
   telnet                      # the socket-activated telnet service, called by Debian's client
+  x11-utils xfonts-encodings  # luit -encoding CP437 (its code page tables): a CP437 telnet caller
   systemd                     # systemd-socket-activate and systemd-analyze for the units
   openssh-server              # callers over SSH: the test runs its own sshd on loopback
   openssh-client              # ... and logs in with ssh -tt
