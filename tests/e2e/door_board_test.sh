@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kestrova under a board on 127.0.0.1: a DOOR.SYS, the node's door file (--node and {node}), a
-# door file of a name no board uses (the warning), the three kinds of DOOR32.SYS socket, TCP
+# door file of a name no board uses (the warning), a DOOR32.SYS socket that is not there (the
+# refusal), the three kinds of DOOR32.SYS socket, TCP
 # keep-alive on the caller's socket, and calls ended by --idle-minutes and --time-limit with
 # their notices; the call log's lines for each.
 set -euo pipefail
@@ -133,6 +134,23 @@ with open(errors_path, encoding="latin-1") as f:
     text = f.read()
 check(who, text == f"kestrova: warning: {warning}.\n", f"standard error [{text}]")
 
+
+# A DOOR32.SYS naming a socket that is not there: refused, on standard error and in the log.
+who = "refused socket"
+refused = os.path.join(folder("refused"), "DOOR32.SYS")
+write_lines(refused, door32_lines(987654, "Ray Caller", 30, 42, 6))
+log = os.path.join(WORK, "refused.log")
+done = subprocess.run([KESTROVA, "--online", "--door-file", refused, "--log", log], cwd=DEMO,
+                      stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT_SECONDS)
+problem = (f'{refused} names socket handle "987654" for the caller, which is not an open, '
+           "connected socket")
+check(who, done.returncode == 1, f"exit status {done.returncode}")
+check(who, done.stderr.decode("latin-1") == f"kestrova: {problem}.\n", f"standard error {done.stderr}")
+got = log_lines(log)
+check(who, got == ['node 6: start, caller "Ray Caller", level 30, minutes left 42',
+                   f"node 6: error: {problem}",
+                   'node 6: end (error) after D, caller "Ray Caller", level 30, databases none, '
+                   'searches 0'], f"log {got}")
 
 # The DOOR32.SYS socket, of each kind.
 def socket_call(kind):
