@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Past the most errors shown, one last line says how many more there were.
         fuzzsupport::Require(error.starts_with("FUZZ.CSV") || error.starts_with("... and "),
                              "errors name the file");
+        for (char c : error) {
+            const auto byte = static_cast<unsigned char>(c);
+            fuzzsupport::Require(byte >= 0x20 && byte != 0x7F, "errors carry no control byte");
+        }
     }
     return 0;
 }

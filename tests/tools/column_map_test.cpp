@@ -302,5 +302,27 @@ TEST(ColumnMapTest, ValuesThatMatchNoLabelAreCountedOncePerValue) {
     EXPECT_EQ(run.out, "NORTH: 317 homes written to NORTH.HMS and NORTH.DAT\n");
 }
 
+TEST(ColumnMapTest, AnAreasFileAlsoServesTheBuildersOwnColumns) {
+    testsupport::ScratchDirectory scratch;
+    testsupport::WriteBytes("homes.csv", "price,area\n90000,Portland\n95000,97211\n99000,141\n");
+    testsupport::WriteBytes("areas.txt", "portland = 141\n97211=142\n");
+    const ToolRun run = RunTool({"build", "homes.csv", "--name", "NORTH", "--description", "x",
+                                 "--areas", "areas.txt"});
+    ASSERT_EQ(run.status, ExitSuccess) << run.err;
+    const std::string index = testsupport::ReadBytes("NORTH.DAT");
+    const int areas[] = {4, 5, 4};  // 141, 142, 141
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(database::UnpackIndexRecord(index.data() + (i + 1) * 32).area, areas[i]) << i;
+
+    testsupport::WriteBytes("homes.csv", "price,area\n90000,Gresham\n");
+    const ToolRun refused = RunTool({"build", "homes.csv", "--name", "NORTH", "--description",
+                                     "x", "--areas", "areas.txt", "--force"});
+    EXPECT_EQ(refused.status, ExitDataError);
+    EXPECT_NE(refused.err.find("homes.csv line 2, column 2 (area): \"Gresham\" is not one of its "
+                               "labels"),
+              std::string::npos)
+        << refused.err;
+}
+
 }  // namespace
 }  // namespace tools

@@ -175,7 +175,13 @@ ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,
         }
         for (const MapLine& earlier : map.lines) {
             if (earlier.field == entry.field && earlier.part == entry.part) {
-                error(number, std::string(Trim(line.substr(0, equals))) + " is mapped twice (also line " +
+                const auto part = std::find_if(PartNames.begin(), PartNames.end(),
+                                               [&](const PartName& p) { return p.part == entry.part; });
+                const std::string named =
+                    entry.field + (entry.part == FieldPart::Whole
+                                       ? std::string()
+                                       : " (" + std::string(part->name) + ")");
+                error(number, named + " is mapped twice (also line " +
                                   std::to_string(earlier.line) + ")");
                 return;
             }
