@@ -10,7 +10,12 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 rm -rf "$out/src" "$out"/kestrova_* "$out"/kestrova-dbgsym_*
 mkdir -p "$out/src"
-for part in CMakeLists.txt src tools docs systemd debian; do cp -a "$top/$part" "$out/src/"; done
+# Every file of the sources, without the build folders (this one among them) and git's own.
+shopt -s nullglob
+for part in "$top"/* "$top"/.[!.]*; do
+  case "$(basename "$part")" in build* | .git) continue ;; esac
+  [ "$part" -ef "$out" ] || cp -a "$part" "$out/src/"
+done
 
 # Rebuilds reuse the compiler cache (debhelper gives the build a home of its own).
 if command -v ccache >/dev/null 2>&1; then
