@@ -53,21 +53,6 @@ std::string Fitted(SiteText which, std::string text) {
     return text;
 }
 
-// Decodes one UTF-8 sequence at `position`; nothing when the bytes there are not valid UTF-8.
-std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position) {
-    const auto lead = static_cast<unsigned char>(text[position]);
-    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (lead >= 0xF8 || length == 0 || position + length > text.size()) return std::nullopt;
-    char32_t code = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[position + i]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        code = (code << 6) | (next & 0x3F);
-    }
-    position += static_cast<std::size_t>(length);
-    return code;
-}
-
 std::optional<SiteText> TextForKey(std::string_view key) {
     for (int i = 0; i < static_cast<int>(SiteText::Count); ++i) {
         if (Places[i].key == key) return static_cast<SiteText>(i);
@@ -110,7 +95,7 @@ std::string ToCodePage437(std::string_view text) {
         unsigned char shown = byte;
         if (byte >= 0x80) {
             std::size_t next = position;
-            if (const auto code = DecodeUtf8(text, next)) {
+            if (const auto code = platform::cp437::DecodeUtf8(text, next)) {
                 shown = platform::cp437::FromCodePoint(*code).value_or('?');
                 position = next;
             } else {

@@ -1,6 +1,7 @@
 # Shared by the fault-table scripts: PORTLAND copies each with one fault, the listing files'
 # checksums, and the road from the shell through a search and the viewers back to the shell.
 # Sourced after lib.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/long_view_lib.sh"
 
 MKDB=$SAMPLES
 CASES="$WORK/cases"
@@ -41,28 +42,6 @@ expect_listing_files_untouched() {
   if [ -z "$stray" ]; then pass "nothing else written"; else fail "written: $stray"; fi
 }
 
-
-# From the shell to the main menu of the only database of the current directory.
-open_database() {
-  run_kestrova "$@"
-  wait_for "Press Any Key To Continue" >/dev/null || fail "no opening screen"
-  keys x
-  wait_for "Description Of Database" >/dev/null || fail "no database menu"
-  keys Enter
-}
-
-# On the main menu: 3 bedrooms or more, then the search; MATCHING is then the homes matching all.
-search_three_bedrooms() {
-  wait_for "Search Database For Matches" >/dev/null || fail "no main menu"
-  keys 3
-  wait_for "3 Bedroom" >/dev/null || fail "no bedrooms editor"
-  keys R R R
-  keys Enter
-  keys Enter
-  MATCHING=none
-  wait_for "Search Complete" >/dev/null || { fail "search did not complete"; return; }
-  MATCHING=$(row 16 | sed -n 's/.*Homes Matching All *- *\([0-9]*\).*/\1/p')
-}
 
 # After the search: the short list, then the long view on both pages of the first two homes,
 # and back to the shell. Every screen is checked to have its frame.

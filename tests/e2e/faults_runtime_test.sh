@@ -12,13 +12,7 @@ start_shell "$CASES/good"
 print_with() {
   local printer=$1 wanted=$2 most=$3 what=$4 started elapsed
   type_line "cd '$CASES/good'"
-  open_database "--printer '$printer'"
-  search_three_bedrooms
-  keys x
-  keys Down Enter
-  wait_for "View Menu" >/dev/null
-  keys L
-  wait_for "Page 1 of 2" >/dev/null
+  open_long_view "--printer '$printer'"
   started=$(date +%s)
   keys P
   for _ in $(seq 1 $((most * 10))); do screen_text | grep -qF "$wanted" && break; sleep 0.1; done
@@ -30,15 +24,7 @@ print_with() {
     screen_text
   fi
   keys x
-  keys Escape
-  wait_for "View Menu" >/dev/null
-  keys Q
-  wait_for "Search Database For Matches" >/dev/null
-  keys Escape
-  wait_for "Description Of Database" >/dev/null
-  keys Escape
-  expect_exit_zero
-  expect_terminal_restored
+  leave_long_view
 }
 
 print_with "/nonexistent/printer-command" "The printer cannot be reached." 10 "printer missing"

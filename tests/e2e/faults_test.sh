@@ -90,26 +90,12 @@ expect_terminal_restored
 save_in() {
   local dir=$1 wanted=$2 what=$3
   type_line "cd '$dir'"
-  open_database
-  search_three_bedrooms
-  keys x
-  keys Down Enter
-  wait_for "View Menu" >/dev/null
-  keys L
-  wait_for "Page 1 of 2" >/dev/null
+  open_long_view
   keys S
   if wait_for "$wanted" >/dev/null; then pass "$what: \"$wanted\""; else fail "$what: no message"; fi
   keys x
   expect_text 1 1 "Page 1 of 2"
-  keys Escape
-  wait_for "View Menu" >/dev/null
-  keys Q
-  wait_for "Search Database For Matches" >/dev/null
-  keys Escape
-  wait_for "Description Of Database" >/dev/null
-  keys Escape
-  expect_exit_zero
-  expect_terminal_restored
+  leave_long_view
 }
 
 # A device is never written to, /dev/full included: SAVEHOME.TXT is opened only as a file.

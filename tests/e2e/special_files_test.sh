@@ -4,6 +4,7 @@
 # that cannot be opened (the keyboard stays alive); the time from the key to the message is
 # printed. Exit status 0 and the terminal restored every time.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/long_view_lib.sh"
 
 MKDB=$SAMPLES
 now() { date +%s.%N; }
@@ -43,23 +44,7 @@ expect_terminal_restored
 # ---- SAVEHOME.TXT on S ----------------------------------------------------------------------
 
 type_line "cd '$WORK/save'"
-run_kestrova
-wait_for "Press Any Key To Continue" >/dev/null
-keys x
-wait_for "Description Of Database" >/dev/null
-keys Enter
-wait_for "Search Database For Matches" >/dev/null || fail "no main menu"
-keys 3
-wait_for "3 Bedroom" >/dev/null || fail "no bedrooms editor"
-keys R R R
-keys Enter
-keys Enter
-wait_for "Search Complete" >/dev/null || fail "search did not complete"
-keys x
-keys Down Enter
-wait_for "View Menu" >/dev/null || fail "no view menu"
-keys L
-wait_for "Page 1 of 2" >/dev/null || fail "no long view"
+open_long_view
 started=$(now)
 keys S
 if wait_for "SAVEHOME.TXT cannot be opened." >/dev/null; then
@@ -69,15 +54,7 @@ else
 fi
 keys x
 wait_for "Page 1 of 2" >/dev/null
-keys Escape
-wait_for "View Menu" >/dev/null
-keys Q
-wait_for "Search Database For Matches" >/dev/null
-keys Escape
-wait_for "Description Of Database" >/dev/null
-keys Escape
-expect_exit_zero
-expect_terminal_restored
+leave_long_view
 if [ -p "$WORK/save/SAVEHOME.TXT" ]; then pass "the FIFO is left as it was"; else fail "SAVEHOME.TXT replaced"; fi
 
 # ---- SITETEXT.TXT at start --------------------------------------------------------------------

@@ -51,4 +51,13 @@ TEST(SiteTexts, PlainCodePage437BytesPassThrough) {
     EXPECT_EQ(info::ToCodePage437("\xB3\xC4 ok"), "\xB3\xC4 ok");
 }
 
+// Only well-formed UTF-8 is decoded: an overlong form, a surrogate or a code point past U+10FFFF
+// is no character, and its bytes pass through as code page 437 bytes like any other.
+TEST(SiteTexts, MalformedUtf8PassesThroughAsBytes) {
+    EXPECT_EQ(info::ToCodePage437("\xC1\x81 overlong"), "\xC1\x81 overlong");
+    EXPECT_EQ(info::ToCodePage437("\xED\xA0\x80 surrogate"), "\xED\xA0\x80 surrogate");
+    EXPECT_EQ(info::ToCodePage437("\xF4\x90\x80\x80 past"), "\xF4\x90\x80\x80 past");
+    EXPECT_EQ(info::ToCodePage437("\xC3\xA9t\xC3\xA9"), "\x82t\x82");
+}
+
 }  // namespace
