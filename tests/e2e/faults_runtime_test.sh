@@ -74,7 +74,14 @@ type_line "cd '$CASES/good'"
 open_long_view
 # The page without the clock, which moves on meanwhile; once drawn whole (two reads agree).
 page_text() { screen_text | head -23 | sed -E '1s/[0-9]{2}:[0-9]{2}:[0-9]{2}[ap]m/##:##:##xm/'; }
-page_settled() { local a; a=$(page_text); sleep 0.1; [ "$a" = "$(page_text)" ]; }
+# Settled: the same in two reads in a row of wait_until's polling.
+page_settled() {
+  local now
+  now=$(page_text)
+  [ "$now" = "${LAST_PAGE:-}" ] && return 0
+  LAST_PAGE=$now
+  return 1
+}
 wait_until page_settled || true
 before=$(page_text)
 tm resize-window -t e2e -x 60 -y 20

@@ -49,7 +49,7 @@ expect_exit_zero
 # (The gap is the input under test, not a wait for the program.)
 split_down() {
   keys Escape
-  sleep 0.12
+  sleep 0.12  # the gap under test
   tm send-keys -t e2e -l "[B"
 }
 
