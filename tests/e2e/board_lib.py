@@ -5,6 +5,7 @@ import os
 import select
 import socket
 import subprocess
+import threading
 import time
 
 IAC, WILL, WONT, DO, DONT, SB, SE = 255, 251, 252, 253, 254, 250, 240
@@ -179,6 +180,8 @@ class Board:
     def __init__(self, kestrova, directory):
         self.kestrova, self.directory = kestrova, directory
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        # Calls placed from several threads take turns: each accept must be its own connection.
+        self.placing = threading.Lock()
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(16)
         self.port = self.listener.getsockname()[1]
@@ -187,8 +190,9 @@ class Board:
         """Starts the door for a new caller: with `on_socket` (a function of the socket's
         handle writing the door file) the socket is handed over by number, otherwise it is the
         door's standard input and output."""
-        client = socket.create_connection(("127.0.0.1", self.port), timeout=WAIT_SECONDS)
-        conn, _ = self.listener.accept()
+        with self.placing:
+            client = socket.create_connection(("127.0.0.1", self.port), timeout=WAIT_SECONDS)
+            conn, _ = self.listener.accept()
         if on_socket is not None:
             on_socket(conn.fileno())
             process = subprocess.Popen([self.kestrova] + args, cwd=cwd or self.directory,
