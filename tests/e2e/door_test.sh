@@ -8,19 +8,19 @@ set -euo pipefail
 
 KESTROVA=$(readlink -f "$1")
 SAMPLES=$(readlink -f "$2")
+HERE=$(dirname "$(readlink -f "$0")")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-door.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
 mkdir -p "$WORK/demo"
 "$SAMPLES" samples "$WORK/demo" >/dev/null
 
-exec python3 - "$KESTROVA" "$WORK" <<'PYTHON'
+exec env PYTHONPATH="$HERE" python3 - "$KESTROVA" "$WORK" <<'PYTHON'
 import hashlib, os, select, socket, subprocess, sys, threading, time
+from board_lib import IAC, WILL, WONT, DO, DONT, SB, SE, WAIT_SECONDS, Screen
 
 KESTROVA, WORK = sys.argv[1], sys.argv[2]
 DEMO = os.path.join(WORK, "demo")
-IAC, WILL, WONT, DO, DONT, SB, SE = 255, 251, 252, 253, 254, 250, 240
-WAIT_SECONDS = 15
 failures = []
 lock = threading.Lock()
 
@@ -34,61 +34,6 @@ def fail(who, text):
 def ok(who, text):
     with lock:
         print(f"ok: {who}: {text}", flush=True)
-
-
-class Screen:
-    """Just enough of a terminal for the renderer's output: cursor moves, clears, text."""
-
-    def __init__(self):
-        self.rows = [[" "] * 80 for _ in range(25)]
-        self.row, self.col = 0, 0
-        self.pending = b""
-
-    def feed(self, data):
-        data = self.pending + data
-        self.pending = b""
-        i = 0
-        while i < len(data):
-            b = data[i]
-            if b == 0x1B:
-                end = self.sequence_end(data, i)
-                if end is None:
-                    self.pending = data[i:]
-                    return
-                self.control(data[i:end])
-                i = end
-                continue
-            if b not in (13, 10) and self.row < 25 and self.col < 80:
-                self.rows[self.row][self.col] = bytes([b]).decode("cp437")
-                self.col += 1
-            i += 1
-
-    @staticmethod
-    def sequence_end(data, i):
-        if i + 1 >= len(data):
-            return None
-        if data[i + 1] != ord("["):
-            return i + 2
-        j = i + 2
-        while j < len(data) and not (0x40 <= data[j] <= 0x7E):
-            j += 1
-        return j + 1 if j < len(data) else None
-
-    def control(self, seq):
-        if len(seq) < 3 or seq[1] != ord("["):
-            return
-        final, params = chr(seq[-1]), seq[2:-1].decode("ascii", "replace")
-        if final == "H":
-            parts = (params.split(";") + ["1", "1"])[:2]
-            self.row, self.col = int(parts[0] or 1) - 1, int(parts[1] or 1) - 1
-        elif final == "J" and params == "2":
-            self.rows = [[" "] * 80 for _ in range(25)]
-
-    def text(self, row, col, width):
-        return "".join(self.rows[row - 1][col - 1 : col - 1 + width])
-
-    def contains(self, wanted):
-        return any(wanted in "".join(r) for r in self.rows)
 
 
 class Caller:

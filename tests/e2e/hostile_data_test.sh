@@ -5,6 +5,7 @@
 # 437, the terminal's title stays, it never enters the alternate screen, never rings, shows the
 # bytes as their glyphs, and the listing files stay as they were.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/long_view_lib.sh"
 
 mkdir -p "$WORK/db"
 "$SAMPLES" sample --name PORTLAND --out "$WORK/db" >/dev/null
@@ -47,18 +48,8 @@ expect_terminal_state() {
 # street name and the notes line as that encoding's glyphs show them.
 hostile_session() {
   local encoding=$1 street=$2 notes=$3
-  run_kestrova "$encoding"
-  wait_for "Press Any Key To Continue" >/dev/null
-  keys x
-  wait_for "Description Of Database" >/dev/null
-  keys Enter
-  wait_for "Search Database For Matches" >/dev/null
-  keys 3
-  wait_for "3 Bedroom" >/dev/null
-  keys R R R
-  keys Enter
-  keys Enter
-  wait_for "Search Complete" >/dev/null || fail "no search"
+  open_database "$encoding"
+  search_three_bedrooms
   keys x
   keys Down Enter
   wait_for "View Menu" >/dev/null || fail "no view menu"
@@ -79,15 +70,7 @@ hostile_session() {
   wait_for "Page 2 of 2" >/dev/null || fail "no page 2"
   expect_terminal_state "$encoding long view page 2"
 
-  keys Escape
-  wait_for "View Menu" >/dev/null
-  keys Q
-  wait_for "Search Database For Matches" >/dev/null
-  keys Escape
-  wait_for "Description Of Database" >/dev/null
-  keys Escape
-  expect_exit_zero
-  expect_terminal_restored
+  leave_long_view
   expect_terminal_state "$encoding after the end"
 }
 

@@ -3,6 +3,7 @@
 # under a DOS short name (PORTLAND2024.HMS as PORTLA~1.HMS) or in code page 437 (CAFÉ.HMS), and
 # opened, searched and viewed from their own files.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/long_view_lib.sh"
 
 MKDB=$SAMPLES
 # A directory holding PORTLAND's two files under the name NAME (.HMS and .DAT).
@@ -28,31 +29,17 @@ if wait_for "Description Of Database" >/dev/null; then pass "a database is found
 snap
 expect_row 4 "│PORTLA~1.HMS   200  $(file_date "$WORK/long/PORTLAND2024.HMS")->Portland city homes for sale, sample listings  │"
 keys Enter
-wait_for "Search Database For Matches" >/dev/null || fail "PORTLA~1.HMS: no main menu"
-keys 3
-wait_for "3 Bedroom" >/dev/null || fail "no bedrooms editor"
-keys R R R
-keys Enter
-keys Enter
-if wait_for "Search Complete" >/dev/null; then pass "PORTLA~1.HMS: the search reads PORTLAND2024.DAT"; else fail "no search"; fi
+search_three_bedrooms
+if [ "$MATCHING" != none ]; then pass "PORTLA~1.HMS: the search reads PORTLAND2024.DAT"; fi
 # As many as in PORTLAND under its own name (the fault table's whole database).
-matching=$(row 16 | sed -n 's/.*Homes Matching All *- *\([0-9]*\).*/\1/p')
-if [ "$matching" = 156 ]; then pass "156 homes match"; else fail "homes matching [$matching], wanted 156"; fi
+if [ "$MATCHING" = 156 ]; then pass "156 homes match"; else fail "homes matching [$MATCHING], wanted 156"; fi
 keys x
 keys Down Enter
 wait_for "View Menu" >/dev/null || fail "no view menu"
 keys L
 if wait_for "Page 1 of 2" >/dev/null; then pass "long view from PORTLAND2024.HMS"; else fail "no long view"; fi
 expect_text 6 1 "Price      Address"
-keys Escape
-wait_for "View Menu" >/dev/null
-keys Q
-wait_for "Search Database For Matches" >/dev/null
-keys Escape
-wait_for "Description Of Database" >/dev/null
-keys Escape
-expect_exit_zero
-expect_terminal_restored
+leave_long_view
 
 # A UTF-8 name shown in code page 437 (É, not ├ë), and opened.
 type_line "cd '$WORK/utf8'"

@@ -11,6 +11,7 @@
 #include "database_check.h"
 #include "mkdb_commands.h"
 #include "support/listing_fixture.h"
+#include "support/mkdb_run.h"
 #include "value_rules.h"
 
 namespace tools {
@@ -18,18 +19,8 @@ namespace {
 
 using database::HomeField;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMkdb(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 // The example of the manual's "Your own column names".
 constexpr std::string_view ExampleCsv =

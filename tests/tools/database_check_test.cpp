@@ -11,6 +11,7 @@
 #include "mkdb_commands.h"
 #include "sample_listings.h"
 #include "support/listing_fixture.h"
+#include "support/mkdb_run.h"
 
 namespace tools {
 namespace {
@@ -167,18 +168,8 @@ TEST(DatabaseCheckTest, FilesThatDoNotPairUpAreFound) {
     }
 }
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMkdb(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 TEST(DatabaseCheckTest, CheckCommandReportsAndSetsItsExitStatus) {
     testsupport::ScratchDirectory scratch;

@@ -16,24 +16,15 @@
 #include "mkdb_commands.h"
 #include "sample_listings.h"
 #include "support/listing_fixture.h"
+#include "support/mkdb_run.h"
 
 namespace tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMkdb(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 std::vector<std::string> FilesIn(const fs::path& directory) {
     std::vector<std::string> names;

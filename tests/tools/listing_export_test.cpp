@@ -11,6 +11,7 @@
 #include "mkdb_commands.h"
 #include "sample_listings.h"
 #include "support/listing_fixture.h"
+#include "support/mkdb_run.h"
 
 namespace tools {
 namespace {
@@ -20,18 +21,8 @@ using database::HomeField;
 using database::HomeRecordLength;
 using database::IndexRecordLength;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMkdb(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 // The text after "NAME: what: " in the export's summary.
 std::string SummaryLine(const std::string& summary, const std::string& what) {

@@ -14,6 +14,7 @@
 #include "database_check.h"
 #include "mkdb_commands.h"
 #include "support/listing_fixture.h"
+#include "support/mkdb_run.h"
 
 namespace tools {
 namespace {
@@ -21,18 +22,8 @@ namespace {
 using database::HomeField;
 using testsupport::ScratchDirectory;
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMkdb(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 ToolRun Build(const std::string& csv, std::vector<std::string> extra = {}) {
     testsupport::WriteBytes("homes.csv", csv);

@@ -10,22 +10,13 @@
 
 #include "sample_listings.h"
 #include "support/listing_fixture.h"
+#include "support/mkdb_run.h"
 
 namespace tools {
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunMkdb(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
+using testsupport::RunTool;
+using testsupport::ToolRun;
 
 bool DirectoryHolds(const std::filesystem::path& directory, std::size_t count) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(directory),
