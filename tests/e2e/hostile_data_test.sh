@@ -48,11 +48,7 @@ expect_terminal_state() {
 # street name and the notes line as that encoding's glyphs show them.
 hostile_session() {
   local encoding=$1 street=$2 notes=$3
-  open_database "$encoding"
-  search_three_bedrooms
-  keys x
-  keys Down Enter
-  wait_for "View Menu" >/dev/null || fail "no view menu"
+  open_view_menu "$encoding"
 
   keys S
   wait_for "<N>ext Screen" >/dev/null || fail "no short list"

@@ -23,14 +23,20 @@ search_three_bedrooms() {
   MATCHING=$(row 16 | sed -n 's/.*Homes Matching All *- *\([0-9]*\).*/\1/p')
 }
 
-# From the shell to page 1 of the long view of the first home with 3 bedrooms or more; the
-# arguments are kestrova's.
-open_long_view() {
+# From the shell to the view menu of the first home with 3 bedrooms or more; the arguments
+# are kestrova's.
+open_view_menu() {
   open_database "$@"
   search_three_bedrooms
   keys x
   keys Down Enter
   wait_for "View Menu" >/dev/null || fail "no view menu"
+}
+
+# From the shell to page 1 of the long view of the first home with 3 bedrooms or more; the
+# arguments are kestrova's.
+open_long_view() {
+  open_view_menu "$@"
   keys L
   wait_for "Page 1 of 2" >/dev/null || fail "no long view"
 }
