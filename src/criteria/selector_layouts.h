@@ -34,8 +34,8 @@ struct SelectorLayout {
     const ChoiceTable* table;
     std::array<int, 2> lineRows;  // the second is used only when split < Count()
     int split;                    // entries 1 to split stand on the first line
-    LineNote note{};  // none on most lines
-    int panelRow;  // the value stands at column 24 of this row
+    LineNote note{};              // none on most lines
+    int panelRow;                 // the value stands at column 24 of this row
     PanelForm panelForm;
     int descriptionRow;    // 0: the item has no description line
     int descriptionWidth;  // the label is right-aligned in this many columns

@@ -20,7 +20,6 @@ constexpr std::int16_t AttributeDirectory = 0x10;
 constexpr std::int16_t AttributeHidden = 0x02;
 constexpr std::int16_t AttributeArchive = 0x20;
 
-
 // ---- Shown names ----------------------------------------------------------------------------
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -85,7 +84,8 @@ bool Taken(const std::vector<std::string>& stems, const std::string& stem) {
 void GiveShownNames(std::vector<ScanMatch>& matches,
                     const std::vector<platform::directory::FileFacts>& directory) {
     std::vector<std::string> stemsTaken;
-    for (const auto& file : directory) stemsTaken.push_back(UpperAscii(std::string(StemOf(file.name))));
+    for (const auto& file : directory)
+        stemsTaken.push_back(UpperAscii(std::string(StemOf(file.name))));
     for (ScanMatch& match : matches) {
         bool exact = true;
         const std::string shown = InCodePage437(match.file.name, exact);
@@ -118,11 +118,10 @@ void RememberRenamed(const std::vector<ScanMatch>& matches) {
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return UpperAscii(x) == UpperAscii(y);
+           });
 }
-
 
 void PutNumber16(DirectoryEntry& entry, int offset, int value) {
     entry[offset] = static_cast<char>(value & 0xFF);

@@ -22,8 +22,8 @@ struct ScreenLine {
 
 constexpr ScreenLine Heading{1, 10, " Security Level, Time Limits, And Property Addresses "};
 // Row 8 from column 2: this text, then the address level and a full stop.
-constexpr ScreenLine Notice{8, 2,
-                            "The address of homes are NOT available to users under security level "};
+constexpr ScreenLine Notice{
+    8, 2, "The address of homes are NOT available to users under security level "};
 constexpr ScreenLine Granted{10, 1,
                              " RBBS-PC reports you have access to property addresses, enjoy!"};
 constexpr ScreenLine Refused{10, 6,
@@ -67,9 +67,7 @@ void RefusedLines() {
 
 }  // namespace
 
-bool AddressVisible() {
-    return !screen::IsOnline() || Caller.SecurityLevel >= State.AddressLevel;
-}
+bool AddressVisible() { return !screen::IsOnline() || Caller.SecurityLevel >= State.AddressLevel; }
 
 void SetAddressLevel(int level) {
     State.AddressLevel = static_cast<std::int16_t>(std::clamp(level, -32768, 32767));

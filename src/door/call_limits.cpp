@@ -39,8 +39,9 @@ void EndTheCall(LimitStep step) {
 
 // The watch's call: the step that is due, if one is.
 void TakeDueStep() {
-    const std::optional<LimitMoment> next = NextLimitStep(
-        State.limits, platform::keyboard::LastKeyTime(), State.idleNoticeShown, State.timeNoticeShown);
+    const std::optional<LimitMoment> next =
+        NextLimitStep(State.limits, platform::keyboard::LastKeyTime(), State.idleNoticeShown,
+                      State.timeNoticeShown);
     if (!next || next->at > LimitClock::now()) return;
     switch (next->step) {
         case LimitStep::IdleNotice:
@@ -158,7 +159,8 @@ void TakeNoticeAway() {
     for (std::size_t r = 0; r < notice.covered.size(); ++r) {
         for (std::size_t c = 0; c < notice.covered[r].size(); ++c) {
             const platform::Cell cell = notice.covered[r][c];
-            platform::PokeCells(notice.row + static_cast<int>(r), notice.column + static_cast<int>(c),
+            platform::PokeCells(notice.row + static_cast<int>(r),
+                                notice.column + static_cast<int>(c),
                                 std::string(1, static_cast<char>(cell.character)), cell.attribute);
         }
     }

@@ -221,16 +221,19 @@ DoorInfo ReadDoorFile(std::string_view path) {
         info.UserFirstName = info.lines[layout.firstNameLine];
         info.UserLastName = info.lines[layout.lastNameLine];
     }
-    info.node = layout.nodeLine == 0 ? NodeInName(path)
-                                     : std::max(0, int{ReadDoorNumber(info.lines[layout.nodeLine])});
+    info.node = layout.nodeLine == 0
+                    ? NodeInName(path)
+                    : std::max(0, int{ReadDoorNumber(info.lines[layout.nodeLine])});
     info.graphics = GraphicsOf(layout.format, info.lines[layout.graphicsLine]);
     if (info.format == DoorFileFormat::Unknown) {
-        info.problem = Problem(path, "is not named DORINFO<n>.DEF, DOOR.SYS or DOOR32.SYS; it is "
-                                     "read as a DORINFO1.DEF");
+        info.problem = Problem(path,
+                               "is not named DORINFO<n>.DEF, DOOR.SYS or DOOR32.SYS; it is "
+                               "read as a DORINFO1.DEF");
     } else if (!FitsLayout(info.lines, layout)) {
         info.SecurityLevel = 0;
-        info.problem = Problem(path, "does not have the lines of its format; the caller has "
-                                     "security level 0");
+        info.problem = Problem(path,
+                               "does not have the lines of its format; the caller has "
+                               "security level 0");
     }
     return info;
 }

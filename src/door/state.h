@@ -55,7 +55,7 @@ struct ShownNotice {
 };
 
 struct DoorState {
-    DoorInfo Caller;  // read once at start-up, on-line only
+    DoorInfo Caller;                 // read once at start-up, on-line only
     std::int16_t AddressLevel = 30;  // streets are shown from this security level up
     CallLimits limits;
     bool idleNoticeShown = false;

@@ -24,7 +24,6 @@ constexpr std::array<CallEndWord, 5> CallEndWords{{
     {CallEnd::Error, "error"},
 }};
 
-
 std::string TwoDigits(int value) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", std::clamp(value, 0, 99));
@@ -46,7 +45,8 @@ std::string DurationText(std::chrono::seconds duration) {
 
 void WriteLogLine(std::string_view text) {
     platform::log_file::WriteLine(
-        LogLineStart(platform::ReadDateAndTime(), State.callLog.record.facts.node) + std::string(text));
+        LogLineStart(platform::ReadDateAndTime(), State.callLog.record.facts.node) +
+        std::string(text));
 }
 
 }  // namespace
@@ -110,7 +110,8 @@ void OpenCallLog(const std::string& path) {
     if (path.empty()) return;
     const std::string failure = platform::log_file::OpenLog(path);
     if (!failure.empty()) {
-        std::fprintf(stderr, "kestrova: the call log %s cannot be opened (%s); going on without it.\n",
+        std::fprintf(stderr,
+                     "kestrova: the call log %s cannot be opened (%s); going on without it.\n",
                      EscapedForLog(path, 200).c_str(), failure.c_str());
     }
 }

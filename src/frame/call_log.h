@@ -51,8 +51,9 @@ std::string CallEndText(const CallRecord& record, CallEnd how, std::chrono::seco
 // "quit", "hang-up", "idle", "time", "error".
 std::string_view CallEndName(CallEnd how);
 
-// Opens the log named by --log (nothing when it is empty); the record of the call starts afresh. A log that cannot be opened gives a
-// one-line warning on standard error and the call goes on without it.
+// Opens the log named by --log (nothing when it is empty); the record of the call starts afresh. A
+// log that cannot be opened gives a one-line warning on standard error and the call goes on without
+// it.
 void OpenCallLog(const std::string& path);
 // Every line from here on carries this node; the call's clock starts.
 void LogCallStart(const CallFacts& facts);

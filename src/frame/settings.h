@@ -31,7 +31,7 @@ struct Settings {
     std::optional<Charset> charset;  // default: UTF-8 off-line, asked of the terminal on-line
     std::optional<int> escapeWaitMilliseconds;  // default: 60 off-line, 250 on-line
     std::string doorFile;  // empty: the default location; "{node}" stands for the node
-    bool telnet = false;  // the line is a raw telnet connection (always on-line)
+    bool telnet = false;   // the line is a raw telnet connection (always on-line)
     std::string printer = "lpr";
     std::string dataDirectory;  // empty: the current directory
     std::string logFile;        // empty: no call log; "-": standard error

@@ -21,7 +21,8 @@ struct OpeningRow {
 };
 
 constexpr std::array<OpeningRow, 17> OpeningRows{{
-    {1, 7, Role::Title, "                       Kestrova Version " KESTROVA_VERSION, SiteText::Count},
+    {1, 7, Role::Title, "                       Kestrova Version " KESTROVA_VERSION,
+     SiteText::Count},
     {3, 7, Role::Title, nullptr, SiteText::Notice1},
     {4, 7, Role::Title, nullptr, SiteText::Notice2},
     {6, 1, Role::Subdued, nullptr, SiteText::SponsorHeading},

@@ -62,7 +62,11 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& position)
     if (position >= text.size()) return std::nullopt;
     const auto lead = static_cast<unsigned char>(text[position]);
     if (lead < 0x80) return text[position++];
-    const int length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const int length = lead >= 0xF8   ? 0
+                       : lead >= 0xF0 ? 4
+                       : lead >= 0xE0 ? 3
+                       : lead >= 0xC0 ? 2
+                                      : 0;
     if (length == 0 || position + static_cast<std::size_t>(length) > text.size()) {
         return std::nullopt;
     }

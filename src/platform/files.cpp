@@ -74,8 +74,7 @@ int KeepRegularFile(int descriptor) {
 // Opens an existing regular file read-only (never a directory, a FIFO or a device).
 int OpenExistingForReading(std::string_view name) {
     const std::string resolved = ResolveName(name);
-    return KeepRegularFile(
-        ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    return KeepRegularFile(::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
 }
 
 bool WriteAll(int descriptor, std::string_view text) {

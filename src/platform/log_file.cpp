@@ -62,10 +62,9 @@ std::string OpenLog(std::string_view path) {
     }
     const std::string name(path);
     // O_NONBLOCK: opening a FIFO without a reader must not wait; a FIFO is refused below anyway.
-    const int descriptor = ::open(name.c_str(),
-                                  O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC |
-                                      O_NOCTTY | O_NONBLOCK,
-                                  0660);
+    const int descriptor = ::open(
+        name.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0660);
     if (descriptor < 0) {
         return errno == ELOOP ? "it is a symbolic link" : OpenFailure(errno);
     }

@@ -18,14 +18,15 @@ std::string ShortOptionString(std::span<const OptionSpec> table) {
     return letters;
 }
 
-std::vector<option> LongOptions(std::span<const OptionSpec> table, std::vector<std::string>& names) {
+std::vector<option> LongOptions(std::span<const OptionSpec> table,
+                                std::vector<std::string>& names) {
     names.reserve(table.size());
     std::vector<option> longOptions;
     for (const OptionSpec& spec : table) {
         names.emplace_back(spec.longName);
-        longOptions.push_back({names.back().c_str(),
-                               spec.argument == Argument::Required ? required_argument : no_argument,
-                               nullptr, 0});
+        longOptions.push_back(
+            {names.back().c_str(),
+             spec.argument == Argument::Required ? required_argument : no_argument, nullptr, 0});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
     return longOptions;
@@ -71,14 +72,15 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
     const int argc = static_cast<int>(storage.size());
     while (true) {
         int longIndex = -1;
-        const int result = getopt_long(argc, argv.data(), letters.c_str(), longOptions.data(),
-                                       &longIndex);
+        const int result =
+            getopt_long(argc, argv.data(), letters.c_str(), longOptions.data(), &longIndex);
         if (result == -1) break;
         if (result == '?' || result == ':') {
-            const std::string what =
-                optopt != 0 ? std::string("-") + static_cast<char>(optopt) : Offending(argv, optind);
+            const std::string what = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                                 : Offending(argv, optind);
             parsed.error = result == ':' ? what + " needs a value" : "unknown option: " + what;
-            if (result == ':' && optopt == 0 && what.empty()) parsed.error = "an option needs a value";
+            if (result == ':' && optopt == 0 && what.empty())
+                parsed.error = "an option needs a value";
             return parsed;
         }
         const OptionSpec* spec = longIndex >= 0 ? &table[longIndex] : ByShortName(table, result);

@@ -29,9 +29,8 @@ void LoadBlock(std::int64_t block) {
 void OpenIndexReader(std::string_view homeFileName) {
     CloseIndexReader();
     if (!database::ListingFilesOpen()) return;
-    reader.file =
-        files::OpenRecordFile(database::NameOnDisk(database::IndexFileName(homeFileName)),
-                              IndexBlockBytes);
+    reader.file = files::OpenRecordFile(database::NameOnDisk(database::IndexFileName(homeFileName)),
+                                        IndexBlockBytes);
 }
 
 void CloseIndexReader() {

@@ -118,7 +118,10 @@ const ShownNameCase ShownNameCases[] = {
       "REGION~6.HMS", "REGION~7.HMS", "REGION~8.HMS", "REGION~9.HMS", "REGIO~10.HMS"}},
     {"lower case, blanks and dots", {"east side.v2.hms"}, {"EASTSI~1.HMS"}},
     {"UTF-8 shown in code page 437", {"CAF\xC3\x89.HMS"}, {"CAF\x90.HMS    "}},
-    {"UTF-8 too long in code page 437", {"caf\xC3\xA9 au lait.hms"}, {"CAF\x82" "AU~1.HMS"}},
+    {"UTF-8 too long in code page 437",
+     {"caf\xC3\xA9 au lait.hms"},
+     {"CAF\x82"
+      "AU~1.HMS"}},
     {"characters code page 437 lacks", {"\xE6\x9D\xB1\xE4\xBA\xAC.HMS"}, {"__~1.HMS    "}},
     {"twelve UTF-8 characters fit", {"\xC3\x89T\xC3\x89-2024.HMS"}, {"\x90T\x90-2024.HMS"}},
     {"bytes that are not UTF-8 stay as they are", {"CAF\x90.HMS"}, {"CAF\x90.HMS    "}},
@@ -137,12 +140,12 @@ TEST(DirectoryScan, AShownNameLeadsToTheFilesOwnNameForBothFilesOfThePair) {
     Touch("PORTLAND2024.HMS", 2024, 1, 2, 3, 4);
     Touch("CAF\xC3\x89.HMS", 2024, 1, 2, 3, 4);
     Touch("SHORT.HMS", 2024, 1, 2, 3, 4);
-    ASSERT_EQ(ShownNames(), (std::vector<std::string>{"CAF\x90.HMS    ", "PORTLA~1.HMS",
-                                                      "SHORT.HMS   "}));
+    ASSERT_EQ(ShownNames(),
+              (std::vector<std::string>{"CAF\x90.HMS    ", "PORTLA~1.HMS", "SHORT.HMS   "}));
     const std::pair<const char*, const char*> names[] = {
         {"PORTLA~1.HMS", "PORTLAND2024.HMS"}, {"PORTLA~1.DAT", "PORTLAND2024.DAT"},
         {"portla~1.dat", "PORTLAND2024.dat"}, {"CAF\x90.HMS    ", "CAF\xC3\x89.HMS"},
-        {"CAF\x90.DAT", "CAF\xC3\x89.DAT"},    {"SHORT.DAT   ", "SHORT.DAT"},
+        {"CAF\x90.DAT", "CAF\xC3\x89.DAT"},   {"SHORT.DAT   ", "SHORT.DAT"},
         {"PORTLA~2.DAT", "PORTLA~2.DAT"},
     };
     for (const auto& [shown, disk] : names) EXPECT_EQ(database::NameOnDisk(shown), disk) << shown;

@@ -60,9 +60,9 @@ TEST(CallLimits, TheNextStepIsTheEarliestDue) {
          LimitMoment{LimitStep::TimeNotice, Start + 9min}},
     };
     for (const StepCase& c : cases) {
-        EXPECT_EQ(door::NextLimitStep(c.limits, Start + c.lastKey, c.idleNoticeShown,
-                                      c.timeNoticeShown),
-                  c.next)
+        EXPECT_EQ(
+            door::NextLimitStep(c.limits, Start + c.lastKey, c.idleNoticeShown, c.timeNoticeShown),
+            c.next)
             << c.what;
     }
 }
@@ -70,10 +70,13 @@ TEST(CallLimits, TheNextStepIsTheEarliestDue) {
 TEST(CallLimits, NoticeTexts) {
     EXPECT_EQ(door::LimitNoticeText(LimitStep::IdleNotice, 5),
               "Press a key, or this call ends in one minute.");
-    EXPECT_EQ(door::LimitNoticeText(LimitStep::IdleEnd, 5), "No key for 5 minutes: this call has ended.");
-    EXPECT_EQ(door::LimitNoticeText(LimitStep::IdleEnd, 1), "No key for 1 minute: this call has ended.");
+    EXPECT_EQ(door::LimitNoticeText(LimitStep::IdleEnd, 5),
+              "No key for 5 minutes: this call has ended.");
+    EXPECT_EQ(door::LimitNoticeText(LimitStep::IdleEnd, 1),
+              "No key for 1 minute: this call has ended.");
     EXPECT_EQ(door::LimitNoticeText(LimitStep::TimeNotice, 0), "One minute of your time is left.");
-    EXPECT_EQ(door::LimitNoticeText(LimitStep::TimeEnd, 0), "Your time is up: this call has ended.");
+    EXPECT_EQ(door::LimitNoticeText(LimitStep::TimeEnd, 0),
+              "Your time is up: this call has ended.");
 }
 
 TEST(CallLimits, TheBoxIsFramedInSingleLines) {
@@ -93,12 +96,10 @@ TEST(CallLimits, ANoticeCoversTheMiddleAndGoesWithTheScreenAsItWas) {
     const platform::ScreenSnapshot before = platform::TakeSnapshot();
     door::ShowNotice("One minute of your time is left.");
     // 32 characters, a blank each side and the frame: 36 cells from column 23.
-    EXPECT_EQ(platform::RowText(11).substr(20, 40),
-              "LL\xDA" + std::string(34, '\xC4') + "\xBFLL");
+    EXPECT_EQ(platform::RowText(11).substr(20, 40), "LL\xDA" + std::string(34, '\xC4') + "\xBFLL");
     EXPECT_EQ(platform::RowText(12).substr(20, 40),
               "MM\xB3 One minute of your time is left. \xB3MM");
-    EXPECT_EQ(platform::RowText(13).substr(20, 40),
-              "NN\xC0" + std::string(34, '\xC4') + "\xD9NN");
+    EXPECT_EQ(platform::RowText(13).substr(20, 40), "NN\xC0" + std::string(34, '\xC4') + "\xD9NN");
     EXPECT_EQ(platform::CellAt(12, 23).attribute, 0x4F);
     EXPECT_EQ(platform::CellAt(12, 22).attribute, 12);
     EXPECT_EQ(platform::RowText(10), std::string(80, 'K'));

@@ -205,14 +205,37 @@ namespace {
 std::string DoorSys(const std::string& port, const std::string& node, const std::string& name,
                     const std::string& level, const std::string& minutes,
                     const std::string& graphics, int lineCount = 52) {
-    std::vector<std::string> lines{port,           "38400",      "8",          node,
-                                   "38400",        "Y",          "N",          "Y",
-                                   "Y",            name,         "SALEM, OR",  "503 555-0100",
-                                   "503 555-0101", "SECRET",     level,        "12",
-                                   "01/02/26",     "3600",       minutes,      graphics,
-                                   "24",           "N",          "1",          "1",
-                                   "12/31/99",     "7",          "Z",          "0",
-                                   "0",            "0",          "9999"};
+    std::vector<std::string> lines{port,
+                                   "38400",
+                                   "8",
+                                   node,
+                                   "38400",
+                                   "Y",
+                                   "N",
+                                   "Y",
+                                   "Y",
+                                   name,
+                                   "SALEM, OR",
+                                   "503 555-0100",
+                                   "503 555-0101",
+                                   "SECRET",
+                                   level,
+                                   "12",
+                                   "01/02/26",
+                                   "3600",
+                                   minutes,
+                                   graphics,
+                                   "24",
+                                   "N",
+                                   "1",
+                                   "1",
+                                   "12/31/99",
+                                   "7",
+                                   "Z",
+                                   "0",
+                                   "0",
+                                   "0",
+                                   "9999"};
     while (static_cast<int>(lines.size()) < lineCount) lines.push_back("X");
     lines.resize(static_cast<std::size_t>(lineCount));
     std::string text;
@@ -250,8 +273,9 @@ TEST_P(DoorFileFormats, GiveTheCallersValues) {
 }
 
 using door::Graphics;
-const std::string NotItsLines = "does not have the lines of its format; the caller has security "
-                                "level 0";
+const std::string NotItsLines =
+    "does not have the lines of its format; the caller has security "
+    "level 0";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DoorFileFormats,

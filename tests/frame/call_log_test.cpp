@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 TEST(CallLogText, LineStartIsDateTimeAndNode) {
     const platform::DateAndTime when{2026, 3, 9, {7, 5, 1}};
     EXPECT_EQ(frame::LogLineStart(when, 3), "2026-03-09 07:05:01 node 3: ");
-    EXPECT_EQ(frame::LogLineStart({1999, 12, 31, {23, 59, 59}}, 12), "1999-12-31 23:59:59 node 12: ");
+    EXPECT_EQ(frame::LogLineStart({1999, 12, 31, {23, 59, 59}}, 12),
+              "1999-12-31 23:59:59 node 12: ");
 }
 
 struct EscapeCase {
@@ -186,8 +187,9 @@ TEST(CallLogRun, ALogThatCannotBeOpenedDoesNotStopTheRun) {
 
 // A DOOR.SYS of the long form with the caller's lines given.
 std::string DoorSys(const std::string& node, const std::string& name, const std::string& level) {
-    std::string text = "COM1:\r\n38400\r\n8\r\n" + node + "\r\n38400\r\nY\r\nN\r\nY\r\nY\r\n" + name +
-                       "\r\nSALEM\r\n1\r\n2\r\nPW\r\n" + level + "\r\n3\r\n01/02/26\r\n600\r\n10\r\nGR\r\n";
+    std::string text = "COM1:\r\n38400\r\n8\r\n" + node + "\r\n38400\r\nY\r\nN\r\nY\r\nY\r\n" +
+                       name + "\r\nSALEM\r\n1\r\n2\r\nPW\r\n" + level +
+                       "\r\n3\r\n01/02/26\r\n600\r\n10\r\nGR\r\n";
     for (int line = 21; line <= 52; ++line) text += "0\r\n";
     return text;
 }
@@ -199,20 +201,31 @@ TEST(CallLogRun, OnlineTheNodeAndTheCallerComeFromTheDoorFile) {
         std::optional<int> node;
         std::vector<std::string> lines;
     };
-    const std::string Stranger = "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\n"
-                                 "SALEM\r\n1\r\n31\r\n45\r\n-1\r\n";
+    const std::string Stranger =
+        "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\n"
+        "SALEM\r\n1\r\n31\r\n45\r\n-1\r\n";
     const std::vector<Case> cases{
-        {"DOOR.SYS", DoorSys("7", "Rick \"R\" Greer", "110"), std::nullopt,
+        {"DOOR.SYS",
+         DoorSys("7", "Rick \"R\" Greer", "110"),
+         std::nullopt,
          {"node 7: start, caller \"Rick \\\"R\\\" Greer\", level 110, minutes left 10"}},
-        {"door.sys", DoorSys("7", "Rick Greer", "110"), 4,
+        {"door.sys",
+         DoorSys("7", "Rick Greer", "110"),
+         4,
          {"node 4: start, caller \"Rick Greer\", level 110, minutes left 10"}},
-        {"DORINFO5.DEF", Stranger, std::nullopt,
+        {"DORINFO5.DEF",
+         Stranger,
+         std::nullopt,
          {"node 5: start, caller \"MARY JONES\", level 31, minutes left 45"}},
-        {"CALLER.TXT", Stranger, std::nullopt,
+        {"CALLER.TXT",
+         Stranger,
+         std::nullopt,
          {"node 1: start, caller \"MARY JONES\", level 31, minutes left 45",
           "node 1: warning: the door file ./CALLER.TXT is not named DORINFO<n>.DEF, DOOR.SYS or "
           "DOOR32.SYS; it is read as a DORINFO1.DEF"}},
-        {"DOOR.SYS", Stranger, 2,
+        {"DOOR.SYS",
+         Stranger,
+         2,
          {"node 2: start, caller \"1\", level 0, minutes left 0",
           "node 2: warning: the door file ./DOOR.SYS does not have the lines of its format; the "
           "caller has security level 0"}},
@@ -232,9 +245,10 @@ TEST(CallLogRun, OnlineTheNodeAndTheCallerComeFromTheDoorFile) {
         ASSERT_EQ(lines.size(), c.lines.size() + 1) << c.file;
         lines.pop_back();  // the end line
         EXPECT_EQ(lines, c.lines) << c.file;
-        EXPECT_EQ(warning, c.lines.size() > 1
-                               ? "kestrova: " + c.lines[1].substr(c.lines[1].find("warning")) + ".\n"
-                               : "")
+        EXPECT_EQ(warning,
+                  c.lines.size() > 1
+                      ? "kestrova: " + c.lines[1].substr(c.lines[1].find("warning")) + ".\n"
+                      : "")
             << c.file;
     }
 }
@@ -251,8 +265,9 @@ TEST(CallLogRun, AMissingDoorFileIsToldOfOnlyWhenOneWasNamed) {
         {"GONE.SYS", std::nullopt,
          "node 1: warning: the door file ./GONE.SYS cannot be read; the caller has security "
          "level 0"},
-        {"", 4, "node 4: warning: the door file /rbbs/DORINFO4.DEF cannot be read; the caller has "
-                "security level 0"},
+        {"", 4,
+         "node 4: warning: the door file /rbbs/DORINFO4.DEF cannot be read; the caller has "
+         "security level 0"},
     };
     if (std::filesystem::exists("/rbbs")) GTEST_SKIP() << "this machine has a board in /rbbs";
     for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-using frame::ParseSettings;
 using frame::Charset;
+using frame::ParseSettings;
 
 TEST(Settings, DefaultsAreOfflineDetectedDisplayUtf8AndLpr) {
     const auto parsed = ParseSettings({});
@@ -126,8 +126,7 @@ TEST(Settings, DataDirectoryAndLog) {
     const auto defaults = ParseSettings({});
     EXPECT_EQ(defaults.settings.dataDirectory, "");
     EXPECT_EQ(defaults.settings.logFile, "");
-    EXPECT_EQ(ParseSettings({"--dir="}).error,
-              "--dir needs a directory, not an empty value");
+    EXPECT_EQ(ParseSettings({"--dir="}).error, "--dir needs a directory, not an empty value");
     EXPECT_EQ(ParseSettings({"--log", ""}).error,
               "--log needs a file (or - for standard error), not an empty value");
 }
@@ -164,7 +163,8 @@ TEST(Settings, ValuesOutOfTheirRangeAreMistakes) {
         {{"--node", "x"}, "--node needs a whole number (the node) from 1 to 9999"},
         {{"--node", "10000"}, "--node needs a whole number (the node) from 1 to 9999"},
         {{"--idle-minutes", "-1"}, "--idle-minutes needs a whole number of minutes from 0 to 1440"},
-        {{"--idle-minutes", "1.5"}, "--idle-minutes needs a whole number of minutes from 0 to 1440"},
+        {{"--idle-minutes", "1.5"},
+         "--idle-minutes needs a whole number of minutes from 0 to 1440"},
         {{"--address-level", "40000"},
          "--address-level needs a whole number (a security level) from -32768 to 32767"},
         {{"--socket", "ssh"}, "--socket must be telnet or raw, not \"ssh\""},

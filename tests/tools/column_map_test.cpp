@@ -79,7 +79,8 @@ void ExpectHomes(const std::string& fileName, const std::vector<Expected>& homes
         ASSERT_TRUE(database::ReadHomeRecord(record, home));
         ASSERT_TRUE(database::ReadIndexRecord(record, index));
         for (const auto& [field, text] : homes[i].shown) {
-            const database::FieldLayout& layout = database::HomeFieldLayouts[static_cast<int>(field)];
+            const database::FieldLayout& layout =
+                database::HomeFieldLayouts[static_cast<int>(field)];
             std::string stored(home.Field(field));
             while (!stored.empty() && stored.back() == ' ') stored.pop_back();
             while (!stored.empty() && stored.front() == ' ') stored.erase(0, 1);
@@ -129,9 +130,9 @@ TEST(ColumnMapTest, TheManualsExampleBuildsFieldByField) {
     testsupport::WriteBytes("listings.csv", ExampleCsv);
     testsupport::WriteBytes("listings.map", ExampleMap);
     testsupport::WriteBytes("areas.txt", ExampleAreas);
-    const ToolRun run = RunTool({"build", "listings.csv", "--name", "OFFICE", "--description",
-                                 "From the office", "--columns", "listings.map", "--areas",
-                                 "areas.txt"});
+    const ToolRun run =
+        RunTool({"build", "listings.csv", "--name", "OFFICE", "--description", "From the office",
+                 "--columns", "listings.map", "--areas", "areas.txt"});
     ASSERT_EQ(run.status, ExitSuccess) << run.err;
     EXPECT_EQ(run.out, "OFFICE: 3 homes written to OFFICE.HMS and OFFICE.DAT\n");
     EXPECT_EQ(run.err,
@@ -195,23 +196,23 @@ TEST(ColumnMapTest, TheListingExchangeStandardsNamesAreBuiltIn) {
     ASSERT_EQ(run.status, ExitSuccess) << run.err;
     EXPECT_EQ(run.err,
               "1 home had a text longer than its field that was cut to fit: 'gradeSchool' 1\n");
-    ExpectHomes("RESO.HMS",
-                {{{{HomeField::price, "450000"},
-                   {HomeField::streetNumber, "1200"},
-                   {HomeField::streetPrefix, "NW"},
-                   {HomeField::streetName, "Flanders St"},
-                   {HomeField::city, "Portland"},
-                   {HomeField::yearBuilt, "1912"},
-                   {HomeField::baths, "3"},
-                   {HomeField::numberOfAcres, "0.5"},
-                   {HomeField::gradeSchool, "Chapman Element"},
-                   {HomeField::lotDescriptionA, "Corner"},
-                   {HomeField::lotDescriptionB, "Trees"},
-                   {HomeField::notes1, std::string(70, 'a')},
-                   {HomeField::notes2, std::string(70, 'b')},
-                   {HomeField::notes3, "end"}},
-                  Index(450000, 12, 4, 5, 2400, 2, 4, 2, 12, 2, 4, 6, 0)}});
-    EXPECT_EQ(RunTool({"check", "RESO"}).out, "Checking RESO.HMS and RESO.DAT\nRESO: no findings\n");
+    ExpectHomes("RESO.HMS", {{{{HomeField::price, "450000"},
+                               {HomeField::streetNumber, "1200"},
+                               {HomeField::streetPrefix, "NW"},
+                               {HomeField::streetName, "Flanders St"},
+                               {HomeField::city, "Portland"},
+                               {HomeField::yearBuilt, "1912"},
+                               {HomeField::baths, "3"},
+                               {HomeField::numberOfAcres, "0.5"},
+                               {HomeField::gradeSchool, "Chapman Element"},
+                               {HomeField::lotDescriptionA, "Corner"},
+                               {HomeField::lotDescriptionB, "Trees"},
+                               {HomeField::notes1, std::string(70, 'a')},
+                               {HomeField::notes2, std::string(70, 'b')},
+                               {HomeField::notes3, "end"}},
+                              Index(450000, 12, 4, 5, 2400, 2, 4, 2, 12, 2, 4, 6, 0)}});
+    EXPECT_EQ(RunTool({"check", "RESO"}).out,
+              "Checking RESO.HMS and RESO.DAT\nRESO: no findings\n");
 }
 
 TEST(ColumnMapTest, MistakesInMapsAndAreasFilesAreRefusedWithTheirLine) {
@@ -248,8 +249,8 @@ TEST(ColumnMapTest, MistakesInMapsAndAreasFilesAreRefusedWithTheirLine) {
         testsupport::ScratchDirectory scratch;
         testsupport::WriteBytes("homes.csv", "List Price,ZIP,Beds\n90000,97211,3\n");
         testsupport::WriteBytes("homes.map", c.map);
-        std::vector<std::string> arguments{"build",     "homes.csv", "--name",      "NORTH",
-                                           "--description", "x",     "--columns", "homes.map"};
+        std::vector<std::string> arguments{"build",         "homes.csv", "--name",    "NORTH",
+                                           "--description", "x",         "--columns", "homes.map"};
         if (!c.areas.empty()) {
             testsupport::WriteBytes("areas.txt", c.areas);
             arguments.insert(arguments.end(), {"--areas", "areas.txt"});
@@ -266,12 +267,24 @@ TEST(ColumnMapTest, HeatingTextsGiveHeatLabelsByKeywords) {
         std::string_view text;
         std::string_view label;
     } cases[] = {
-        {"Forced Air, Natural Gas", "Gas"}, {"Boiler, Gas", "Gas"},      {"Boiler", ""},
-        {"Oil, Forced Air", "Oil"},         {"Heat Pump", "Elect"},      {"Baseboard", "Elect"},
-        {"Electric", "Elect"},              {"LP Gas", "Propane"},       {"Propane", "Propane"},
-        {"Wood Stove", "Wood"},             {"Pellet Stove", "Wood"},    {"Solar, Gas", "Solar"},
-        {"None", "None"},                   {"elect", "Elect"},          {"Radiant", ""},
-        {"Geothermal", ""},                 {"Other", "Other"},          {"Forced Air", ""},
+        {"Forced Air, Natural Gas", "Gas"},
+        {"Boiler, Gas", "Gas"},
+        {"Boiler", ""},
+        {"Oil, Forced Air", "Oil"},
+        {"Heat Pump", "Elect"},
+        {"Baseboard", "Elect"},
+        {"Electric", "Elect"},
+        {"LP Gas", "Propane"},
+        {"Propane", "Propane"},
+        {"Wood Stove", "Wood"},
+        {"Pellet Stove", "Wood"},
+        {"Solar, Gas", "Solar"},
+        {"None", "None"},
+        {"elect", "Elect"},
+        {"Radiant", ""},
+        {"Geothermal", ""},
+        {"Other", "Other"},
+        {"Forced Air", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(HeatLabelFor(c.text), c.label) << c.text;
 }
@@ -284,8 +297,8 @@ TEST(ColumnMapTest, ValuesThatMatchNoLabelAreCountedOncePerValue) {
     for (int i = 0; i < 5; ++i) csv += "90000,141,\"Forced Air, Gas\"\n";
     testsupport::WriteBytes("homes.csv", csv);
     testsupport::WriteBytes("homes.map", "price = Price\narea = Area\nheatType = Heating\n");
-    const ToolRun run = RunTool({"build", "homes.csv", "--name", "NORTH", "--description", "x",
-                                 "--columns", "homes.map"});
+    const ToolRun run = RunTool(
+        {"build", "homes.csv", "--name", "NORTH", "--description", "x", "--columns", "homes.map"});
     ASSERT_EQ(run.status, ExitSuccess) << run.err;
     EXPECT_EQ(run.err,
               "312 homes had a heating text that matched no heat label: 'Radiant' 200, "
@@ -297,8 +310,8 @@ TEST(ColumnMapTest, AnAreasFileAlsoServesTheBuildersOwnColumns) {
     testsupport::ScratchDirectory scratch;
     testsupport::WriteBytes("homes.csv", "price,area\n90000,Portland\n95000,97211\n99000,141\n");
     testsupport::WriteBytes("areas.txt", "portland = 141\n97211=142\n");
-    const ToolRun run = RunTool({"build", "homes.csv", "--name", "NORTH", "--description", "x",
-                                 "--areas", "areas.txt"});
+    const ToolRun run = RunTool(
+        {"build", "homes.csv", "--name", "NORTH", "--description", "x", "--areas", "areas.txt"});
     ASSERT_EQ(run.status, ExitSuccess) << run.err;
     const std::string index = testsupport::ReadBytes("NORTH.DAT");
     const int areas[] = {4, 5, 4};  // 141, 142, 141
@@ -306,8 +319,8 @@ TEST(ColumnMapTest, AnAreasFileAlsoServesTheBuildersOwnColumns) {
         EXPECT_EQ(database::UnpackIndexRecord(index.data() + (i + 1) * 32).area, areas[i]) << i;
 
     testsupport::WriteBytes("homes.csv", "price,area\n90000,Gresham\n");
-    const ToolRun refused = RunTool({"build", "homes.csv", "--name", "NORTH", "--description",
-                                     "x", "--areas", "areas.txt", "--force"});
+    const ToolRun refused = RunTool({"build", "homes.csv", "--name", "NORTH", "--description", "x",
+                                     "--areas", "areas.txt", "--force"});
     EXPECT_EQ(refused.status, ExitDataError);
     EXPECT_NE(refused.err.find("homes.csv line 2, column 2 (area): \"Gresham\" is not one of its "
                                "labels"),

@@ -232,9 +232,10 @@ TEST(DatabaseCheckTest, RecordsPastTheHighestRecordNumberAreReportedAsNeverSearc
 TEST(DatabaseCheckTest, HeaderBytesAreShownEscaped) {
     Files files = SoundFiles(NoChange);
     files.homes.replace(150, 5, "\x1b[2J!");
-    EXPECT_EQ(CheckListingFiles(files.homes, files.index),
-              std::vector<std::string>{
-                  R"(the header gives the number of homes as "\x1b[2J!", but the home file holds 5)"});
+    EXPECT_EQ(
+        CheckListingFiles(files.homes, files.index),
+        std::vector<std::string>{
+            R"(the header gives the number of homes as "\x1b[2J!", but the home file holds 5)"});
 }
 
 }  // namespace

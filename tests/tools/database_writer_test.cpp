@@ -87,9 +87,12 @@ TEST(DatabaseWriterTest, AKillAtAnyStepLeavesTheWholeOldPairOrTheWholeNewOne) {
     } cases[] = {
         {"files begun", false, "removed 2 files that an earlier run of NORTH left unfinished"},
         {"files written", false, "removed 2 files that an earlier run of NORTH left unfinished"},
-        {"swap marked", true, "finished putting in place the NORTH pair that an earlier run had written"},
-        {"index in place", true, "finished putting in place the NORTH pair that an earlier run had written"},
-        {"home in place", true, "finished putting in place the NORTH pair that an earlier run had written"},
+        {"swap marked", true,
+         "finished putting in place the NORTH pair that an earlier run had written"},
+        {"index in place", true,
+         "finished putting in place the NORTH pair that an earlier run had written"},
+        {"home in place", true,
+         "finished putting in place the NORTH pair that an earlier run had written"},
         {"done", true, ""},
     };
     for (const auto& c : cases) {
@@ -100,8 +103,9 @@ TEST(DatabaseWriterTest, AKillAtAnyStepLeavesTheWholeOldPairOrTheWholeNewOne) {
 
         const ToolRun check = RunTool({"check", "NORTH", "--dir", (scratch / "db").string()});
         EXPECT_EQ(check.status, ExitSuccess) << c.step << "\n" << check.out;
-        EXPECT_EQ(check.err, c.recovery.empty() ? std::string()
-                                                : "kestrova-mkdb: " + std::string(c.recovery) + "\n")
+        EXPECT_EQ(check.err, c.recovery.empty()
+                                 ? std::string()
+                                 : "kestrova-mkdb: " + std::string(c.recovery) + "\n")
             << c.step;
         EXPECT_EQ(FilesIn(scratch / "db"), PairOnly) << c.step;
         EXPECT_EQ(HashesOf(scratch / "db"), c.newPairAfter ? newPair : oldPair) << c.step;
@@ -184,9 +188,8 @@ TEST(DatabaseWriterTest, ASecondWriterOfTheDirectoryWaitsForTheFirst) {
                                " build homes.csv --name NORTH --description Second --force --out "
                                "db >second.out 2>second.err; echo $? >second.status) &";
     ASSERT_EQ(std::system(second.c_str()), 0);
-    ASSERT_TRUE(WaitFor([&] {
-        return testsupport::ReadBytes("second.err").find("waiting") != std::string::npos;
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ReadBytes("second.err").find("waiting") != std::string::npos; }));
     EXPECT_EQ(testsupport::ReadBytes("second.err"),
               "kestrova-mkdb: another kestrova-mkdb is writing into db; waiting for it to "
               "finish\n");

@@ -35,13 +35,11 @@ std::string SummaryLine(const std::string& summary, const std::string& what) {
 // Exports database `name` of `from` and builds it again into `to`; the export's run.
 ToolRun ExportAndBuild(const std::string& name, const fs::path& from, const fs::path& to) {
     const std::string csv = (to / (name + ".csv")).string();
-    const ToolRun exported =
-        RunTool({"export", name, "--dir", from.string(), "--out", csv});
+    const ToolRun exported = RunTool({"export", name, "--dir", from.string(), "--out", csv});
     EXPECT_EQ(exported.status, ExitSuccess) << exported.err;
-    const ToolRun built = RunTool({"build", csv, "--name", name, "--description",
-                                   SummaryLine(exported.out, "description"), "--requested-by",
-                                   SummaryLine(exported.out, "requested by"), "--out",
-                                   to.string()});
+    const ToolRun built = RunTool(
+        {"build", csv, "--name", name, "--description", SummaryLine(exported.out, "description"),
+         "--requested-by", SummaryLine(exported.out, "requested by"), "--out", to.string()});
     EXPECT_EQ(built.status, ExitSuccess) << built.err;
     return exported;
 }
@@ -91,13 +89,13 @@ std::string OddHomeRecord(int number) {
 database::IndexRecord OddIndexRecord(int number) {
     database::IndexRecord index;
     index.price = 100000 + number;
-    index.area = 5;          // 142
+    index.area = 5;  // 142
     index.bedrooms = 3;
-    index.baths = 4;         // class of 2.5
-    index.lotSize = 3;       // up to 20,000 square feet
+    index.baths = 4;            // class of 2.5
+    index.lotSize = 3;          // up to 20,000 square feet
     index.lotDescriptionA = 2;  // Corner
-    index.heatType = 2;      // Gas
-    index.financing2 = 6;    // Conv
+    index.heatType = 2;         // Gas
+    index.financing2 = 6;       // Conv
     return index;
 }
 
@@ -134,7 +132,8 @@ TEST(ListingExportTest, ADatabaseFromElsewhereKeepsItsShownFieldsAndIndexValues)
             EXPECT_EQ(now.substr(layout.offset, layout.width),
                       was.substr(layout.offset, layout.width))
                 << layout.name;
-            wasBlanked.replace(layout.offset, layout.width, was.substr(layout.offset, layout.width));
+            wasBlanked.replace(layout.offset, layout.width,
+                               was.substr(layout.offset, layout.width));
         }
         EXPECT_EQ(now, wasBlanked);  // the bytes outside the shown fields became blanks
     }

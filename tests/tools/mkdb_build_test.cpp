@@ -421,13 +421,15 @@ TEST(MkdbBuildTest, OnlyARegularFileOfAtMost512MiBIsRead) {
         std::string file;
         std::string message;
     } cases[] = {
-        {"/dev/zero", "cannot read /dev/zero: not a regular file (a character device); nothing "
-                      "written"},
+        {"/dev/zero",
+         "cannot read /dev/zero: not a regular file (a character device); nothing "
+         "written"},
         {"fifo.csv", "cannot read fifo.csv: not a regular file (a FIFO); nothing written"},
         {"folder.csv", "cannot read folder.csv: not a regular file (a directory); nothing written"},
         {"missing.csv", "cannot read missing.csv: no such file; nothing written"},
-        {"huge.csv", "huge.csv is larger than 512 MiB, more than any database of 32,766 homes "
-                     "needs; nothing written"},
+        {"huge.csv",
+         "huge.csv is larger than 512 MiB, more than any database of 32,766 homes "
+         "needs; nothing written"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool({"build", c.file, "--name", "north", "--description", "x"});
@@ -458,11 +460,12 @@ TEST(MkdbBuildTest, MessagesShowValuesWithControlBytesEscapedAndCutShort) {
          R"(homes.csv line 2, column 1 (price): "\x1b]0;OWNED\x07" is not a whole number (digits only, like 1250))"},
         {"price,area\n90000,\"1\x1b[2J\r\n\"\n",
          R"(homes.csv line 2, column 2 (area): "1\x1b[2J\x0a" is not one of its labels: 121, 123, 124, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 155, 156)"},
-        {"price,area,pr\x1b" "ice\n",
+        {"price,area,pr\x1b"
+         "ice\n",
          R"(homes.csv line 1, column 3 (pr\x1bice): not a column name (the manual lists them))"},
-        {"price,area\n" + longPrice + ",141\n",
-         "homes.csv line 2, column 1 (price): \"" + std::string(60, '9') +
-             "\xE2\x80\xA6\" is far too long for its field"},
+        {"price,area\n" + longPrice + ",141\n", "homes.csv line 2, column 1 (price): \"" +
+                                                    std::string(60, '9') +
+                                                    "\xE2\x80\xA6\" is far too long for its field"},
         {"price,area\n" + std::string(70, '9') + ",141\n",
          "homes.csv line 2, column 1 (price): \"" + std::string(60, '9') +
              "\xE2\x80\xA6\" does not fit its field: at most 9999999"},

@@ -32,7 +32,8 @@ TEST(ProgressLineTest, DrawsInPlaceAFewTimesASecondAndClears) {
     EXPECT_EQ(out.str(),
               "\rexporting BIG: 2,000 of 32,766 homes, 2,000 homes a second"
               "\rexporting BIG: 32,766 of 32,766 homes, 26,212 homes a second"
-              "\r" + std::string(60, ' ') + "\r");
+              "\r" +
+                  std::string(60, ' ') + "\r");
 }
 
 TEST(ProgressLineTest, ShowsTheShareOfTheFileAndNothingWithoutATerminal) {

@@ -15,10 +15,12 @@ TEST(ShownTextTest, ControlBytesAndBrokenUtf8AreEscaped) {
         {"\x1b]0;OWNED\x07", "\\x1b]0;OWNED\\x07"},
         {"\x1b[2J\r\n\t", "\\x1b[2J\\x0d\\x0a\\x09"},
         {"DEL\x7f", "DEL\\x7f"},
-        {"Caf\xC3\xA9", "Caf\xC3\xA9"},         // é stays as it is
-        {"C1 \xC2\x9B" "31m", "C1 \\xc2\\x9b31m"},  // U+009B, the 8-bit CSI
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},  // é stays as it is
+        {"C1 \xC2\x9B"
+         "31m",
+         "C1 \\xc2\\x9b31m"},  // U+009B, the 8-bit CSI
         {"raw \x9B", "raw \\x9b"},
-        {"Caf\xE9", "Caf\\xe9"},               // Latin-1, not UTF-8
+        {"Caf\xE9", "Caf\\xe9"},  // Latin-1, not UTF-8
         {std::string_view("nul\0x", 5), "nul\\x00x"},
     };
     for (const auto& c : cases) EXPECT_EQ(ShownText(c.text), c.shown) << c.shown;

@@ -14,8 +14,8 @@ namespace tools {
 namespace {
 
 // The fields fed by one header only: numbers, each of which a home has once.
-constexpr std::array<std::string_view, 6> SingleHeaderFields{
-    "price", "bedrooms", "squareFeet", "garageSize", "baths", "lotArea"};
+constexpr std::array<std::string_view, 6> SingleHeaderFields{"price",      "bedrooms", "squareFeet",
+                                                             "garageSize", "baths",    "lotArea"};
 
 struct PartName {
     std::string_view field;
@@ -148,9 +148,9 @@ ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,
         if (open != std::string_view::npos && left.back() == ')') {
             const std::string_view part = Trim(left.substr(open + 1, left.size() - open - 2));
             left = Trim(left.substr(0, open));
-            const auto found = std::find_if(PartNames.begin(), PartNames.end(), [&](const PartName& p) {
-                return p.field == left && p.name == part;
-            });
+            const auto found =
+                std::find_if(PartNames.begin(), PartNames.end(),
+                             [&](const PartName& p) { return p.field == left && p.name == part; });
             if (found == PartNames.end()) {
                 error(number, "\"" + ShownText(std::string(left)) + " (" + ShownText(part) +
                                   ")\" is not a part of a field (baths takes (full) and (half), "
@@ -175,14 +175,15 @@ ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,
         }
         for (const MapLine& earlier : map.lines) {
             if (earlier.field == entry.field && earlier.part == entry.part) {
-                const auto part = std::find_if(PartNames.begin(), PartNames.end(),
-                                               [&](const PartName& p) { return p.part == entry.part; });
+                const auto part =
+                    std::find_if(PartNames.begin(), PartNames.end(),
+                                 [&](const PartName& p) { return p.part == entry.part; });
                 const std::string named =
                     entry.field + (entry.part == FieldPart::Whole
                                        ? std::string()
                                        : " (" + std::string(part->name) + ")");
-                error(number, named + " is mapped twice (also line " +
-                                  std::to_string(earlier.line) + ")");
+                error(number,
+                      named + " is mapped twice (also line " + std::to_string(earlier.line) + ")");
                 return;
             }
         }
@@ -190,7 +191,8 @@ ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,
     });
     const bool linesRead = errors.empty();
     for (std::string_view required : {"price", "area"}) {
-        if (linesRead && std::none_of(map.lines.begin(), map.lines.end(),
+        if (linesRead &&
+            std::none_of(map.lines.begin(), map.lines.end(),
                          [&](const MapLine& entry) { return entry.field == required; })) {
             errors.push_back(ShownText(fileName) + ": " + std::string(required) +
                              " is not mapped; price and area are required");

@@ -11,8 +11,8 @@
 #include <map>
 #include <optional>
 
-#include "criteria/choice_tables.h"
 #include "column_map.h"
+#include "criteria/choice_tables.h"
 #include "csv_reader.h"
 #include "info/site_texts.h"
 #include "plain_numbers.h"
@@ -195,8 +195,9 @@ struct Column {
 };
 
 bool IsBlankRow(const csv::Row& row) {
-    return std::all_of(row.fields.begin(), row.fields.end(),
-                       [](const csv::Field& field) { return !field.cut && Trim(field.text).empty(); });
+    return std::all_of(row.fields.begin(), row.fields.end(), [](const csv::Field& field) {
+        return !field.cut && Trim(field.text).empty();
+    });
 }
 
 class CsvListingsReader {
@@ -316,8 +317,7 @@ class CsvListingsReader {
     void ReadHome(const csv::Row& row) {
         const std::size_t expected = columns_.size();
         if (row.fieldCount > expected) {
-            const int line =
-                row.fields.size() > expected ? row.fields[expected].line : row.line;
+            const int line = row.fields.size() > expected ? row.fields[expected].line : row.line;
             Error(line, static_cast<int>(expected) + 1,
                   "more fields than the header's " + std::to_string(expected) + " columns");
             return;
@@ -341,17 +341,16 @@ class CsvListingsReader {
         const std::string_view value = column.index ? Trim(field.text) : TrimEnd(field.text);
         Refusal refusal;
         if (field.cut) {
-            refusal = column.index ? QuotedText(value, true) +
-                                         " is far too long for its field"
+            refusal = column.index ? QuotedText(value, true) + " is far too long for its field"
                                    : "text of " + std::to_string(field.characters) +
                                          " characters is longer than the field's " +
                                          std::to_string(FieldWidth(*column.field));
         } else if (value.empty()) {
             if (column.index && column.index->required) refusal = "blank, but every home needs one";
         } else if (column.index) {
-            const std::optional<std::string> area =
-                options_.areas && column.index->name == "area" ? options_.areas->Find(value)
-                                                               : std::nullopt;
+            const std::optional<std::string> area = options_.areas && column.index->name == "area"
+                                                        ? options_.areas->Find(value)
+                                                        : std::nullopt;
             refusal = StoreIndexValue(*column.index, area ? *area : value, home.index);
         }
         if (!refusal && column.field && !value.empty())
@@ -433,7 +432,8 @@ class CsvListingsReader {
         if (text.starts_with('$')) text.remove_prefix(1);
         std::string plain;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const bool between = i > 0 && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            const bool between = i > 0 && i + 1 < text.size() &&
+                                 std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
                                  std::isdigit(static_cast<unsigned char>(text[i + 1]));
             if (text[i] == ',' && between) continue;
             plain += text[i];
@@ -608,9 +608,15 @@ class CsvListingsReader {
                             lotSquareFeet = std::llround(*number);
                         }
                         break;
-                    case FieldPart::Full: bathsFull = *number; break;
-                    case FieldPart::Half: bathsHalf = *number; break;
-                    case FieldPart::Acres: lotAcres = *number; break;
+                    case FieldPart::Full:
+                        bathsFull = *number;
+                        break;
+                    case FieldPart::Half:
+                        bathsHalf = *number;
+                        break;
+                    case FieldPart::Acres:
+                        lotAcres = *number;
+                        break;
                 }
             } else if (name == "area") {
                 std::vector<std::string> values;
@@ -668,8 +674,7 @@ class CsvListingsReader {
         cut_.Add(cut);
         ++report_.homes;
         if (unmatchedArea) ++areaFailures_;
-        if (errorCount_ == before && errorCount_ == 0 && areaFailures_ == 0)
-            sink_(std::move(home));
+        if (errorCount_ == before && errorCount_ == 0 && areaFailures_ == 0) sink_(std::move(home));
     }
 
     void Summarise() {
@@ -686,8 +691,7 @@ class CsvListingsReader {
     UnmatchedValues heat_{"a heating text", "matched no heat label"};
     UnmatchedValues lots_{"a lot feature", "matched no lot-description label"};
     UnmatchedValues terms_{"a listing term", "matched no financing label"};
-    UnmatchedValues areas_{"an area text",
-                           "matched no area label and no line of the areas file"};
+    UnmatchedValues areas_{"an area text", "matched no area label and no line of the areas file"};
     UnmatchedValues cut_{"a text longer than its field", "was cut to fit"};
     int areaFailures_ = 0;
     std::vector<Bound> bound_;

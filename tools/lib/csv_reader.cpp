@@ -75,8 +75,8 @@ bool Reader::Next(Row& row) {
         const int column = static_cast<int>(row.fieldCount) + 1;
         Field field;
         field.line = line_;
-        const bool read = !AtEnd() && Peek() == '"' ? ReadQuoted(field, column)
-                                                    : ReadPlain(field, column);
+        const bool read =
+            !AtEnd() && Peek() == '"' ? ReadQuoted(field, column) : ReadPlain(field, column);
         if (!read) return false;
         ++row.fieldCount;
         if (row.fields.size() < MostRowFields) row.fields.push_back(std::move(field));

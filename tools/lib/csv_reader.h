@@ -21,8 +21,8 @@ inline constexpr std::size_t MostRowBytes = 1 << 20;
 inline constexpr std::size_t MostRowFields = 4096;
 
 struct Field {
-    std::string text;  // without its quotes, doubled quotes made single; cut when `cut`
-    int line = 0;      // the line the field starts on, from 1
+    std::string text;            // without its quotes, doubled quotes made single; cut when `cut`
+    int line = 0;                // the line the field starts on, from 1
     std::size_t characters = 0;  // UTF-8 characters in the whole field
     bool cut = false;            // longer than what was kept
 };

@@ -80,7 +80,8 @@ bool IsBathsClass(float baths) {
 }
 
 CheckedFile InMemory(std::string_view bytes) {
-    return {static_cast<std::int64_t>(bytes.size()), [bytes](std::int64_t offset, std::span<char> into) {
+    return {static_cast<std::int64_t>(bytes.size()),
+            [bytes](std::int64_t offset, std::span<char> into) {
                 if (offset < 0 || static_cast<std::size_t>(offset) + into.size() > bytes.size())
                     return false;
                 bytes.copy(into.data(), into.size(), static_cast<std::size_t>(offset));
@@ -102,7 +103,8 @@ class Checker {
         CheckPairing();
         CheckReach();
         CheckHeader();
-        const long long searched = std::min<long long>(indexRecords_, database::HighestRecordNumber);
+        const long long searched =
+            std::min<long long>(indexRecords_, database::HighestRecordNumber);
         for (long long number = 2; number <= searched && !unreadable_; ++number)
             CheckRecord(number);
         if (unreadable_) Add("the files could not be read to their end; the check stopped there");

@@ -119,7 +119,8 @@ std::string FromCodePage437(std::string_view text) {
 
 std::string ExportHeaderRow() {
     std::string row;
-    for (std::string_view name : CsvColumnNames()) row += (row.empty() ? "" : ",") + std::string(name);
+    for (std::string_view name : CsvColumnNames())
+        row += (row.empty() ? "" : ",") + std::string(name);
     return row + "\r\n";
 }
 
@@ -134,8 +135,7 @@ std::string ExportRow(const database::HomeRecord& home, const database::IndexRec
     return row + "\r\n";
 }
 
-std::vector<std::string> ExportDifferences(const std::string& row,
-                                           const database::HomeRecord& home,
+std::vector<std::string> ExportDifferences(const std::string& row, const database::HomeRecord& home,
                                            const database::IndexRecord& index) {
     const CsvListings back = ReadCsvListings("", ExportHeaderRow() + row);
     std::vector<std::string> differences;
@@ -152,9 +152,8 @@ std::vector<std::string> ExportDifferences(const std::string& row,
     const std::string packed = PackHome(built);
     for (const database::FieldLayout& layout : database::HomeFieldLayouts) {
         const std::string_view was = home.Field(*FindHomeField(layout.name));
-        const std::string_view now =
-            std::string_view(packed).substr(static_cast<std::size_t>(layout.offset),
-                                            static_cast<std::size_t>(layout.width));
+        const std::string_view now = std::string_view(packed).substr(
+            static_cast<std::size_t>(layout.offset), static_cast<std::size_t>(layout.width));
         if (was != now) {
             differences.push_back(std::string(layout.name) + " shown as " + QuotedText(was) +
                                   " would come back as " + QuotedText(now));

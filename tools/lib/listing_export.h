@@ -24,8 +24,7 @@ std::string ExportRow(const database::HomeRecord& home, const database::IndexRec
 
 // What building `row` gives back that differs from the record, one text per difference (empty
 // when the record comes back exactly; bytes outside the shown fields are not compared).
-std::vector<std::string> ExportDifferences(const std::string& row,
-                                           const database::HomeRecord& home,
+std::vector<std::string> ExportDifferences(const std::string& row, const database::HomeRecord& home,
                                            const database::IndexRecord& index);
 
 // The header record's texts in UTF-8, as `build` takes them.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+
 #include "criteria/choice_tables.h"
 #include "database_writer.h"
 #include "platform/safe_files.h"

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <vector>
 
-#include "criteria/choice_tables.h"
 #include "column_map.h"
+#include "criteria/choice_tables.h"
 #include "csv_listings.h"
 #include "csv_reader.h"
 #include "database_check.h"
@@ -19,9 +19,9 @@
 #include "info/site_texts.h"
 #include "listing_export.h"
 #include "listing_writer.h"
+#include "plain_numbers.h"
 #include "platform/options.h"
 #include "platform/safe_files.h"
-#include "plain_numbers.h"
 #include "progress_line.h"
 #include "sample_listings.h"
 #include "shown_text.h"
@@ -189,8 +189,8 @@ std::vector<platform::options::OptionSpec> OptionTable(const Command& command) {
     for (std::size_t row = 0; row < MkdbOptions.size(); ++row) {
         const MkdbOption& option = MkdbOptions[row];
         if (option.commands & command.bit)
-            table.push_back({option.longName, option.shortName, option.argument,
-                             static_cast<int>(row)});
+            table.push_back(
+                {option.longName, option.shortName, option.argument, static_cast<int>(row)});
     }
     return table;
 }
@@ -330,8 +330,8 @@ int Build(const Arguments& arguments, Io& io) {
     const std::string& csvName = arguments.positionals.front();
     platform::safe_files::OpenedFile csv = platform::safe_files::OpenForReading(csvName);
     if (!csv.problem.empty())
-        return DataError(io, "cannot read " + ShownText(csvName) + ": " + csv.problem +
-                                 "; nothing written");
+        return DataError(
+            io, "cannot read " + ShownText(csvName) + ": " + csv.problem + "; nothing written");
     if (csv.size > MostCsvBytes) {
         return DataError(io, ShownText(csvName) + " is larger than 512 MiB, more than any " +
                                  "database of 32,766 homes needs; nothing written");
@@ -388,8 +388,8 @@ int Build(const Arguments& arguments, Io& io) {
     for (const std::string& error : report.errors) io.err << error << "\n";
     if (!report.errors.empty()) return DataError(io, "nothing written");
     if (report.homes == 0) {
-        return DataError(io, ShownText(csvName) +
-                                 " line 2: no homes after the header row; nothing written");
+        return DataError(
+            io, ShownText(csvName) + " line 2: no homes after the header row; nothing written");
     }
     problem = writeFailed ? std::string("cannot write the new files") : writer.Finish(header);
     if (!problem.empty()) return DataError(io, problem + "; nothing written");
@@ -499,7 +499,8 @@ int Sample(const Arguments& arguments, Io& io) {
     if (!problem.empty()) return DataError(io, problem);
     const SampleDatabase sample{request.name, static_cast<int>(request.homes), "", "", request.seed,
                                 request.areas};
-    return WriteDatabase(io, writer, directory, request.name, request.header, MakeSampleHomes(sample));
+    return WriteDatabase(io, writer, directory, request.name, request.header,
+                         MakeSampleHomes(sample));
 }
 
 int Samples(const Arguments& arguments, Io& io) {
@@ -548,7 +549,8 @@ int Check(const Arguments& arguments, Io& io) {
     for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
     const PairNames names = writer.Names(name);
     const auto exists = [&](const std::string& file) {
-        return std::find(names.existing.begin(), names.existing.end(), file) != names.existing.end();
+        return std::find(names.existing.begin(), names.existing.end(), file) !=
+               names.existing.end();
     };
     if (!exists(names.home)) return DataError(io, "no " + name + ".HMS in " + Shown(directory));
     if (!exists(names.index))
@@ -706,13 +708,15 @@ int Export(const Arguments& arguments, Io& io) {
         database::HomeRecord home;
         home.bytes.fill(' ');
         std::array<char, database::IndexRecordLength> indexBytes{};
-        if (number <= homeRecords) database.home.file.ReadAt((number - 1) * database::HomeRecordLength, home.bytes);
+        if (number <= homeRecords)
+            database.home.file.ReadAt((number - 1) * database::HomeRecordLength, home.bytes);
         if (number <= indexRecords)
             database.index.file.ReadAt((number - 1) * database::IndexRecordLength, indexBytes);
         const database::IndexRecord index = database::UnpackIndexRecord(indexBytes.data());
         const std::string row = ExportRow(home, index);
         for (const std::string& difference : ExportDifferences(row, home, index))
-            report("record " + std::to_string(number) + " cannot be exported exactly: " + difference);
+            report("record " + std::to_string(number) +
+                   " cannot be exported exactly: " + difference);
         written = target.Write(row);
     }
     progress.Clear();
@@ -728,7 +732,8 @@ int Export(const Arguments& arguments, Io& io) {
     const ExportedHeader texts = ExportHeader(header);
     std::ostream& summary = target.ToStandardOutput() ? io.err : io.out;
     summary << name << ": " << homes << (homes == 1 ? " home" : " homes") << " exported"
-            << (target.ToStandardOutput() ? std::string() : " to " + Shown(*arguments.Value("--out")))
+            << (target.ToStandardOutput() ? std::string()
+                                          : " to " + Shown(*arguments.Value("--out")))
             << "\n"
             << name << ": description: " << ShownText(texts.description, 80) << "\n"
             << name << ": requested by: " << ShownText(texts.requestedBy, 80) << "\n";
@@ -766,8 +771,8 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
     const Command* command = FindCommand(first);
     if (!command) return UsageError(io, "unknown command " + ShownText(first), Overview);
     Arguments taken;
-    const std::string problem =
-        TakeApart(*command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken);
+    const std::string problem = TakeApart(
+        *command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken);
     if (!problem.empty()) return UsageError(io, problem, command->usage);
     if (taken.help) {
         PrintHelp(out);

@@ -1,7 +1,6 @@
 // Escaping and cutting outside text for messages, character by character of UTF-8.
 #include "shown_text.h"
 
-
 namespace tools {
 
 namespace {

@@ -38,21 +38,29 @@ constexpr std::array<Keyword, 15> HeatKeywords{{
 }};
 
 constexpr std::array<Keyword, 22> LotKeywords{{
-    {"bus", "Busline"},          {"busline", "Busline"},     {"corner", "Corner"},
-    {"corner lot", "Corner"},    {"cul de sac", "Culdsac"},  {"culdesac", "Culdsac"},
-    {"golf", "Golfcse"},         {"hilly", "Hilly"},         {"hillside", "Hilly"},
-    {"lake", "LakeFrn"},         {"lakefront", "LakeFrn"},   {"level", "Level"},
-    {"private", "Private"},      {"river", "RiverFn"},       {"secluded", "Seclded"},
-    {"sloped", "Sloped"},        {"trees", "Trees"},         {"view", "View"},
-    {"waterfront", "Waterfn"},   {"ocean", "Waterfn"},       {"wooded", "Wooded"},
+    {"bus", "Busline"},        {"busline", "Busline"},    {"corner", "Corner"},
+    {"corner lot", "Corner"},  {"cul de sac", "Culdsac"}, {"culdesac", "Culdsac"},
+    {"golf", "Golfcse"},       {"hilly", "Hilly"},        {"hillside", "Hilly"},
+    {"lake", "LakeFrn"},       {"lakefront", "LakeFrn"},  {"level", "Level"},
+    {"private", "Private"},    {"river", "RiverFn"},      {"secluded", "Seclded"},
+    {"sloped", "Sloped"},      {"trees", "Trees"},        {"view", "View"},
+    {"waterfront", "Waterfn"}, {"ocean", "Waterfn"},      {"wooded", "Wooded"},
     {"woods", "Wooded"},
 }};
 
 constexpr std::array<Keyword, 12> FinancingKeywords{{
-    {"assumable", "Assmp"},     {"cash", "Cash"},        {"conventional", "Conv"},
-    {"fha", "FHA"},             {"va", "VA"},            {"owner", "Owner"},
-    {"owner will carry", "Owner"}, {"contract", "Cntract"}, {"land contract", "Cntract"},
-    {"trade", "Trade"},         {"exchange", "Trade"},   {"low income", "Low-Inc"},
+    {"assumable", "Assmp"},
+    {"cash", "Cash"},
+    {"conventional", "Conv"},
+    {"fha", "FHA"},
+    {"va", "VA"},
+    {"owner", "Owner"},
+    {"owner will carry", "Owner"},
+    {"contract", "Cntract"},
+    {"land contract", "Cntract"},
+    {"trade", "Trade"},
+    {"exchange", "Trade"},
+    {"low income", "Low-Inc"},
 }};
 
 constexpr int MostDistinctValues = 1000;

@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
     }
     const std::string directory = argv[1];
     const std::string name = argv[2];
-    const tools::SampleDatabase sample{name, std::stoi(argv[3]), "Helper", "Written by the helper",
-                                       std::stoull(argv[4]), "141|142"};
+    const tools::SampleDatabase sample{
+        name,     std::stoi(argv[3]), "Helper", "Written by the helper", std::stoull(argv[4]),
+        "141|142"};
     const std::string stop = argv[5];
     const bool kill = std::string(argv[6]) == "kill";
     const std::filesystem::path signals = argv[7];
