@@ -175,13 +175,9 @@ constexpr auto OptionTable = [] {
 ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
     ParsedSettings parsed;
     const platform::options::CommandLine line =
-        platform::options::ParseCommandLine(OptionTable, arguments);
+        platform::options::ParseOptionsOnly(OptionTable, arguments);
     if (!line.error.empty()) {
         parsed.error = line.error;
-        return parsed;
-    }
-    if (!line.operands.empty()) {
-        parsed.error = "unexpected argument: " + line.operands.front();
         return parsed;
     }
     for (const platform::options::ParsedOption& option : line.options) {

@@ -97,4 +97,12 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
     return parsed;
 }
 
+CommandLine ParseOptionsOnly(std::span<const OptionSpec> table,
+                             const std::vector<std::string>& arguments) {
+    CommandLine parsed = ParseCommandLine(table, arguments);
+    if (parsed.error.empty() && !parsed.operands.empty())
+        parsed.error = "unexpected argument: " + parsed.operands.front();
+    return parsed;
+}
+
 }  // namespace platform::options

@@ -34,4 +34,9 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const OptionSpec> table,
                              const std::vector<std::string>& arguments);
 
+// The same for a program that takes options only: an operand is the error
+// "unexpected argument: X".
+CommandLine ParseOptionsOnly(std::span<const OptionSpec> table,
+                             const std::vector<std::string>& arguments);
+
 }  // namespace platform::options

@@ -178,13 +178,9 @@ ParsedWebSettings ParseWebSettings(const std::vector<std::string>& arguments,
     parsed.settings.door = defaultDoor;
     parsed.settings.pageDir = defaultPageDir;
     const platform::options::CommandLine line =
-        platform::options::ParseCommandLine(OptionTable, arguments);
+        platform::options::ParseOptionsOnly(OptionTable, arguments);
     if (!line.error.empty()) {
         parsed.error = line.error;
-        return parsed;
-    }
-    if (!line.operands.empty()) {
-        parsed.error = "unexpected argument: " + line.operands.front();
         return parsed;
     }
     for (const platform::options::ParsedOption& option : line.options) {
