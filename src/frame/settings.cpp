@@ -12,7 +12,7 @@ namespace frame {
 namespace {
 
 using platform::options::Argument;
-using platform::options::OptionSpec;
+using platform::options::OptionRow;
 
 // One row per option: its spelling and what it does to the settings (the value is empty for
 // options that take none), and for a value that must have a certain form, what is wrong with
@@ -163,7 +163,7 @@ constexpr std::array<SettingOption, 20> SettingOptions{{
 
 // The parser's view of the same rows: an option is known by its row number.
 constexpr auto OptionTable = [] {
-    std::array<OptionSpec, SettingOptions.size()> table{};
+    std::array<OptionRow, SettingOptions.size()> table{};
     for (std::size_t row = 0; row < SettingOptions.size(); ++row)
         table[row] = {SettingOptions[row].longName, SettingOptions[row].shortName,
                       SettingOptions[row].argument, static_cast<int>(row)};

@@ -8,33 +8,32 @@
 namespace platform::options {
 namespace {
 
-std::string ShortOptionString(std::span<const OptionSpec> table) {
+std::string ShortOptionString(std::span<const OptionRow> table) {
     std::string letters = ":";  // a missing value is reported as ':', not '?'
-    for (const OptionSpec& spec : table) {
-        if (spec.shortName == 0) continue;
-        letters += spec.shortName;
-        if (spec.argument == Argument::Required) letters += ':';
+    for (const OptionRow& row : table) {
+        if (row.shortName == 0) continue;
+        letters += row.shortName;
+        if (row.argument == Argument::Required) letters += ':';
     }
     return letters;
 }
 
-std::vector<option> LongOptions(std::span<const OptionSpec> table,
-                                std::vector<std::string>& names) {
+std::vector<option> LongOptions(std::span<const OptionRow> table, std::vector<std::string>& names) {
     names.reserve(table.size());
     std::vector<option> longOptions;
-    for (const OptionSpec& spec : table) {
-        names.emplace_back(spec.longName);
-        longOptions.push_back(
-            {names.back().c_str(),
-             spec.argument == Argument::Required ? required_argument : no_argument, nullptr, 0});
+    for (const OptionRow& row : table) {
+        names.emplace_back(row.longName);
+        longOptions.push_back({names.back().c_str(),
+                               row.argument == Argument::Required ? required_argument : no_argument,
+                               nullptr, 0});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
     return longOptions;
 }
 
-const OptionSpec* ByShortName(std::span<const OptionSpec> table, int letter) {
-    for (const OptionSpec& spec : table)
-        if (spec.shortName != 0 && spec.shortName == letter) return &spec;
+const OptionRow* ByShortName(std::span<const OptionRow> table, int letter) {
+    for (const OptionRow& row : table)
+        if (row.shortName != 0 && row.shortName == letter) return &row;
     return nullptr;
 }
 
@@ -49,7 +48,7 @@ std::string Offending(const std::vector<char*>& argv, int nextIndex) {
 
 }  // namespace
 
-CommandLine ParseCommandLine(std::span<const OptionSpec> table,
+CommandLine ParseCommandLine(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments) {
     static std::mutex getoptState;  // getopt keeps its place in globals
     const std::lock_guard lock(getoptState);
@@ -83,13 +82,13 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
                 parsed.error = "an option needs a value";
             return parsed;
         }
-        const OptionSpec* spec = longIndex >= 0 ? &table[longIndex] : ByShortName(table, result);
-        if (spec == nullptr) continue;
+        const OptionRow* row = longIndex >= 0 ? &table[longIndex] : ByShortName(table, result);
+        if (row == nullptr) continue;
         ParsedOption found;
-        found.id = spec->id;
-        found.name = longIndex >= 0 ? "--" + std::string(spec->longName)
-                                    : std::string("-") + spec->shortName;
-        if (spec->argument == Argument::Required && optarg != nullptr) found.value = optarg;
+        found.id = row->id;
+        found.name =
+            longIndex >= 0 ? "--" + std::string(row->longName) : std::string("-") + row->shortName;
+        if (row->argument == Argument::Required && optarg != nullptr) found.value = optarg;
         parsed.options.push_back(std::move(found));
     }
     // In argv order: getopt_long has moved the operands there behind the options.
@@ -97,7 +96,7 @@ CommandLine ParseCommandLine(std::span<const OptionSpec> table,
     return parsed;
 }
 
-CommandLine ParseOptionsOnly(std::span<const OptionSpec> table,
+CommandLine ParseOptionsOnly(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments) {
     CommandLine parsed = ParseCommandLine(table, arguments);
     if (parsed.error.empty() && !parsed.operands.empty())

@@ -11,7 +11,7 @@ namespace platform::options {
 
 enum class Argument { None, Required };
 
-struct OptionSpec {
+struct OptionRow {
     std::string_view longName;  // without the leading "--"
     char shortName;             // 0: no short form
     Argument argument;
@@ -31,12 +31,12 @@ struct CommandLine {
 };
 
 // Reads `arguments` (without the program name) against `table`.
-CommandLine ParseCommandLine(std::span<const OptionSpec> table,
+CommandLine ParseCommandLine(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments);
 
 // The same for a program that takes options only: an operand is the error
 // "unexpected argument: X".
-CommandLine ParseOptionsOnly(std::span<const OptionSpec> table,
+CommandLine ParseOptionsOnly(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments);
 
 }  // namespace platform::options

@@ -9,7 +9,7 @@
 namespace platform::options {
 namespace {
 
-constexpr std::array<OptionSpec, 3> Table{{
+constexpr std::array<OptionRow, 3> Table{{
     {"name", 0, Argument::Required, 1},
     {"force", 0, Argument::None, 2},
     {"help", 'h', Argument::None, 3},

@@ -184,8 +184,8 @@ int DataError(Io& io, std::string_view problem) {
 // Taking the command line apart
 
 // The parser's table for `command`: the rows of MkdbOptions it takes, known by row number.
-std::vector<platform::options::OptionSpec> OptionTable(const Command& command) {
-    std::vector<platform::options::OptionSpec> table;
+std::vector<platform::options::OptionRow> OptionTable(const Command& command) {
+    std::vector<platform::options::OptionRow> table;
     for (std::size_t row = 0; row < MkdbOptions.size(); ++row) {
         const MkdbOption& option = MkdbOptions[row];
         if (option.commands & command.bit)

@@ -9,14 +9,14 @@
 namespace web {
 namespace {
 
-struct PageFileSpec {
+struct PageFileRow {
     std::string_view path;
     std::string_view fileName;
     std::string_view contentType;
     bool required;
 };
 
-constexpr std::array<PageFileSpec, 6> PageFileTable{{
+constexpr std::array<PageFileRow, 6> PageFileTable{{
     {"/", "index.html", "text/html; charset=utf-8", true},
     {"/kestrova-web.js", "kestrova-web.js", "text/javascript; charset=utf-8", true},
     {"/kestrova-web.css", "kestrova-web.css", "text/css; charset=utf-8", true},
@@ -45,13 +45,13 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& body) {
 
 PageFiles LoadPageFiles(const std::string& directory) {
     PageFiles files;
-    for (const PageFileSpec& spec : PageFileTable) {
-        PageFile file{std::string(spec.contentType), {}};
-        if (ReadWholeFile(std::filesystem::path(directory) / spec.fileName, file.body)) {
-            files.byPath.emplace(std::string(spec.path), std::move(file));
-        } else if (spec.required) {
+    for (const PageFileRow& row : PageFileTable) {
+        PageFile file{std::string(row.contentType), {}};
+        if (ReadWholeFile(std::filesystem::path(directory) / row.fileName, file.body)) {
+            files.byPath.emplace(std::string(row.path), std::move(file));
+        } else if (row.required) {
             files.error =
-                "the page's file " + std::string(spec.fileName) + " is not in " + directory;
+                "the page's file " + std::string(row.fileName) + " is not in " + directory;
             return files;
         }
     }

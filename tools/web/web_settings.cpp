@@ -12,7 +12,7 @@ namespace web {
 namespace {
 
 using platform::options::Argument;
-using platform::options::OptionSpec;
+using platform::options::OptionRow;
 
 // The door file keeps numbers as signed 16-bit values.
 constexpr int LargestDoorNumber = 32767;
@@ -145,7 +145,7 @@ constexpr std::array<WebOption, 14> WebOptions{{
 }};
 
 constexpr auto OptionTable = [] {
-    std::array<OptionSpec, WebOptions.size()> table{};
+    std::array<OptionRow, WebOptions.size()> table{};
     for (std::size_t row = 0; row < WebOptions.size(); ++row)
         table[row] = {WebOptions[row].longName, WebOptions[row].shortName, WebOptions[row].argument,
                       static_cast<int>(row)};
