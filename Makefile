@@ -86,3 +86,10 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+
+# The differential screen check: an earlier commit (BASE, default HEAD~1) against today's tree,
+# screen by screen, DIFF_OPTIONS passed to its driver (tests/differential/README.md); run by
+# hand, not by `make test`.
+.PHONY: differential
+differential: setup
+	bash tests/differential/run.sh $(or $(BASE),HEAD~1) -- $(DIFF_OPTIONS)

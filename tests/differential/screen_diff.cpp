@@ -82,10 +82,21 @@ constexpr std::array<KeyName, 31> NamedKeys{{
     {"Nul", std::string_view("\0", 1)},
 }};
 
-std::string KeyBytes(const std::string& token) {
+std::string OneKeyBytes(const std::string& token) {
     for (const KeyName& key : NamedKeys)
         if (key.name == token) return std::string(key.bytes);
     return token;
+}
+
+// A token is one key, or keys joined by "+" that are typed at once (typed ahead of the
+// program: "Enter+x+Q" starts a search and stops it after its second home).
+std::string KeyBytes(const std::string& token) {
+    if (token.size() < 2 || token.find('+') == std::string::npos) return OneKeyBytes(token);
+    std::string bytes;
+    std::size_t start = 0;
+    for (std::size_t plus; (plus = token.find('+', start)) != std::string::npos; start = plus + 1)
+        bytes += OneKeyBytes(token.substr(start, plus - start));
+    return bytes + OneKeyBytes(token.substr(start));
 }
 
 // ---- Sessions ------------------------------------------------------------------------------
@@ -173,8 +184,9 @@ constexpr std::array<WeightedKey, 40> RandomKeys{{
     {"F1", 1},     {"PgDn", 1}, {"Home", 1}, {"Tab", 1},  {"C-j", 1},
 }};
 
-Session RandomSession(unsigned seed, int index) {
-    std::mt19937 random(seed * 1000003u + static_cast<unsigned>(index));
+Session RandomSession(unsigned long seed, int index) {
+    std::mt19937 random(
+        static_cast<std::mt19937::result_type>(seed * 1000003u + static_cast<unsigned>(index)));
     const Variant& variant = Variants[random() % Variants.size()];
     Session session{"random-" + std::to_string(index) + "-" + std::string(variant.name), variant,
                     Prologue(variant, random() % 2 == 1)};
@@ -372,10 +384,11 @@ Difference CompareScreens(Screen oldScreen, Screen newScreen) {
 struct Options {
     std::string oldProgram, newProgram, data, work, walks, only;
     int randomSessions = 300;
-    unsigned seed = 1;
+    unsigned long seed = 1;
     int jobs = 8;
     double keyTimeoutSeconds = 10;
     bool trace = false;  // every still screen of today's program on standard error
+    bool keep = false;   // every session's directories kept, not only those of differences
 };
 
 // Bytes read through the read family of calls so far, from /proc/PID/io: it grows once the
@@ -691,6 +704,12 @@ std::string KeyLabel(const std::vector<std::string>& keys, int index) {
                            keys[static_cast<std::size_t>(index)] + ")";
 }
 
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
 // Waits until both programs are still; returns which did not get there in time, if any.
 std::string SettleBoth(Program& a, Program& b, bool afterKey, double timeoutSeconds) {
     const auto deadline =
@@ -760,7 +779,7 @@ Result RunSession(const Session& session, const Options& options, int number) {
             SettleBoth(oldProgram, newProgram, k >= 0, options.keyTimeoutSeconds);
         if (!late.empty()) {
             differs(k, "  no still screen from the " + late + "program within " +
-                           std::to_string(options.keyTimeoutSeconds) + " s\n" +
+                           Seconds(options.keyTimeoutSeconds) + " (hung, or busy too long)\n" +
                            ShowDifference(oldProgram.Snapshot(), newProgram.Snapshot()));
             return result;
         }
@@ -782,7 +801,7 @@ Result RunSession(const Session& session, const Options& options, int number) {
         ending += "  old " + oldProgram.Status() + ", new " + newProgram.Status() + "\n";
     ending += CompareFiles(base / "old", base / "new");
     if (!ending.empty()) differs(static_cast<int>(session.keys.size()) - 1, ending);
-    if (result.difference.empty()) fs::remove_all(base);
+    if (result.difference.empty() && !options.keep) fs::remove_all(base);
     return result;
 }
 
@@ -810,36 +829,35 @@ std::vector<Session> AllSessions(const Options& options) {
     return sessions;
 }
 
+struct OptionSetter {
+    std::string_view name;
+    void (*set)(Options&, const std::string&);
+};
+
+constexpr std::array<OptionSetter, 12> OptionSetters{{
+    {"--old", [](Options& o, const std::string& v) { o.oldProgram = v; }},
+    {"--new", [](Options& o, const std::string& v) { o.newProgram = v; }},
+    {"--data", [](Options& o, const std::string& v) { o.data = v; }},
+    {"--work", [](Options& o, const std::string& v) { o.work = v; }},
+    {"--walks", [](Options& o, const std::string& v) { o.walks = v; }},
+    {"--only", [](Options& o, const std::string& v) { o.only = v; }},
+    {"--random", [](Options& o, const std::string& v) { o.randomSessions = std::stoi(v); }},
+    {"--seed", [](Options& o, const std::string& v) { o.seed = std::stoul(v); }},
+    {"--jobs", [](Options& o, const std::string& v) { o.jobs = std::max(1, std::stoi(v)); }},
+    {"--key-timeout", [](Options& o, const std::string& v) { o.keyTimeoutSeconds = std::stod(v); }},
+    {"--trace", [](Options& o, const std::string& v) { o.trace = v == "1"; }},
+    {"--keep", [](Options& o, const std::string& v) { o.keep = v == "1"; }},
+}};
+
 Options ParseOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string name = argv[i];
+        const auto setter = std::find_if(OptionSetters.begin(), OptionSetters.end(),
+                                         [&](const OptionSetter& s) { return s.name == name; });
+        if (setter == OptionSetters.end()) throw std::runtime_error("unknown option " + name);
         if (i + 1 >= argc) throw std::runtime_error("no value after " + name);
-        const std::string value = argv[++i];
-        if (name == "--old")
-            options.oldProgram = value;
-        else if (name == "--new")
-            options.newProgram = value;
-        else if (name == "--data")
-            options.data = value;
-        else if (name == "--work")
-            options.work = value;
-        else if (name == "--walks")
-            options.walks = value;
-        else if (name == "--only")
-            options.only = value;
-        else if (name == "--random")
-            options.randomSessions = std::stoi(value);
-        else if (name == "--seed")
-            options.seed = static_cast<unsigned>(std::stoul(value));
-        else if (name == "--jobs")
-            options.jobs = std::max(1, std::stoi(value));
-        else if (name == "--key-timeout")
-            options.keyTimeoutSeconds = std::stod(value);
-        else if (name == "--trace")
-            options.trace = value == "1";
-        else
-            throw std::runtime_error("unknown option " + name);
+        setter->set(options, argv[i + 1]);
     }
     if (options.oldProgram.empty() || options.newProgram.empty() || options.data.empty() ||
         options.work.empty() || options.walks.empty())
