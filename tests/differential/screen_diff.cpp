@@ -184,12 +184,24 @@ constexpr std::array<WeightedKey, 40> RandomKeys{{
     {"F1", 1},     {"PgDn", 1}, {"Home", 1}, {"Tab", 1},  {"C-j", 1},
 }};
 
+// Where a random session starts its random keys: on the database menu, or after a search of
+// one of the databases, on the main menu, the view menu or the long view.
+constexpr std::array<std::string_view, 5> RandomStarts{{
+    "",
+    "Enter 3 R Enter Enter x",
+    "Down Enter 1 Down Enter Up Up Up Up Enter Enter Esc Enter x Down Enter",
+    "Enter 4 R R Enter Enter x Down Enter L",
+    "Down Down Enter Enter x 3 R Enter Enter x Down Enter S",
+}};
+
 Session RandomSession(unsigned long seed, int index) {
     std::mt19937 random(
         static_cast<std::mt19937::result_type>(seed * 1000003u + static_cast<unsigned>(index)));
     const Variant& variant = Variants[random() % Variants.size()];
     Session session{"random-" + std::to_string(index) + "-" + std::string(variant.name), variant,
                     Prologue(variant, random() % 2 == 1)};
+    std::istringstream start(std::string(RandomStarts[random() % RandomStarts.size()]));
+    for (std::string token; start >> token;) session.keys.push_back(token);
     int total = 0;
     for (const WeightedKey& key : RandomKeys) total += key.weight;
     const int length = 30 + static_cast<int>(random() % 61);
@@ -862,6 +874,12 @@ Options ParseOptions(int argc, char** argv) {
     if (options.oldProgram.empty() || options.newProgram.empty() || options.data.empty() ||
         options.work.empty() || options.walks.empty())
         throw std::runtime_error("--old, --new, --data, --work and --walks are needed");
+    // The programs run in their sessions' directories: their paths must not depend on ours.
+    for (std::string* program : {&options.oldProgram, &options.newProgram}) {
+        *program = fs::absolute(*program).string();
+        if (access(program->c_str(), X_OK) != 0)
+            throw std::runtime_error("no program to run at " + *program);
+    }
     return options;
 }
 
