@@ -24,7 +24,9 @@ CMAKE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_BENCHMARKS=OFF)
 OLD_COMMIT=$(git -C "$REPO" rev-parse --verify "$BASE^{commit}")
 mkdir -p "$OUT"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-differential.XXXXXX")
-cleanup() { [ "${KEEP:-0}" = 1 ] && echo "sessions kept in $WORK" || rm -rf "$WORK"; }
+cleanup() {
+  if [ "${KEEP:-0}" = 1 ]; then echo "sessions kept in $WORK"; else rm -rf "$WORK"; fi
+}
 trap cleanup EXIT
 
 # Builds the two programs of a source tree in its own build directory, quietly (the log is
