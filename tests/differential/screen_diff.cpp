@@ -414,6 +414,11 @@ long long BytesRead(pid_t pid) {
     return -1;
 }
 
+// The system call numbers below are those of x86-64 Linux.
+#if !defined(__x86_64__) || !defined(__linux__)
+#error "the still-screen test reads x86-64 Linux system call numbers from /proc"
+#endif
+
 // True when the program's main thread sleeps in a wait for input without a time limit (or one
 // longer than a second: a watch that is not due): it has done all a key asked of it. A wait of
 // a shorter time (the rest of an ESC sequence, a pause) is not such a wait.
