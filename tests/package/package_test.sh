@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package, built from these sources by debhelper (or taken from KESTROVA_DEB, for
-# example the one `make deb` made), checked by lintian, then really installed: as root, dpkg
+# The Debian package, built from these sources by debhelper (or taken from KESTROVA_DEB, the
+# package or the folder `make deb` wrote it to), checked by lintian, then really installed: as root, dpkg
 # installs it into a throwaway copy of this machine (an overlay over / in a private mount
 # namespace, so nothing reaches the machine itself), where its postinst makes the service's
 # user and /var/lib/kestrova, and the installed programs, man pages and units are tried.
@@ -16,7 +16,9 @@ pass() { echo "ok: $*"; }
 # expect NAME WANTED GOT
 expect() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$3]"; fi; }
 
-if [ -n "${KESTROVA_DEB:-}" ]; then
+if [ -d "${KESTROVA_DEB:-}" ]; then
+  DEB=$(ls "$KESTROVA_DEB"/kestrova_*.deb)
+elif [ -n "${KESTROVA_DEB:-}" ]; then
   DEB=$(readlink -f "$KESTROVA_DEB")
 else
   DEB=$(bash "$TOP/tools/make_deb.sh" "$WORK/deb" | tail -n 1)
@@ -30,12 +32,16 @@ expect "package version is the project's" "$project_version" "$(dpkg-deb -f "$DE
 errors=$(lintian "$DEB" 2>/dev/null | grep '^E:' || true)
 expect "lintian reports no errors" "" "$errors"
 
-expect "files in the package" "./lib/systemd/system/kestrova-telnet.socket
+expect "files in the package" "./etc/kestrova/refresh.conf
+./lib/systemd/system/kestrova-refresh.service
+./lib/systemd/system/kestrova-refresh.timer
+./lib/systemd/system/kestrova-telnet.socket
 ./lib/systemd/system/kestrova-telnet@.service
 ./lib/systemd/system/kestrova-web.service
 ./usr/bin/kestrova
 ./usr/bin/kestrova-mkdb
 ./usr/bin/kestrova-web
+./usr/libexec/kestrova/kestrova-refresh
 ./usr/share/doc/kestrova/MANUAL.md
 ./usr/share/doc/kestrova/changelog.gz
 ./usr/share/doc/kestrova/copyright
@@ -75,7 +81,9 @@ block check;    kestrova-mkdb check PORTLAND --dir /var/lib/kestrova >/dev/null;
 block man;      man -w kestrova kestrova-mkdb kestrova-web
 block verify;   systemd-analyze verify /lib/systemd/system/kestrova-telnet.socket \
                   /lib/systemd/system/kestrova-telnet@.service \
-                  /lib/systemd/system/kestrova-web.service 2>&1; echo "status $?"
+                  /lib/systemd/system/kestrova-web.service \
+                  /lib/systemd/system/kestrova-refresh.service \
+                  /lib/systemd/system/kestrova-refresh.timer 2>&1; echo "status $?"
 block enabled;  ls /etc/systemd/system/sockets.target.wants/ /etc/systemd/system/multi-user.target.wants/ 2>/dev/null | grep -c kestrova
 block web;      kestrova-web --listen 127.0.0.1:0 --dir /var/lib/kestrova 2>/tmp/web.log & web=$!
                 for _ in $(seq 100); do grep -q "listening on" /tmp/web.log && break; sleep 0.1; done
@@ -114,7 +122,7 @@ if [ "$(id -u)" -eq 0 ] && installed_for_real; then
   [ "$(answer install)" = "status 0" ] || cat "$WORK/inside.txt"
   expect "package installed" "install ok installed $project_version" "$(answer status)"
   expect "postinst made the system user" "kestrova system /var/lib/kestrova /usr/sbin/nologin" "$(answer user)"
-  expect "postinst made the databases' directory" "root root 755" "$(answer dir)"
+  expect "postinst made the databases' directory, the refresh's to write" "kestrova-refresh kestrova-refresh 755" "$(answer dir)"
   expect "installed --version" "Kestrova $project_version
 kestrova-mkdb $project_version
 kestrova-web $project_version" "$(answer version)"

@@ -19,9 +19,13 @@ STAGE=$WORK/stage$PREFIX
 expect "installed files" "bin/kestrova
 bin/kestrova-mkdb
 bin/kestrova-web
+etc/kestrova/refresh.conf
+lib/systemd/system/kestrova-refresh.service
+lib/systemd/system/kestrova-refresh.timer
 lib/systemd/system/kestrova-telnet.socket
 lib/systemd/system/kestrova-telnet@.service
 lib/systemd/system/kestrova-web.service
+libexec/kestrova/kestrova-refresh
 share/doc/kestrova/MANUAL.md
 share/doc/kestrova/pictures/access-screen.png
 share/doc/kestrova/pictures/database-menu.png

@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# systemd_test.sh BUILD: the Debian package under a real systemd. systemd-nspawn boots the
+# Debian 12 root of BUILD/nspawn-root (tests/package/nspawn_root.sh makes it) on a throwaway
+# overlay, and the package goes through what a board's machine does to it: installed (nothing
+# starts), the services enabled (telnet and web callers get through), upgraded under an open
+# telnet call and a web call, the nightly refresh run under callers, removed, purged. The callers
+# are Debian's telnet and curl, and a WebSocket spoken by bash. Where nspawn cannot run, this
+# fails and says why.
+set -euo pipefail
+
+TOP=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=$(cd "$1" && pwd)
+ROOT=$BUILD/nspawn-root
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-systemd.XXXXXX")
+NSPAWN=
+cleanup() {
+  if [ -n "$NSPAWN" ] && kill -0 "$NSPAWN" 2>/dev/null; then
+    kill -TERM "$NSPAWN" 2>/dev/null || true
+    for _ in $(seq 100); do kill -0 "$NSPAWN" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$NSPAWN" 2>/dev/null || true
+    wait "$NSPAWN" 2>/dev/null || true
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+FAILURES=0
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+pass() { echo "ok: $*"; }
+expect() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$3]"; fi; }
+cannot() { echo "FAIL: $*"; exit 1; }
+
+[ "$(id -u)" -eq 0 ] || cannot "systemd-nspawn needs root; this test does not run without it"
+command -v systemd-nspawn >/dev/null || cannot "systemd-nspawn is missing (package systemd-container)"
+[ -f "$ROOT/.kestrova-root" ] || cannot "no container root at $ROOT (tests/package/nspawn_root.sh)"
+
+# The package: the one KESTROVA_DEB names (a file, or the folder `make deb` wrote), or built.
+if [ -d "${KESTROVA_DEB:-}" ]; then
+  DEB=$(ls "$KESTROVA_DEB"/kestrova_*.deb)
+elif [ -n "${KESTROVA_DEB:-}" ]; then
+  DEB=$(readlink -f "$KESTROVA_DEB")
+else
+  DEB=$(bash "$TOP/tools/make_deb.sh" "$WORK/deb" | tail -n 1)
+fi
+VERSION=$(dpkg-deb -f "$DEB" Version)
+# The upgrade: the same package under a later version.
+mkdir -p "$WORK/share" "$WORK/repack"
+cp "$DEB" "$WORK/share/kestrova.deb"
+dpkg-deb -R "$DEB" "$WORK/repack/tree"
+sed -i "s/^Version: .*/Version: $VERSION+1/" "$WORK/repack/tree/DEBIAN/control"
+dpkg-deb -b "$WORK/repack/tree" "$WORK/share/kestrova-upgrade.deb" >/dev/null
+
+# The container: its own network (loopback only), the package's folder read-only at /mnt/share.
+systemd-nspawn -b -D "$ROOT" --volatile=overlay --private-network --register=no --keep-unit \
+  --system-call-filter=bpf --console=passive --machine="kestrova-test-$$" \
+  --bind-ro="$WORK/share:/mnt/share" </dev/null >"$WORK/nspawn.log" 2>&1 &
+NSPAWN=$!
+PID1=
+for _ in $(seq 300); do
+  PID1=$(pgrep -P "$NSPAWN" -x systemd || true)
+  [ -n "$PID1" ] && break
+  kill -0 "$NSPAWN" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$PID1" ] || { tail -n 20 "$WORK/nspawn.log"; cannot "systemd-nspawn did not boot $ROOT"; }
+
+# inside COMMAND...: run in the container, with a plain environment.
+inside() {
+  nsenter -t "$PID1" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 HOME=/root "$@"
+}
+# sh SCRIPT: a shell script in the container; its standard output.
+sh_inside() { inside bash -c "$1"; }
+# Until systemd has its control socket, then until it has booted.
+for _ in $(seq 300); do
+  state=$(inside systemctl is-system-running --wait 2>&1 || true)
+  [[ "$state" == *"Failed to connect"* ]] || break
+  sleep 0.1
+done
+case "$state" in running | degraded) pass "systemd booted in the container ($state)" ;;
+*) cannot "the container's systemd is [$state]" ;; esac
+
+UNITS="kestrova-telnet.socket kestrova-web.service kestrova-refresh.timer"
+# active: the three units' states on one line.
+active() { inside systemctl is-active $UNITS | paste -s -d ' '; }
+# telnet_answer: what a telnet caller reads in its first two seconds, escape sequences taken out.
+telnet_answer() {
+  sh_inside 'sleep 2 | telnet 127.0.0.1 23 2>&1' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
+    grep -o -e 'Do you have a color monitor Y or N' -e 'Connection refused' -e 'Connected to 127.0.0.1' |
+    paste -s -d ' '
+}
+# page: the status of kestrova-web's page (000: nothing answered).
+page() { sh_inside 'curl -s -o /dev/null -w "%{http_code}" http://127.0.0.1:8080/' || true; }
+TELNET_DOOR="Connected to 127.0.0.1 Do you have a color monitor Y or N"
+TELNET_NONE="Connection refused"
+
+# --- installed: nothing enabled, nothing started.
+expect "dpkg -i" "0" "$(inside dpkg -i /mnt/share/kestrova.deb >"$WORK/dpkg.log" 2>&1; echo $?)"
+expect "installed: nothing active" "inactive inactive inactive" "$(active)"
+expect "installed: nothing enabled" "disabled disabled disabled" \
+  "$(inside systemctl is-enabled $UNITS | paste -s -d ' ')"
+expect "installed: telnet finds no listener" "$TELNET_NONE" "$(telnet_answer)"
+expect "installed: no web page" "000" "$(page)"
+expect "the databases' directory belongs to the refresh" "kestrova-refresh kestrova-refresh 755" \
+  "$(inside stat -c '%U %G %a' /var/lib/kestrova)"
+
+# --- enabled and started, with the sample databases in place.
+inside kestrova-mkdb samples /var/lib/kestrova >/dev/null
+inside systemctl enable --now kestrova-telnet.socket kestrova-web.service 2>/dev/null
+expect "enabled: socket and web active" "active active inactive" "$(active)"
+expect "enabled: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
+expect "enabled: the web page" "200" "$(page)"
+
+# An open telnet call and an open web call, both left waiting through the upgrade.
+sh_inside 'sleep 120 | telnet 127.0.0.1 23 >/tmp/call.txt 2>&1 & disown'
+# shellcheck disable=SC2016
+sh_inside '
+  exec 3<>/dev/tcp/127.0.0.1/8080
+  printf "GET /call HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" >&3
+  timeout 120 cat <&3 >/tmp/web-call.bin & disown'
+call_pid=
+for _ in $(seq 50); do
+  call_pid=$(inside systemctl show -p MainPID --value 'kestrova-telnet@*.service' 2>/dev/null | grep -v '^0$' | head -n 1 || true)
+  [ -n "$call_pid" ] && break
+  sleep 0.1
+done
+[ -n "$call_pid" ] && pass "a telnet call is open (door $call_pid)" || fail "no telnet call's door is running"
+for _ in $(seq 50); do sh_inside 'grep -qa "101 Switching Protocols" /tmp/web-call.bin' && break; sleep 0.1; done
+expect "a web call is open" "HTTP/1.1 101 Switching Protocols" \
+  "$(sh_inside 'head -n 1 /tmp/web-call.bin | tr -d "\r"')"
+web_pid=$(inside systemctl show -p MainPID --value kestrova-web.service)
+
+# --- upgraded: what ran runs again, on the new programs; the telnet call goes on.
+expect "dpkg -i of the later version" "0" \
+  "$(inside dpkg -i /mnt/share/kestrova-upgrade.deb >>"$WORK/dpkg.log" 2>&1; echo $?)"
+expect "upgraded: the package's version" "$VERSION+1" "$(inside dpkg-query -W -f '${Version}' kestrova)"
+expect "upgraded: socket and web active" "active active inactive" "$(active)"
+expect "upgraded: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
+expect "upgraded: the web page" "200" "$(page)"
+new_web_pid=$(inside systemctl show -p MainPID --value kestrova-web.service)
+[ "$new_web_pid" != "$web_pid" ] && pass "kestrova-web was restarted" ||
+  fail "kestrova-web still runs as $web_pid"
+expect "the restarted kestrova-web runs the installed program" "/usr/bin/kestrova-web" \
+  "$(inside readlink "/proc/$new_web_pid/exe")"
+expect "the open telnet call's door still runs" "0" "$(inside kill -0 "$call_pid" 2>/dev/null; echo $?)"
+expect "the open telnet call still has its door's question" "Do you have a color monitor Y or N" \
+  "$(sh_inside 'tr -d "\r" </tmp/call.txt' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | grep -o 'Do you have a color monitor Y or N' | head -n 1)"
+expect "the web caller got the closing notice" "1" \
+  "$(sh_inside 'grep -ca "The board is closing. Please call again later." /tmp/web-call.bin')"
+
+# --- the nightly refresh: METRO and OREGON swap their homes three times over, callers on-line
+# meanwhile.
+sh_inside '
+  mkdir -p /srv/listings /etc/kestrova
+  kestrova-mkdb export OREGON --dir /var/lib/kestrova --out /srv/listings/oregon.csv
+  kestrova-mkdb export METRO --dir /var/lib/kestrova --out /srv/listings/metro.csv
+  {
+    echo "# the two swap, and back, and again"
+    for _ in 1 2; do
+      echo "METRO /srv/listings/oregon.csv"
+      echo "OREGON /srv/listings/metro.csv"
+      echo "METRO /srv/listings/metro.csv"
+      echo "OREGON /srv/listings/oregon.csv"
+    done
+    echo "METRO /srv/listings/oregon.csv"
+    echo "OREGON /srv/listings/metro.csv --description \"Oregon, refreshed\""
+    echo "NOWHERE /srv/listings/none.csv --description Nowhere"
+  } >/etc/kestrova/refresh.conf' >/dev/null 2>&1
+# A caller: the database menu's two counts, then the first database (METRO) opened.
+CALLER_KEYS='{ sleep 1; printf Y; sleep 0.5; printf x; sleep 0.5; printf x; sleep 1; printf "\r"; sleep 1; }'
+caller_saw() {
+  sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | tr -d '\r' |
+    grep -ao -e 'METRO.HMS *[0-9]*' -e 'OREGON.HMS *[0-9]*' -e 'Search Database For Matches' \
+      -e 'could not be opened' | sed 's/ \+/ /' | sort -u | paste -s -d ' ' || true
+}
+call() { sh_inside "$CALLER_KEYS | telnet 127.0.0.1 23 2>/dev/null" >"$1"; }
+inside systemctl start --no-block kestrova-refresh.service
+callers=0
+while [ "$(inside systemctl is-active kestrova-refresh.service || true)" = activating ] &&
+  [ "$callers" -lt 40 ]; do
+  callers=$((callers + 1))
+  call "$WORK/caller.$callers" &
+  sleep 0.7
+done
+wait_callers=$(jobs -p | grep -vx "$NSPAWN" || true)
+[ -z "$wait_callers" ] || wait $wait_callers
+[ "$callers" -ge 4 ] && pass "$callers callers called during the rebuild" ||
+  fail "only $callers callers called during the rebuild"
+for number in $(seq "$callers"); do
+  saw=$(caller_saw "$WORK/caller.$number")
+  case "$saw" in
+  "METRO.HMS 2000 OREGON.HMS 20000 Search Database For Matches" | \
+    "METRO.HMS 20000 OREGON.HMS 20000 Search Database For Matches" | \
+    "METRO.HMS 20000 OREGON.HMS 2000 Search Database For Matches" | \
+    "METRO.HMS 2000 OREGON.HMS 2000 Search Database For Matches") ;;
+  *)
+    fail "caller $number during the rebuild saw [$saw]"
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]/ /g' "$WORK/caller.$number" | tr -s ' \r\n' ' ' | tail -c 800
+    echo
+    ;;
+  esac
+done
+expect "the refresh ended failed (one database kept)" "failed" \
+  "$(inside systemctl is-active kestrova-refresh.service || true)"
+expect "the refresh's log" "METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+NOWHERE: kept as it was (no homes), /srv/listings/none.csv not built: kestrova-mkdb: cannot read /srv/listings/none.csv: no such file; nothing written
+kestrova-refresh: 10 database(s) rebuilt, 1 kept as they were" \
+  "$(inside journalctl -u kestrova-refresh.service -o cat --no-pager | grep -e '^[A-Z]*: ' -e '^kestrova-refresh: ')"
+call "$WORK/caller.after"
+expect "after the refresh a caller sees the new counts" \
+  "METRO.HMS 20000 OREGON.HMS 2000 Search Database For Matches" "$(caller_saw "$WORK/caller.after")"
+expect "the rebuilt databases: the refresh's, readable by all" "kestrova-refresh 644 kestrova-refresh 644" \
+  "$(inside stat -c '%U %a' /var/lib/kestrova/METRO.HMS /var/lib/kestrova/METRO.DAT | paste -s -d ' ')"
+expect "the description the line gave, the requester kept" "OREGON: description: Oregon, refreshed
+OREGON: requested by: Oregon Listing Svc" \
+  "$(sh_inside 'kestrova-mkdb export OREGON --dir /var/lib/kestrova 2>&1 >/dev/null | tail -n 2')"
+
+# --- removed: nothing answers, nothing of the package runs.
+expect "dpkg -r" "0" "$(inside dpkg -r kestrova >>"$WORK/dpkg.log" 2>&1; echo $?)"
+expect "removed: nothing active" "inactive inactive inactive" "$(active)"
+expect "removed: telnet finds no listener" "$TELNET_NONE" "$(telnet_answer)"
+expect "removed: no web page" "000" "$(page)"
+expect "removed: no process of the package left" "" \
+  "$(inside pgrep -a -f '^/usr/bin/kestrova' || true)"
+expect "removed: no telnet call's unit left" "" \
+  "$(inside systemctl list-units --no-legend 'kestrova-telnet@*' || true)"
+
+# --- purged: the programs' traces go, the databases stay.
+expect "dpkg --purge" "0" "$(inside dpkg --purge kestrova >>"$WORK/dpkg.log" 2>&1; echo $?)"
+expect "purged: the databases stay" "METRO.DAT METRO.HMS OREGON.DAT OREGON.HMS PORTLAND.DAT PORTLAND.HMS" \
+  "$(inside ls /var/lib/kestrova | paste -s -d ' ')"
+
+if [ "$FAILURES" -ne 0 ]; then
+  echo "--- dpkg's output"; cat "$WORK/dpkg.log"
+  echo "$FAILURES failure(s)"
+  exit 1
+fi
+echo "all checks under systemd passed"
