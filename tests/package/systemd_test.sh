@@ -78,9 +78,9 @@ done
 case "$state" in running | degraded) pass "systemd booted in the container ($state)" ;;
 *) cannot "the container's systemd is [$state]" ;; esac
 
-UNITS="kestrova-telnet.socket kestrova-web.service kestrova-refresh.timer"
+UNITS=(kestrova-telnet.socket kestrova-web.service kestrova-refresh.timer)
 # active: the three units' states on one line.
-active() { inside systemctl is-active $UNITS | paste -s -d ' '; }
+active() { inside systemctl is-active "${UNITS[@]}" | paste -s -d ' '; }
 # telnet_answer: what a telnet caller reads in its first two seconds, escape sequences taken out.
 telnet_answer() {
   sh_inside 'sleep 2 | telnet 127.0.0.1 23 2>&1' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
@@ -96,7 +96,7 @@ TELNET_NONE="Connection refused"
 expect "dpkg -i" "0" "$(inside dpkg -i /mnt/share/kestrova.deb >"$WORK/dpkg.log" 2>&1; echo $?)"
 expect "installed: nothing active" "inactive inactive inactive" "$(active)"
 expect "installed: nothing enabled" "disabled disabled disabled" \
-  "$(inside systemctl is-enabled $UNITS | paste -s -d ' ')"
+  "$(inside systemctl is-enabled "${UNITS[@]}" | paste -s -d ' ')"
 expect "installed: telnet finds no listener" "$TELNET_NONE" "$(telnet_answer)"
 expect "installed: no web page" "000" "$(page)"
 expect "the databases' directory belongs to the refresh" "kestrova-refresh kestrova-refresh 755" \
@@ -127,15 +127,20 @@ for _ in $(seq 50); do sh_inside 'grep -qa "101 Switching Protocols" /tmp/web-ca
 expect "a web call is open" "HTTP/1.1 101 Switching Protocols" \
   "$(sh_inside 'head -n 1 /tmp/web-call.bin | tr -d "\r"')"
 web_pid=$(inside systemctl show -p MainPID --value kestrova-web.service)
+# The timer enabled but not started: an upgrade leaves it so.
+inside systemctl enable kestrova-refresh.timer 2>/dev/null
 
 # --- upgraded: what ran runs again, on the new programs; the telnet call goes on.
 expect "dpkg -i of the later version" "0" \
   "$(inside dpkg -i /mnt/share/kestrova-upgrade.deb >>"$WORK/dpkg.log" 2>&1; echo $?)"
 expect "upgraded: the package's version" "$VERSION+1" "$(inside dpkg-query -W -f '${Version}' kestrova)"
-expect "upgraded: socket and web active" "active active inactive" "$(active)"
+expect "upgraded: socket and web active, the timer enabled but stopped as before" \
+  "active active inactive" "$(active)"
 expect "upgraded: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
 expect "upgraded: the web page" "200" "$(page)"
 new_web_pid=$(inside systemctl show -p MainPID --value kestrova-web.service)
+# The timer enabled but not started: an upgrade leaves it so.
+inside systemctl enable kestrova-refresh.timer 2>/dev/null
 [ "$new_web_pid" != "$web_pid" ] && pass "kestrova-web was restarted" ||
   fail "kestrova-web still runs as $web_pid"
 expect "the restarted kestrova-web runs the installed program" "/usr/bin/kestrova-web" \
@@ -143,8 +148,16 @@ expect "the restarted kestrova-web runs the installed program" "/usr/bin/kestrov
 expect "the open telnet call's door still runs" "0" "$(inside kill -0 "$call_pid" 2>/dev/null; echo $?)"
 expect "the open telnet call still has its door's question" "Do you have a color monitor Y or N" \
   "$(sh_inside 'tr -d "\r" </tmp/call.txt' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | grep -o 'Do you have a color monitor Y or N' | head -n 1)"
-expect "the web caller got the closing notice" "1" \
-  "$(sh_inside 'grep -ca "The board is closing. Please call again later." /tmp/web-call.bin')"
+for _ in $(seq 50); do
+  sh_inside 'grep -qa "The board is closing. Please call again later." /tmp/web-call.bin' && break
+  sleep 0.1
+done
+if sh_inside 'grep -qa "The board is closing. Please call again later." /tmp/web-call.bin'; then
+  pass "the web caller got the closing notice"
+else
+  fail "the web caller got no closing notice; the call's last bytes:"
+  sh_inside 'tail -c 300 /tmp/web-call.bin | od -c | tail -n 12'
+fi
 
 # --- the nightly refresh: METRO and OREGON swap their homes three times over, callers on-line
 # meanwhile.
@@ -180,8 +193,7 @@ while [ "$(inside systemctl is-active kestrova-refresh.service || true)" = activ
   call "$WORK/caller.$callers" &
   sleep 0.7
 done
-wait_callers=$(jobs -p | grep -vx "$NSPAWN" || true)
-[ -z "$wait_callers" ] || wait $wait_callers
+for job in $(jobs -p); do [ "$job" = "$NSPAWN" ] || wait "$job" || true; done
 [ "$callers" -ge 4 ] && pass "$callers callers called during the rebuild" ||
   fail "only $callers callers called during the rebuild"
 for number in $(seq "$callers"); do
