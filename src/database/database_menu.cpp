@@ -78,17 +78,6 @@ std::string OpenFailureText(const std::string& missingName) {
     return "Sorry, the database file " + missingName + " could not be opened.";
 }
 
-std::string TrimmedName(const std::string& name) {
-    return name.substr(0, name.find_last_not_of(' ') + 1);
-}
-
-bool HomeFileReadable(const std::string& homeFile) {
-    const platform::files::FileNumber file =
-        platform::files::OpenRecordFile(NameOnDisk(homeFile), HomeRecordLength);
-    platform::files::CloseFile(file);
-    return file != 0;
-}
-
 }  // namespace
 
 void BuildCatalogTexts() {
@@ -179,9 +168,7 @@ void MoveHighlight(Direction direction) {
 bool OpenDatabase() {
     const std::string& homeFile = DatabaseCatalog.entries[CurrentDatabase].FileName;
     if (OpenListingFiles(homeFile)) return true;
-    const std::string missing =
-        HomeFileReadable(homeFile) ? IndexFileName(homeFile) : TrimmedName(homeFile);
-    const std::string message = OpenFailureText(missing);
+    const std::string message = OpenFailureText(LastOpenFailure().file);
     using namespace screen;
     WriteBlanks(22, 20, 40);
     TitleText();

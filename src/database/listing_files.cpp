@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "database/directory_scan.h"
 #include "database/state.h"
+#include "database/swap_marker.h"
 #include "platform/files.h"
 
 namespace database {
@@ -130,6 +132,72 @@ files::FileNumber OpenResolved(std::string_view name, int recordLength) {
     return files::OpenRecordFile(files::ResolveName(NameOnDisk(name)), recordLength);
 }
 
+// The paths of a pair's two files, or why the pair must not be opened.
+struct PairPaths {
+    std::string home;
+    std::string index;
+    std::string problem;
+};
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+// The database's name as the builder spells it: the home file's name, in capitals, without its
+// directory and its ".HMS".
+std::string DatabaseNameOf(std::string_view homePath) {
+    std::string_view name = homePath.substr(homePath.rfind('/') + 1);
+    name.remove_suffix(std::min<std::size_t>(4, name.size()));
+    return Upper(name);
+}
+
+// The text of a small file, or nothing when it cannot be read whole.
+std::optional<std::string> ReadMarkerText(const std::string& path) {
+    const files::FileNumber file = files::OpenByteFile(path);
+    if (file == 0) return std::nullopt;
+    std::string text;
+    for (int byte = files::ReadByte(file); byte >= 0 && text.size() <= MostSwapMarkerBytes;
+         byte = files::ReadByte(file))
+        text += static_cast<char>(byte);
+    files::CloseFile(file);
+    return text;
+}
+
+// Where the pair's files are. A swap marker beside them means a builder stopped while renaming
+// its new files over the old ones (none works there now: the directory's lock is held): when
+// the new index is in place but the new home file is not, the whole new pair is the new index
+// and the new home file still under its hidden name; otherwise the pair under its own names is
+// whole (all old, or all new).
+PairPaths PairToOpen(std::string_view homeFileName) {
+    PairPaths paths{files::ResolveName(NameOnDisk(homeFileName)),
+                    files::ResolveName(NameOnDisk(IndexFileName(homeFileName))),
+                    {}};
+    const std::string database = DatabaseNameOf(paths.home);
+    const std::string markerPath = files::DataPath(SwapMarkerName(database));
+    if (!files::Exists(markerPath)) return paths;
+    const std::optional<std::string> text = ReadMarkerText(markerPath);
+    const std::optional<SwapMarker> marker = text ? ParseSwapMarker(*text, database) : std::nullopt;
+    if (!marker) {
+        paths.problem = "an unfinished rebuild left " + SwapMarkerName(database) +
+                        ", which cannot be read; kestrova-mkdb check " + database + " repairs it";
+        return paths;
+    }
+    if (files::Exists(files::DataPath(marker->homeFrom)) &&
+        !files::Exists(files::DataPath(marker->indexFrom))) {
+        paths.home = files::DataPath(marker->homeFrom);
+        paths.index = files::DataPath(marker->indexTo);
+    }
+    return paths;
+}
+
+void NoteFailure(std::string_view file, std::string reason) {
+    State.unopenedFile = std::string(TrimTrailingBlanks(file));
+    State.openProblem = std::move(reason);
+}
+
 }  // namespace
 
 std::string_view HomeRecord::Field(HomeField field) const {
@@ -188,15 +256,37 @@ std::string IndexFileName(std::string_view homeFileName) {
 
 bool OpenListingFiles(std::string_view homeFileName) {
     CloseListingFiles();
-    State.homeFile = OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
-    if (State.homeFile == 0) return false;
-    State.indexFile = OpenResolved(IndexFileName(homeFileName), IndexRecordLength);
+    NoteFailure({}, {});
+    const std::string_view homeName = TrimTrailingBlanks(homeFileName);
+    const files::SharedDirectoryLock lock =
+        files::SharedDirectoryLock::Take(BuilderWaitMilliseconds);
+    if (lock.outcome() == files::SharedDirectoryLock::Outcome::Busy) {
+        NoteFailure(homeName, std::string(homeName) +
+                                  ": the database builder held the directory's lock for more "
+                                  "than " +
+                                  std::to_string(BuilderWaitMilliseconds / 1000) + " seconds");
+        return false;
+    }
+    const PairPaths paths = PairToOpen(homeName);
+    if (!paths.problem.empty()) {
+        NoteFailure(homeName, std::string(homeName) + ": " + paths.problem);
+        return false;
+    }
+    State.homeFile = files::OpenRecordFile(paths.home, HomeRecordLength);
+    if (State.homeFile == 0) {
+        NoteFailure(homeName, paths.home + " cannot be opened");
+        return false;
+    }
+    State.indexFile = files::OpenRecordFile(paths.index, IndexRecordLength);
     if (State.indexFile == 0) {
         CloseListingFiles();
+        NoteFailure(IndexFileName(homeFileName), paths.index + " cannot be opened");
         return false;
     }
     return true;
 }
+
+ListingOpenFailure LastOpenFailure() { return {State.unopenedFile, State.openProblem}; }
 
 void CloseListingFiles() {
     if (State.indexFile != 0) files::CloseFile(State.indexFile);

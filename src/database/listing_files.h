@@ -121,7 +121,22 @@ std::string IndexFileName(std::string_view homeFileName);
 // Opens the home file and the index file of a database. The index file is found by name without
 // regard to letter case. Returns false when the index file cannot be opened (the home file is
 // then closed again and nothing stays open); true when both are open.
+// Both are opened under a shared hold of the directory's lock, which the database builder holds
+// alone while it replaces a pair, so the two always come from one build: a replacement that a
+// builder left half done (its swap marker still there) is opened as the whole old pair or the
+// whole new one, and a pair that cannot be told apart so is not opened.
 bool OpenListingFiles(std::string_view homeFileName);
+
+// Why the last OpenListingFiles returned false: the file (as the caller named it, without
+// trailing blanks) that could not be opened, and the reason, for the log.
+struct ListingOpenFailure {
+    std::string file;
+    std::string reason;
+};
+ListingOpenFailure LastOpenFailure();
+
+// How long a door waits for a builder holding the directory's lock before giving up.
+inline constexpr int BuilderWaitMilliseconds = 10000;
 void CloseListingFiles();
 bool ListingFilesOpen();
 

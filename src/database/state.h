@@ -63,6 +63,9 @@ struct DatabaseState {
     // The open database: home file and index file, 0 when closed.
     platform::files::FileNumber homeFile = 0;
     platform::files::FileNumber indexFile = 0;
+    // Why the last open of a database failed: the file and the reason.
+    std::string unopenedFile;
+    std::string openProblem;
     SearchArea searchArea;
 };
 

@@ -83,7 +83,10 @@ void ResetProgramState(const Settings& settings) {
 // the main menu, which returns with both files closed again. False when the database could not
 // be opened (the menu has said so and goes on, its clock still running).
 bool WorkWithCurrentDatabase() {
-    if (!database::OpenDatabase()) return false;
+    if (!database::OpenDatabase()) {
+        LogProblem("warning: database not opened: " + database::LastOpenFailure().reason);
+        return false;
+    }
     NoteDatabaseOpened(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
     screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();

@@ -2,13 +2,16 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/directory.h"
 
@@ -186,6 +189,49 @@ bool AppendText(FileNumber file, std::string_view text) {
     while (::ftruncate(entry->descriptor, before.st_size) != 0 && errno == EINTR) {
     }
     return false;
+}
+
+bool Exists(std::string_view name) {
+    struct stat facts {};
+    return ::lstat(std::string(name).c_str(), &facts) == 0;
+}
+
+SharedDirectoryLock SharedDirectoryLock::Take(int waitMilliseconds) {
+    constexpr int PollMilliseconds = 5;
+    SharedDirectoryLock lock;
+    lock.descriptor_ = ::open(dataDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock.descriptor_ < 0) return lock;
+    for (int waited = 0;;) {
+        if (::flock(lock.descriptor_, LOCK_SH | LOCK_NB) == 0) {
+            lock.outcome_ = Outcome::Held;
+            return lock;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return lock;
+        if (waited >= waitMilliseconds) {
+            lock.outcome_ = Outcome::Busy;
+            return lock;
+        }
+        const timespec pause{0, PollMilliseconds * 1000L * 1000L};
+        ::nanosleep(&pause, nullptr);
+        waited += PollMilliseconds;
+    }
+}
+
+SharedDirectoryLock::~SharedDirectoryLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+SharedDirectoryLock::SharedDirectoryLock(SharedDirectoryLock&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), outcome_(other.outcome_) {}
+
+SharedDirectoryLock& SharedDirectoryLock::operator=(SharedDirectoryLock&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        outcome_ = other.outcome_;
+    }
+    return *this;
 }
 
 bool IsOpen(FileNumber file) { return Lookup(file) != nullptr; }

@@ -48,6 +48,34 @@ FileNumber OpenAppendFile(std::string_view name);
 // to the length it had before this call, so earlier contents are never damaged).
 bool AppendText(FileNumber file, std::string_view text);
 
+// Whether anything (a file, a link, a directory) has this name; names as for ResolveName's result.
+bool Exists(std::string_view name);
+
+// The data directory's lock, which the database builder holds alone while it writes there, held
+// shared until the object goes (a shared lock needs no write access to the directory).
+class SharedDirectoryLock {
+  public:
+    enum class Outcome { Held, Busy, Unavailable };
+
+    // Waits up to `waitMilliseconds` while a builder holds the lock: Held, or Busy when the wait
+    // ran out, or Unavailable when the directory cannot be locked at all (it cannot be opened,
+    // or its file system has no locks).
+    static SharedDirectoryLock Take(int waitMilliseconds);
+
+    SharedDirectoryLock() = default;
+    ~SharedDirectoryLock();
+    SharedDirectoryLock(SharedDirectoryLock&& other) noexcept;
+    SharedDirectoryLock& operator=(SharedDirectoryLock&& other) noexcept;
+    SharedDirectoryLock(const SharedDirectoryLock&) = delete;
+    SharedDirectoryLock& operator=(const SharedDirectoryLock&) = delete;
+
+    Outcome outcome() const { return outcome_; }
+
+  private:
+    int descriptor_ = -1;
+    Outcome outcome_ = Outcome::Unavailable;
+};
+
 bool IsOpen(FileNumber file);
 // Closes one file; false when closing reported an error (for appended files: data not stored).
 bool CloseFile(FileNumber file);

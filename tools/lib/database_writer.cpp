@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "database/swap_marker.h"
+
 namespace tools {
 
 using platform::safe_files::EntryKind;
@@ -14,8 +16,9 @@ using platform::safe_files::EntryKind;
 namespace {
 
 constexpr std::size_t FlushBytes = 256 * 1024;
-constexpr std::string_view SwapHeading = "kestrova-mkdb swap 1";
-constexpr std::int64_t MostSwapBytes = 4096;
+
+using database::NewFilePrefix;
+using database::SwapMarkerName;
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
@@ -23,13 +26,6 @@ std::string Upper(std::string_view text) {
                    [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
     return upper;
 }
-
-// The hidden names of a database's files: ".NAME.HMS.new-" and twelve random letters for the
-// new files, ".NAME.swap" for the marker.
-std::string NewFilePrefix(const std::string& name, std::string_view extension) {
-    return "." + name + "." + std::string(extension) + ".new-";
-}
-std::string SwapName(const std::string& name) { return "." + name + ".swap"; }
 
 // Whether `file` is one that a writer of `name` makes and may therefore remove: a new file
 // or marker of an unfinished run, or a temporary of the builder's earlier versions.
@@ -41,11 +37,6 @@ bool IsLeftover(const std::string& name, const std::string& file) {
         if (rest.starts_with(kind)) return true;
     }
     return rest == "HMS.partial" || rest == "DAT.partial" || rest == "DAT.previous";
-}
-
-bool IsPlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0\n ", 4)) == std::string_view::npos;
 }
 
 std::string KindProblem(EntryKind kind) {
@@ -92,32 +83,16 @@ PairNames DatabaseWriter::Names(const std::string& name) const {
 
 std::optional<std::vector<std::pair<std::string, std::string>>> DatabaseWriter::ReadSwap(
     const std::string& name) const {
-    platform::safe_files::OpenedFile opened = directory_.OpenForReading(SwapName(name));
-    if (!opened.problem.empty() || opened.size > MostSwapBytes) return std::nullopt;
+    platform::safe_files::OpenedFile opened = directory_.OpenForReading(SwapMarkerName(name));
+    if (!opened.problem.empty() ||
+        opened.size > static_cast<std::int64_t>(database::MostSwapMarkerBytes))
+        return std::nullopt;
     std::string text(static_cast<std::size_t>(opened.size), '\0');
     if (opened.file.ReadAt(0, text) != opened.size) return std::nullopt;
-    // The heading, then "from to" on each line: the new index first, then the new home file.
-    std::vector<std::pair<std::string, std::string>> moves;
-    std::string_view rest = text;
-    const auto line = [&] {
-        const std::size_t end = rest.find('\n');
-        const std::string_view taken = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        return taken;
-    };
-    if (line() != SwapHeading) return std::nullopt;
-    for (std::string_view extension : {"DAT", "HMS"}) {
-        const std::string_view move = line();
-        const std::size_t blank = move.find(' ');
-        if (blank == std::string_view::npos) return std::nullopt;
-        const std::string from(move.substr(0, blank));
-        const std::string to(move.substr(blank + 1));
-        if (!from.starts_with(NewFilePrefix(name, extension)) || !IsPlainName(from) ||
-            !IsPlainName(to) || Upper(to) != Upper(name + "." + std::string(extension)))
-            return std::nullopt;
-        moves.emplace_back(from, to);
-    }
-    return moves;
+    const std::optional<database::SwapMarker> marker = database::ParseSwapMarker(text, name);
+    if (!marker) return std::nullopt;
+    return std::vector<std::pair<std::string, std::string>>{{marker->indexFrom, marker->indexTo},
+                                                            {marker->homeFrom, marker->homeTo}};
 }
 
 std::string DatabaseWriter::RollForward(
@@ -130,7 +105,7 @@ std::string DatabaseWriter::RollForward(
         Step(i == 0 ? "index in place" : "home in place");
     }
     directory_.Sync();
-    directory_.Remove(SwapName(name_));
+    directory_.Remove(SwapMarkerName(name_));
     directory_.Sync();
     return {};
 }
@@ -150,7 +125,7 @@ int DatabaseWriter::RemoveLeftovers(const std::string& name) {
 std::vector<std::string> DatabaseWriter::Recover(const std::string& name) {
     std::vector<std::string> done;
     name_ = name;
-    const EntryKind marker = directory_.Kind(SwapName(name));
+    const EntryKind marker = directory_.Kind(SwapMarkerName(name));
     if (marker != EntryKind::Missing) {
         const auto moves = ReadSwap(name);
         if (moves) {
@@ -162,8 +137,8 @@ std::vector<std::string> DatabaseWriter::Recover(const std::string& name) {
             }
             done.push_back("finished putting in place the " + name +
                            " pair that an earlier run had written");
-        } else if (directory_.Remove(SwapName(name))) {
-            done.push_back("removed " + SwapName(name) + ", which was not a swap marker");
+        } else if (directory_.Remove(SwapMarkerName(name))) {
+            done.push_back("removed " + SwapMarkerName(name) + ", which was not a swap marker");
         }
     }
     const int removed = RemoveLeftovers(name);
@@ -230,12 +205,12 @@ std::string DatabaseWriter::MarkSwap() {
     platform::safe_files::File marker =
         directory_.CreateUnique("." + name_ + ".swap.new-", temporary, problem);
     if (!marker.IsOpen()) return "cannot make the swap marker: " + problem;
-    const std::string text = std::string(SwapHeading) + "\n" + index_.name + " " + names_.index +
-                             "\n" + home_.name + " " + names_.home + "\n";
+    const std::string text =
+        database::FormatSwapMarker({index_.name, names_.index, home_.name, names_.home});
     if (!marker.WriteAll(text) || !marker.Sync() || !marker.Close() ||
-        !directory_.Rename(temporary, SwapName(name_), problem) || !directory_.Sync()) {
+        !directory_.Rename(temporary, SwapMarkerName(name_), problem) || !directory_.Sync()) {
         directory_.Remove(temporary);
-        directory_.Remove(SwapName(name_));
+        directory_.Remove(SwapMarkerName(name_));
         return "cannot write the swap marker";
     }
     return {};

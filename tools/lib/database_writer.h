@@ -35,7 +35,9 @@ class DatabaseWriter {
     DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
     // Opens `directory` and takes its lock, calling `onWait` first when another writer holds
-    // it. Empty on success, otherwise the problem.
+    // it. Empty on success, otherwise the problem. The lock is held alone until the writer
+    // goes; the program takes it shared while it opens a pair, so no door opens one half
+    // replaced.
     std::string Open(const std::string& directory, const std::function<void()>& onWait = {});
     // Finishes a replacement of database `name` that an earlier run left half done, or undoes
     // one that had not reached its point of no return, and removes files such a run left.
