@@ -326,6 +326,10 @@ bool ReadHomeRecord(std::int32_t recordNumber, HomeRecord& record) {
     return false;
 }
 
+files::FileNumber OpenIndexFileAgain(int recordLength) {
+    return State.indexFile == 0 ? 0 : files::DuplicateRecordFile(State.indexFile, recordLength);
+}
+
 std::int64_t IndexRecordCount() {
     return State.indexFile == 0 ? 0 : files::RecordCount(State.indexFile);
 }

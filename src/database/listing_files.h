@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace database {
 
 inline constexpr int HomeRecordLength = 1019;
@@ -148,6 +150,10 @@ HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester)
 // is absent: false, and the record is left blank (home) or zero (index).
 bool ReadIndexRecord(std::int32_t recordNumber, IndexRecord& record);
 bool ReadHomeRecord(std::int32_t recordNumber, HomeRecord& record);
+// The open index file once more, read in records of `recordLength` bytes (for reading many
+// index records at a time), closed by the caller; 0 when no database is open. Never the file
+// of that name now: a rebuild may have put another there since the database was opened.
+platform::files::FileNumber OpenIndexFileAgain(int recordLength);
 // Whole index records in the open index file, record 1 included.
 std::int64_t IndexRecordCount();
 

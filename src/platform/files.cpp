@@ -121,6 +121,14 @@ FileNumber OpenRecordFile(std::string_view name, int recordLength) {
     return Register(FileKind::Records, descriptor, recordLength);
 }
 
+FileNumber DuplicateRecordFile(FileNumber file, int recordLength) {
+    const OpenFile* entry = Lookup(file);
+    if (entry == nullptr || entry->kind != FileKind::Records || recordLength <= 0) return 0;
+    const int descriptor = ::fcntl(entry->descriptor, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) return 0;
+    return Register(FileKind::Records, descriptor, recordLength);
+}
+
 int ReadRecord(FileNumber file, std::int64_t recordNumber, std::span<char> buffer) {
     OpenFile* entry = Lookup(file);
     if (entry == nullptr || entry->kind != FileKind::Records) return 0;

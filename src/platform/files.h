@@ -30,6 +30,9 @@ std::string ResolveName(std::string_view name);
 
 // Opens an existing file for reading records of `recordLength` bytes; 0 when it cannot be opened.
 FileNumber OpenRecordFile(std::string_view name, int recordLength);
+// The same open file once more, read in records of `recordLength` bytes (closed on its own); 0
+// when `file` is not an open record file.
+FileNumber DuplicateRecordFile(FileNumber file, int recordLength);
 // Reads record `recordNumber` (1-based) into `buffer` (at least the record length). Returns the
 // number of bytes read: the record length, fewer for a record cut short at the end of the file,
 // 0 beyond the end or on error. Bytes not read are set to blanks.

@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "database/directory_scan.h"
 #include "platform/files.h"
 
 namespace search {
@@ -26,11 +25,10 @@ void LoadBlock(std::int64_t block) {
 
 }  // namespace
 
-void OpenIndexReader(std::string_view homeFileName) {
+void OpenIndexReader() {
     CloseIndexReader();
     if (!database::ListingFilesOpen()) return;
-    reader.file = files::OpenRecordFile(database::NameOnDisk(database::IndexFileName(homeFileName)),
-                                        IndexBlockBytes);
+    reader.file = database::OpenIndexFileAgain(IndexBlockBytes);
 }
 
 void CloseIndexReader() {

@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "database/listing_files.h"
 #include "search/state.h"
 
 namespace search {
 
-// Starts reading the index file of the home file `homeFileName`, which must be the database
-// that is open. When the file cannot be opened for block reads, records are read one at a time
-// from the open database instead.
-void OpenIndexReader(std::string_view homeFileName);
+// Starts reading the open database's index file (the very file opened with its home file,
+// whatever has the name since). When it cannot be read in blocks, records are read one at a
+// time from the open database instead.
+void OpenIndexReader();
 void CloseIndexReader();
 
 // The raw bytes of index records `first` on, as far as the block in hand holds them: returns the

@@ -131,7 +131,7 @@ void ScanIndex() {
     scan.rules = ActivateRules(criteria::Criteria);
     screen::HideCursorAt(22, 1);
     MatchCounts.fill(0);
-    OpenIndexReader(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
+    OpenIndexReader();
     platform::keyboard::ReadWaitingInput();  // keys typed ahead are taken from the first record on
     ScanAborted = ExamineRecords(scan);
     CloseIndexReader();

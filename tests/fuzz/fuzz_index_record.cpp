@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!database::OpenListingFiles("FUZZ.HMS")) return 0;
     const std::int64_t whole = static_cast<std::int64_t>(size / database::IndexRecordLength);
     fuzzsupport::Require(database::IndexRecordCount() == whole, "whole records are counted");
-    search::OpenIndexReader("FUZZ.HMS");
+    search::OpenIndexReader();
     for (std::int32_t number = 2; number <= whole + 2; ++number) {
         database::IndexRecord direct;
         database::IndexRecord scanned;
