@@ -182,6 +182,14 @@ EntryKind Directory::Kind(const std::string& name) const {
     return EntryKind::Other;
 }
 
+std::string Directory::KindText(const std::string& name) const {
+    struct stat facts {};
+    if (::fstatat(Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) return "nothing";
+    if (S_ISREG(facts.st_mode)) return "a regular file";
+    if (S_ISLNK(facts.st_mode)) return "a symbolic link";
+    return platform::safe_files::KindText(facts.st_mode);
+}
+
 OpenedFile Directory::OpenForReading(const std::string& name) const {
     return KeepRegular(::openat(Descriptor(), name.c_str(), ReadFlags));
 }

@@ -73,6 +73,8 @@ class Directory {
     // The names of its entries (without "." and ".."), in no particular order.
     std::vector<std::string> Names() const;
     EntryKind Kind(const std::string& name) const;
+    // What the name is, for messages: "a FIFO", "a character device", "a symbolic link", ...
+    std::string KindText(const std::string& name) const;
     OpenedFile OpenForReading(const std::string& name) const;
     // A new file named `prefix` and twelve random letters and digits, made with O_EXCL and
     // O_NOFOLLOW (never an existing name, never through a link), mode 0644 less the umask.

@@ -1,13 +1,21 @@
 // Tests of `kestrova-mkdb export`: export then build gives every sample database back byte
 // for byte; a database written by hand with odd bytes outside its fields keeps its shown
-// fields and index values; what a CSV cannot carry is reported, and the row is still written.
+// fields and index values; what a CSV cannot carry is reported, and the row is still written;
+// texts a spreadsheet would run as formulas are guarded (or not, with --raw); --out replaces
+// only a regular file.
 #include "listing_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 
+#include "csv_listings.h"
 #include "mkdb_commands.h"
 #include "sample_listings.h"
 #include "support/listing_fixture.h"
@@ -176,6 +184,147 @@ TEST(ListingExportTest, WhatACsvCannotCarryIsReportedAndTheRowStillWritten) {
               "kestrova-mkdb: MIXED.csv already exists; add --force to replace it (nothing "
               "written)\n");
     EXPECT_EQ(testsupport::ReadBytes("MIXED.csv"), "kept");
+}
+
+// Sample homes whose texts begin as formulas do, in the home file and in the header.
+std::vector<ListingHome> FormulaHomes() {
+    std::vector<ListingHome> homes = MakeSampleHomes(SampleDatabases[0]);
+    homes.resize(2);
+    ListingHome& home = homes[0];
+    home[HomeField::streetName] = "=1+1";
+    home[HomeField::city] = "+Plus";
+    home[HomeField::notes1] = "-dash";
+    home[HomeField::notes2] = "@SUM(A1)";
+    home[HomeField::notes3] = "=HYPERLINK(\"x\")";
+    home[HomeField::notes4] = "'quoted";
+    home[HomeField::propertyTaxes] = "=2+3";    // a right-aligned field, but not a number
+    home[HomeField::propertyZoning] = "-1500";  // a number, in a text field
+    // A tab or a carriage return in a home field is a character of the PC set, exported as such.
+    homes[1][HomeField::streetName] = "\tTab";
+    return homes;
+}
+
+TEST(ListingExportTest, TextsThatLookLikeFormulasAreGuardedAndBuildTakesTheGuardOff) {
+    testsupport::ScratchDirectory scratch;
+    fs::create_directory(scratch / "from");
+    fs::create_directory(scratch / "again");
+    testsupport::WriteDatabase(scratch / "from", "FORMULA", FormulaHomes(),
+                               SampleHeader(SampleDatabases[0]));
+
+    const ToolRun exported = ExportAndBuild("FORMULA", scratch / "from", scratch / "again");
+    EXPECT_EQ(exported.err, "");
+    const std::string csv = testsupport::ReadBytes(scratch / "again" / "FORMULA.csv");
+    for (std::string_view field :
+         {",'=1+1,'+Plus,", ",'-dash,'@SUM(A1),\"'=HYPERLINK(\"\"x\"\")\",''quoted,",
+          ",'=2+3,-1500,", ",N,\xE2\x97\x8BTab,Portland,"}) {
+        EXPECT_NE(csv.find(field), std::string::npos) << field << "\n" << csv;
+    }
+    for (const char* extension : {".HMS", ".DAT"}) {
+        EXPECT_EQ(testsupport::ReadBytes(scratch / "again" / ("FORMULA" + std::string(extension))),
+                  testsupport::ReadBytes(scratch / "from" / ("FORMULA" + std::string(extension))))
+            << extension;
+    }
+
+    const ToolRun raw =
+        RunTool({"export", "FORMULA", "--dir", (scratch / "from").string(), "--raw"});
+    EXPECT_EQ(raw.status, ExitSuccess) << raw.err;
+    for (std::string_view field :
+         {",=1+1,+Plus,", ",-dash,@SUM(A1),\"=HYPERLINK(\"\"x\"\")\",'quoted,", ",=2+3,-1500,",
+          ",N,\xE2\x97\x8BTab,Portland,"}) {
+        EXPECT_NE(raw.out.find(field), std::string::npos) << field << "\n" << raw.out;
+    }
+}
+
+TEST(ListingExportTest, GuardsComeOffOnlyBeforeWhatTheyGuard) {
+    const struct {
+        std::string_view stored;
+        std::string_view written;
+    } cases[] = {
+        {"=A1", "'=A1"}, {"+1", "'+1"},    {"-x", "'-x"}, {"@x", "'@x"},
+        {"\tx", "'\tx"}, {"\rx", "'\rx"},  {"'", "''"},   {"'=x", "''=x"},
+        {"x=1", "x=1"},  {"it's", "it's"}, {"", ""},      {" =x", " =x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormulaGuarded(c.stored), c.written) << c.stored;
+        EXPECT_EQ(FormulaUnguarded(c.written), c.stored) << c.written;
+    }
+    // A hand-written CSV's apostrophe before anything else stays.
+    EXPECT_EQ(FormulaUnguarded("'Tis"), "'Tis");
+}
+
+// What stands at the export's target before it runs, made in `directory` as `name`.
+enum class Target { Fifo, Directory, Link, Socket, Device };
+
+std::string MakeTarget(const fs::path& directory, Target target) {
+    const fs::path path = directory / "out.csv";
+    switch (target) {
+        case Target::Fifo:
+            ::mkfifo(path.c_str(), 0644);
+            return "a FIFO";
+        case Target::Directory:
+            fs::create_directory(path);
+            return "a directory";
+        case Target::Link:
+            testsupport::WriteBytes(directory / "victim", "kept");
+            fs::create_symlink("victim", path);
+            return "a symbolic link";
+        case Target::Socket: {
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+            ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            ::close(socket);
+            return "a socket";
+        }
+        case Target::Device:
+            // The system's own null device stands in where no device may be made.
+            if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return "";
+            return "a character device";
+    }
+    return "";
+}
+
+fs::file_status StatusOf(const fs::path& path) { return fs::symlink_status(path); }
+
+TEST(ListingExportTest, OutReplacesOnlyARegularFileOrNothing) {
+    for (Target target :
+         {Target::Fifo, Target::Directory, Target::Link, Target::Socket, Target::Device}) {
+        testsupport::ScratchDirectory scratch;
+        ASSERT_TRUE(WriteSampleDatabase(scratch.Path().string(), SampleDatabases[0]));
+        fs::create_directory(scratch / "out");
+        const std::string what = MakeTarget(scratch / "out", target);
+        const fs::path path = what.empty() ? fs::path("/dev/null") : scratch / "out" / "out.csv";
+        const fs::file_status before = StatusOf(path);
+        const std::vector<fs::path> entriesBefore{fs::directory_iterator(path.parent_path()), {}};
+
+        const ToolRun run = RunTool({"export", "PORTLAND", "--out", path.string(), "--force"});
+        EXPECT_EQ(run.status, ExitDataError) << path;
+        EXPECT_EQ(run.out, "") << path;
+        EXPECT_EQ(run.err, "kestrova-mkdb: " + path.string() + " is " +
+                               (what.empty() ? "a character device" : what) +
+                               "; export writes only a new file or over a regular file (nothing "
+                               "written)\n")
+            << path;
+        EXPECT_EQ(StatusOf(path).type(), before.type()) << path;
+        EXPECT_EQ((std::vector<fs::path>{fs::directory_iterator(path.parent_path()), {}}),
+                  entriesBefore)
+            << path;
+        if (target == Target::Link) {
+            EXPECT_EQ(testsupport::ReadBytes(scratch / "out" / "victim"), "kept");
+        }
+    }
+}
+
+TEST(ListingExportTest, OutWithForceReplacesARegularFileWhole) {
+    testsupport::ScratchDirectory scratch;
+    ASSERT_TRUE(WriteSampleDatabase(scratch.Path().string(), SampleDatabases[0]));
+    testsupport::WriteBytes("PORTLAND.csv", "old contents");
+    const ToolRun run = RunTool({"export", "PORTLAND", "--out", "PORTLAND.csv", "--force"});
+    EXPECT_EQ(run.status, ExitSuccess) << run.err;
+    EXPECT_EQ(testsupport::ReadBytes("PORTLAND.csv"), RunTool({"export", "PORTLAND"}).out);
+    const std::vector<fs::path> entries{fs::directory_iterator(scratch.Path()), {}};
+    EXPECT_EQ(entries.size(), 3u);  // PORTLAND.HMS, PORTLAND.DAT and the CSV: no temporary
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ std::string_view TrimEnd(std::string_view text) {
     return text;
 }
 
+// The first characters of a field that a spreadsheet takes for the start of a formula.
+constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
 std::string_view Trim(std::string_view text) {
     text = TrimEnd(text);
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -338,7 +341,8 @@ class CsvListingsReader {
 
     void ReadValue(int index, const csv::Field& field, ListingHome& home) {
         const Column& column = columns_[index];
-        const std::string_view value = column.index ? Trim(field.text) : TrimEnd(field.text);
+        const std::string_view value =
+            FormulaUnguarded(column.index ? Trim(field.text) : TrimEnd(field.text));
         Refusal refusal;
         if (field.cut) {
             refusal = column.index ? QuotedText(value, true) + " is far too long for its field"
@@ -728,6 +732,20 @@ int SequenceLength(unsigned char lead, char32_t& lowest) {
 }
 
 }  // namespace
+
+std::string FormulaGuarded(std::string_view text) {
+    const bool guarded =
+        !text.empty() &&
+        (FormulaStarts.find(text.front()) != std::string_view::npos || text.front() == '\'');
+    return guarded ? "'" + std::string(text) : std::string(text);
+}
+
+std::string_view FormulaUnguarded(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '\'' &&
+        (FormulaStarts.find(text[1]) != std::string_view::npos || text[1] == '\''))
+        text.remove_prefix(1);
+    return text;
+}
 
 std::vector<std::string_view> CsvColumnNames() {
     std::vector<std::string_view> names;

@@ -62,6 +62,14 @@ CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const 
 CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
                             const ReadOptions& options = {});
 
+// The guard against formulas: a text a spreadsheet would take for a formula (one beginning with
+// =, +, -, @, a tab or a carriage return) gets a leading apostrophe, and so does one already
+// beginning with an apostrophe, so that taking the guard off again gives every text back.
+std::string FormulaGuarded(std::string_view text);
+// The text with the guard taken off: one leading apostrophe dropped where FormulaGuarded would
+// have put it (before one of those characters or another apostrophe).
+std::string_view FormulaUnguarded(std::string_view text);
+
 // Whether `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 

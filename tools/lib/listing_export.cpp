@@ -66,6 +66,22 @@ std::string IndexValue(std::string_view column, const database::IndexRecord& ind
     return {};
 }
 
+// A number as a spreadsheet reads one: a sign, digits, and a decimal point with more digits.
+// Whatever field holds it, a number is never guarded; anything else a field holds is a text
+// (a damaged or hostile database may hold a formula in any field).
+bool IsPlainNumber(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return !whole.empty() && digits(whole) && digits(fraction) &&
+           (point == std::string_view::npos || !fraction.empty());
+}
+
 std::string ColumnValue(std::string_view column, const database::HomeRecord& home,
                         const database::IndexRecord& index) {
     const std::optional<HomeField> field = FindHomeField(column);
@@ -124,13 +140,16 @@ std::string ExportHeaderRow() {
     return row + "\r\n";
 }
 
-std::string ExportRow(const database::HomeRecord& home, const database::IndexRecord& index) {
+std::string ExportRow(const database::HomeRecord& home, const database::IndexRecord& index,
+                      FormulaGuard guard) {
     std::string row;
     bool first = true;
     for (std::string_view column : CsvColumnNames()) {
         if (!first) row += ',';
         first = false;
-        row += CsvField(ColumnValue(column, home, index));
+        const std::string value = ColumnValue(column, home, index);
+        row += CsvField(guard == FormulaGuard::On && !IsPlainNumber(value) ? FormulaGuarded(value)
+                                                                           : value);
     }
     return row + "\r\n";
 }

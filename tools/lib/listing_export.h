@@ -17,10 +17,15 @@ namespace tools {
 // The header row.
 std::string ExportHeaderRow();
 
+// Whether text fields that a spreadsheet would run as formulas are written with the guard (a
+// leading apostrophe, which `build` takes off again) or exactly as stored.
+enum class FormulaGuard { On, Off };
+
 // The CSV row of one home: the shown fields as the viewers show them (trailing blanks, and the
 // leading blanks of numbers, left out), the codes as their labels, the lot-size class as the
-// largest lot area in it.
-std::string ExportRow(const database::HomeRecord& home, const database::IndexRecord& index);
+// largest lot area in it. A field holding a number is never guarded.
+std::string ExportRow(const database::HomeRecord& home, const database::IndexRecord& index,
+                      FormulaGuard guard = FormulaGuard::On);
 
 // What building `row` gives back that differs from the record, one text per difference (empty
 // when the record comes back exactly; bytes outside the shown fields are not compared).

@@ -47,6 +47,7 @@ struct Arguments {
     std::vector<std::string> positionals;
     std::vector<std::pair<std::string, std::string>> values;
     bool force = false;
+    bool raw = false;
     bool help = false;
 
     std::optional<std::string> Value(std::string_view option) const {
@@ -77,7 +78,7 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 11> MkdbOptions{{
+constexpr std::array<MkdbOption, 12> MkdbOptions{{
     {"name", 0, Argument::Required, ForBuild | ForSample},
     {"description", 0, Argument::Required, ForBuild | ForSample},
     {"requested-by", 0, Argument::Required, ForBuild | ForSample},
@@ -88,6 +89,7 @@ constexpr std::array<MkdbOption, 11> MkdbOptions{{
     {"columns", 0, Argument::Required, ForBuild},
     {"dir", 0, Argument::Required, ForCheck | ForExport},
     {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport},
+    {"raw", 0, Argument::None, ForExport},
     {"help", 'h', Argument::None, ForEvery},
 }};
 
@@ -108,7 +110,7 @@ constexpr std::string_view SampleUsage =
 constexpr std::string_view SamplesUsage = "kestrova-mkdb samples DIR [--force]";
 constexpr std::string_view CheckUsage = "kestrova-mkdb check NAME [--dir DIR]";
 constexpr std::string_view ExportUsage =
-    "kestrova-mkdb export NAME [--dir DIR] [--out FILE] [--force]";
+    "kestrova-mkdb export NAME [--dir DIR] [--out FILE] [--force] [--raw]";
 
 int Build(const Arguments& arguments, Io& io);
 int Sample(const Arguments& arguments, Io& io);
@@ -162,7 +164,11 @@ void PrintHelp(std::ostream& out) {
         << "    Reports whatever in database NAME the program would show or search oddly.\n\n"
         << ExportUsage << "\n"
         << "    Writes database NAME as a CSV file in the columns above (to standard output\n"
-           "    without --out); building that file gives the same database again.\n\n"
+           "    without --out); building that file gives the same database again. --out\n"
+           "    replaces only a regular file (with --force), never a link or a device. A text\n"
+           "    beginning with = + - @, a tab or a carriage return gets a leading apostrophe,\n"
+           "    so that a spreadsheet does not run it as a formula (build takes it off again);\n"
+           "    --raw writes every field exactly as stored.\n\n"
         << "NAME is one to eight letters or digits; the files are named in capitals. An\n"
            "existing database is replaced only with --force. DIR defaults to the current\n"
            "directory. Exit status: 0 done, 1 a data error (nothing written), 2 bad usage.\n"
@@ -207,6 +213,8 @@ std::string TakeApart(const Command& command, const std::vector<std::string>& wo
             arguments.help = true;
         } else if (row.longName == "force") {
             arguments.force = true;
+        } else if (row.longName == "raw") {
+            arguments.raw = true;
         } else if (arguments.Value(name)) {
             return name + " is given twice";
         } else {
@@ -627,8 +635,8 @@ class ExportTarget {
         directory_ = platform::safe_files::Directory::Open(parent, problem);
         if (!directory_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
         name_ = path.filename().string();
-        if (directory_.Kind(name_) != platform::safe_files::EntryKind::Missing && !force)
-            return Shown(path) + " already exists; add --force to replace it (nothing written)";
+        problem = TargetProblem(path, force);
+        if (!problem.empty()) return problem + " (nothing written)";
         file_ = directory_.CreateUnique("." + name_ + ".new-", temporary_, problem);
         if (!file_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
         return {};
@@ -643,9 +651,13 @@ class ExportTarget {
         return written;
     }
 
-    std::string Finish() {
+    std::string Finish(bool force) {
         if (!path_) return io_.out.flush() ? std::string() : "cannot write standard output";
-        std::string problem;
+        std::string problem = TargetProblem(fs::path(*path_), force);
+        if (!problem.empty()) {
+            Abandon();
+            return problem;
+        }
         if (!file_.WriteAll(buffer_) || !file_.Sync() || !file_.Close() ||
             !directory_.Rename(temporary_, name_, problem)) {
             Abandon();
@@ -665,6 +677,24 @@ class ExportTarget {
     bool ToStandardOutput() const { return !path_; }
 
   private:
+    // Why the CSV may not go to `path`: only nothing, or a regular file with --force, is
+    // replaced; a link (never followed), a device, a FIFO, a socket or a directory never is.
+    std::string TargetProblem(const fs::path& path, bool force) const {
+        using platform::safe_files::EntryKind;
+        const EntryKind kind = name_.empty() || name_ == "." || name_ == ".."
+                                   ? EntryKind::Directory
+                                   : directory_.Kind(name_);
+        if (kind == EntryKind::Missing) return {};
+        if (kind == EntryKind::Regular) {
+            if (force) return {};
+            return Shown(path) + " already exists; add --force to replace it";
+        }
+        const std::string what =
+            kind == EntryKind::Directory ? "a directory" : directory_.KindText(name_);
+        return Shown(path) + " is " + what +
+               "; export writes only a new file or over a regular file";
+    }
+
     Io& io_;
     std::optional<std::string> path_;
     platform::safe_files::Directory directory_;
@@ -713,7 +743,8 @@ int Export(const Arguments& arguments, Io& io) {
         if (number <= indexRecords)
             database.index.file.ReadAt((number - 1) * database::IndexRecordLength, indexBytes);
         const database::IndexRecord index = database::UnpackIndexRecord(indexBytes.data());
-        const std::string row = ExportRow(home, index);
+        const std::string row =
+            ExportRow(home, index, arguments.raw ? FormulaGuard::Off : FormulaGuard::On);
         for (const std::string& difference : ExportDifferences(row, home, index))
             report("record " + std::to_string(number) +
                    " cannot be exported exactly: " + difference);
@@ -726,7 +757,7 @@ int Export(const Arguments& arguments, Io& io) {
     }
     if (reports > MostExportReports)
         io.err << Program << ": ... and " << reports - MostExportReports << " more\n";
-    problem = written ? target.Finish() : "cannot write the CSV file";
+    problem = written ? target.Finish(arguments.force) : "cannot write the CSV file";
     if (!problem.empty()) return DataError(io, problem + "; nothing written");
 
     const ExportedHeader texts = ExportHeader(header);
