@@ -328,5 +328,26 @@ TEST(ColumnMapTest, AnAreasFileAlsoServesTheBuildersOwnColumns) {
         << refused.err;
 }
 
+TEST(ColumnMapTest, MapAndAreasFilesSavedWithAByteOrderMarkReadAsWithout) {
+    testsupport::ScratchDirectory scratch;
+    testsupport::WriteBytes("homes.csv", "\xEF\xBB\xBFPrice,Town\n90000,Portland\n95000,97211\n");
+    testsupport::WriteBytes("plain.map", "price = Price\narea = Town\n");
+    testsupport::WriteBytes("plain.txt", "portland = 141\n97211 = 142\n");
+    testsupport::WriteBytes("marked.map", "\xEF\xBB\xBFprice = Price\narea = Town\n");
+    testsupport::WriteBytes("marked.txt", "\xEF\xBB\xBFportland = 141\n97211 = 142\n");
+    const auto build = [](const std::string& name, const std::string& files) {
+        return RunTool({"build", "homes.csv", "--name", name, "--description", "x", "--columns",
+                        files + ".map", "--areas", files + ".txt"});
+    };
+    const ToolRun plain = build("PLAIN", "plain");
+    const ToolRun marked = build("MARKED", "marked");
+    EXPECT_EQ(plain.status, ExitSuccess) << plain.err;
+    EXPECT_EQ(marked.status, ExitSuccess) << marked.err;
+    EXPECT_EQ(marked.err, "");
+    EXPECT_EQ(marked.out, "MARKED: 2 homes written to MARKED.HMS and MARKED.DAT\n");
+    EXPECT_EQ(testsupport::ReadBytes("MARKED.DAT"), testsupport::ReadBytes("PLAIN.DAT"));
+    EXPECT_EQ(testsupport::ReadBytes("MARKED.HMS"), testsupport::ReadBytes("PLAIN.HMS"));
+}
+
 }  // namespace
 }  // namespace tools

@@ -74,6 +74,9 @@ std::string_view Trim(std::string_view text) {
 // The lines of `text` that are neither blank nor comments, with their numbers.
 template <typename Take>
 void ForEachLine(std::string_view text, Take take) {
+    // A UTF-8 byte-order mark, as some editors save one, is not part of the first line.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
     int number = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
