@@ -2,7 +2,9 @@
 # FIFOs where the program reads or appends: PORTLAND.DAT picked on the database menu,
 # SAVEHOME.TXT on S in the long view, SITETEXT.TXT at start. Each is refused at once as a file
 # that cannot be opened (the keyboard stays alive); the time from the key to the message is
-# printed. Exit status 0 and the terminal restored every time.
+# printed. Exit status 0 and the terminal restored every time. And a swap marker that a killed
+# builder left damaged beside PORTLAND: the database is refused with the same message and a
+# line in the call log.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/long_view_lib.sh"
 
@@ -20,6 +22,8 @@ make_dir() {
 make_dir index PORTLAND.DAT
 make_dir save SAVEHOME.TXT
 make_dir sitetext SITETEXT.TXT
+make_dir marker
+printf 'kestrova-mkdb swap 1\nhalf a line' >"$WORK/marker/.PORTLAND.swap"
 start_shell "$WORK/index"
 
 # ---- PORTLAND.DAT picked on the database menu ----------------------------------------------
@@ -77,4 +81,27 @@ fi
 keys Escape
 expect_exit_zero
 expect_terminal_restored
+# ---- A damaged swap marker beside the pair -------------------------------------------------
+
+type_line "cd '$WORK/marker'"
+run_kestrova --log "$WORK/marker.log"
+wait_for "Press Any Key To Continue" >/dev/null || fail "marker: no opening screen"
+keys x
+wait_for "Description Of Database" >/dev/null || fail "marker: no database menu"
+keys Enter
+if wait_for "Sorry, the database file PORTLAND.HMS could not be opened." >/dev/null; then
+  pass "damaged swap marker: refused with the message"
+else
+  fail "damaged swap marker: no message"
+fi
+keys x
+wait_for "Press T to toggle" >/dev/null
+keys Escape
+expect_exit_zero
+expect_terminal_restored
+if grep -qF "warning: database not opened: PORTLAND.HMS: an unfinished rebuild left .PORTLAND.swap, which cannot be read; kestrova-mkdb check PORTLAND repairs it" "$WORK/marker.log"; then
+  pass "damaged swap marker: the call log says why"
+else
+  fail "damaged swap marker: no log line ($(cat "$WORK/marker.log"))"
+fi
 finish
