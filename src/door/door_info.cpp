@@ -107,6 +107,11 @@ Graphics GraphicsOf(DoorFileFormat format, const std::string& text) {
     return ReadDoorNumber(text) > 0 ? Graphics::Ansi : Graphics::Plain;
 }
 
+// A node is 1 to 9999, as --node allows; any other number in a door file says nothing.
+constexpr int HighestNode = 9999;
+
+int NodeOrNone(int node) { return node >= 1 && node <= HighestNode ? node : 0; }
+
 // The node in a DORINFO file's name: DORINFO3.DEF or DORINFO.3; 0 when it has none.
 int NodeInName(std::string_view path) {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -221,9 +226,8 @@ DoorInfo ReadDoorFile(std::string_view path) {
         info.UserFirstName = info.lines[layout.firstNameLine];
         info.UserLastName = info.lines[layout.lastNameLine];
     }
-    info.node = layout.nodeLine == 0
-                    ? NodeInName(path)
-                    : std::max(0, int{ReadDoorNumber(info.lines[layout.nodeLine])});
+    info.node = NodeOrNone(layout.nodeLine == 0 ? NodeInName(path)
+                                                : ReadDoorNumber(info.lines[layout.nodeLine]));
     info.graphics = GraphicsOf(layout.format, info.lines[layout.graphicsLine]);
     if (info.format == DoorFileFormat::Unknown) {
         info.problem = Problem(path,

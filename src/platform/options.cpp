@@ -46,6 +46,27 @@ std::string Offending(const std::vector<char*>& argv, int nextIndex) {
     return argument.substr(0, argument.find('='));
 }
 
+// The option without a value that "--name=value" (or an abbreviation of it) spells, which
+// getopt_long reports as unknown; nothing when the argument is not such a one.
+const OptionRow* FlagGivenAValue(std::span<const OptionRow> table, const std::vector<char*>& argv,
+                                 int nextIndex) {
+    const int index = nextIndex - 1;
+    if (index < 1 || index + 1 >= static_cast<int>(argv.size())) return nullptr;
+    const std::string_view argument = argv[index];
+    const std::size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string_view::npos) return nullptr;
+    const std::string_view name = argument.substr(2, equals - 2);
+    const OptionRow* found = nullptr;
+    int abbreviated = 0;  // more than one: getopt_long took none of them
+    for (const OptionRow& row : table) {
+        if (!row.longName.starts_with(name)) continue;
+        if (row.longName == name) return row.argument == Argument::None ? &row : nullptr;
+        found = &row;
+        ++abbreviated;
+    }
+    return abbreviated == 1 && found->argument == Argument::None ? found : nullptr;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const OptionRow> table,
@@ -78,6 +99,9 @@ CommandLine ParseCommandLine(std::span<const OptionRow> table,
             const std::string what = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
                                                  : Offending(argv, optind);
             parsed.error = result == ':' ? what + " needs a value" : "unknown option: " + what;
+            if (const OptionRow* flag = FlagGivenAValue(table, argv, optind);
+                result == '?' && optopt == 0 && flag != nullptr)
+                parsed.error = "--" + std::string(flag->longName) + " takes no value";
             if (result == ':' && optopt == 0 && what.empty())
                 parsed.error = "an option needs a value";
             return parsed;

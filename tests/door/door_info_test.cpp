@@ -307,6 +307,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n1\r\n"
                    "31\r\n45\r\n-1\r\n",
                    "MARY", "JONES", 31, 45, 12, Graphics::Ansi, ""},
+        // A node beyond 1 to 9999, in the name or on the node line, is none.
+        FormatCase{"DORINFO12345.DEF",
+                   "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n0\r\n"
+                   "31\r\n45\r\n-1\r\n",
+                   "MARY", "JONES", 31, 45, 0, Graphics::Plain, ""},
+        FormatCase{"DORINFO9999.DEF",
+                   "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n0\r\n"
+                   "31\r\n45\r\n-1\r\n",
+                   "MARY", "JONES", 31, 45, 9999, Graphics::Plain, ""},
+        FormatCase{"DOOR.SYS", DoorSys("COM1:", "10000", "Al Bo", "50", "9", "GR"), "Al", "Bo", 50,
+                   9, 0, Graphics::Ansi, ""},
+        FormatCase{"DOOR.SYS", DoorSys("COM1:", "-3", "Al Bo", "50", "9", "GR"), "Al", "Bo", 50, 9,
+                   0, Graphics::Ansi, ""},
         FormatCase{"DORINFO1.DEF", "A\nB\nC\nD\nE\nF\nANN\nLEE\n", "ANN", "LEE", 0, 0, 1,
                    Graphics::Unknown, NotItsLines},
         FormatCase{"DOOR32.SYS",

@@ -169,6 +169,8 @@ TEST(Settings, ValuesOutOfTheirRangeAreMistakes) {
          "--address-level needs a whole number (a security level) from -32768 to 32767"},
         {{"--socket", "ssh"}, "--socket must be telnet or raw, not \"ssh\""},
         {{"--socket", ""}, "--socket must be telnet or raw, not \"\""},
+        {{"--time-limit=5"}, "--time-limit takes no value"},
+        {{"--online", "--time=5"}, "--time-limit takes no value"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseSettings(c.arguments).error, c.error) << c.error;
     EXPECT_EQ(ParseSettings({"--address-level", "-32768"}).settings.addressLevel, -32768);

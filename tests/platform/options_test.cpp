@@ -45,6 +45,9 @@ TEST(OptionsTest, AMistakeNamesTheArgumentGiven) {
         {{"a.csv", "--bogus", "b.csv"}, "unknown option: --bogus"},
         {{"a.csv", "-x"}, "unknown option: -x"},
         {{"a.csv", "--name"}, "--name needs a value"},
+        {{"--force=5"}, "--force takes no value"},
+        {{"--for=yes", "a.csv"}, "--force takes no value"},
+        {{"--help="}, "--help takes no value"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseCommandLine(Table, c.arguments).error, c.error) << c.error;
