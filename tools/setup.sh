@@ -27,7 +27,7 @@ TEST_PACKAGES=(
   telnet                      # the socket-activated telnet service, called by Debian's client
   x11-utils xfonts-encodings  # luit -encoding CP437 (its code page tables): a CP437 telnet caller
   systemd                     # systemd-socket-activate and systemd-analyze for the units
-  systemd-container debootstrap  # the package under a real systemd: a Debian root in nspawn
+  systemd-container debootstrap  # a real systemd: the package in a Debian root, the telnet unit
   curl                        # ... whose web service is called with curl
   openssh-server              # callers over SSH: the test runs its own sshd on loopback
   openssh-client              # ... and logs in with ssh -tt

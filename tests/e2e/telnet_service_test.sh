@@ -16,7 +16,7 @@ SOCKET_UNIT=$UNIT_DIR/kestrova-telnet.socket
 exec_start=$(sed -n 's/^ExecStart=//p' "$SERVICE")
 read -r -a words <<<"$exec_start"
 if [[ "${words[0]}" == */bin/kestrova ]] &&
-  [ "${words[*]:1}" = "--telnet --dir /var/lib/kestrova --log -" ]; then
+  [ "${words[*]:1}" = "--telnet --dir /var/lib/kestrova --log - --idle-minutes 10" ]; then
   pass "ExecStart= runs: $exec_start"
 else
   fail "ExecStart= is [$exec_start]"
@@ -27,7 +27,8 @@ for line in Accept=yes MaxConnections=64 MaxConnectionsPerSource=8 ListenStream=
 done
 for line in StandardInput=socket StandardOutput=socket StandardError=journal User=kestrova \
   ReadOnlyPaths=/var/lib/kestrova ProtectSystem=strict ProtectHome=yes NoNewPrivileges=yes \
-  PrivateTmp=yes RestrictAddressFamilies=none MemoryMax=64M TasksMax=8 RuntimeMaxSec=2h; do
+  PrivateTmp=yes RestrictAddressFamilies=none MemoryMax=64M TasksMax=8 RuntimeMaxSec=2h \
+  CollectMode=inactive-or-failed; do
   expect_line "$SERVICE" "$line"
 done
 

@@ -53,7 +53,7 @@ expect "version of the man pages" '.TH KESTROVA 1 "2026" "Kestrova 2.11" "User C
 expect "the man pages render without warnings" "" \
   "$(for page in kestrova kestrova-mkdb; do MANWIDTH=80 man --warnings -l "$STAGE/share/man/man1/$page.1" 2>&1 >/dev/null; done)"
 expect "the service runs the installed program" \
-  "ExecStart=$PREFIX/bin/kestrova --telnet --dir /var/lib/kestrova --log -" \
+  "ExecStart=$PREFIX/bin/kestrova --telnet --dir /var/lib/kestrova --log - --idle-minutes 10" \
   "$(grep '^ExecStart=' "$STAGE/lib/systemd/system/kestrova-telnet@.service")"
 
 [ "$FAILURES" -eq 0 ] || { echo "$FAILURES failure(s)"; exit 1; }
