@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "screen/run_mode.h"
 #include "screen/state.h"
 
 namespace door {
@@ -32,8 +33,8 @@ int NoticeColumn(const std::string& row) {
 
 void EndTheCall(LimitStep step) {
     ShowNotice(LimitNoticeText(step, State.limits.idleMinutes));
-    platform::terminal::Flush();
     State.endedBy = step == LimitStep::IdleEnd ? LimitEnd::Idle : LimitEnd::Time;
+    HoldFinalNotice();
     platform::EndProgram(0);
 }
 
@@ -111,6 +112,11 @@ std::array<std::string, 3> NoticeBoxRows(const std::string& text) {
     return {std::string(1, TopLeft) + std::string(inner, Horizontal) + TopRight,
             std::string(1, Vertical) + " " + text + " " + Vertical,
             std::string(1, BottomLeft) + std::string(inner, Horizontal) + BottomRight};
+}
+
+void HoldFinalNotice() {
+    platform::terminal::Flush();
+    if (screen::IsOnline()) platform::keyboard::WaitKeyFor(FinalNoticeHold);
 }
 
 void MarkCallStart() { State.limits.start = LimitClock::now(); }

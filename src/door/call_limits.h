@@ -31,6 +31,13 @@ struct LimitMoment {
 std::optional<LimitMoment> NextLimitStep(const CallLimits& limits, LimitClock::time_point lastKey,
                                          bool idleNoticeShown, bool timeNoticeShown);
 
+// On-line a notice that ends the call stays this long, or until a key, before the door ends: a
+// board repaints its own screen at once.
+inline constexpr std::chrono::seconds FinalNoticeHold{3};
+
+// Flushes the screen; on-line then waits FinalNoticeHold or for a key (which is dropped).
+void HoldFinalNotice();
+
 // The text of each notice (code page 437, at most 60 characters).
 std::string LimitNoticeText(LimitStep step, int idleMinutes);
 

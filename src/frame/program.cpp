@@ -3,6 +3,7 @@
 #include "frame/program.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <exception>
 
@@ -33,6 +34,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/tick.h"
 #include "platform/video.h"
 #include "screen/clock.h"
@@ -268,6 +270,24 @@ void KeepLineAlive(const door::CallerLine& line) {
     if (line.outputFd != line.inputFd) platform::descriptors::KeepAlive(line.outputFd);
 }
 
+std::string SizeText(int columns, int rows) {
+    return std::to_string(columns) + " columns by " + std::to_string(rows) + " rows";
+}
+
+// A caller whose terminal is too small is told so on the line, and the notice stays a moment
+// before the door ends (the sysop's message goes to standard error all the same).
+void TellCallerTooSmall(const door::CallerLine& line, const platform::console::TerminalSize& size) {
+    platform::console::OpenRealConsole(
+        line.inputFd, line.outputFd, platform::terminal::Encoding::Cp437, size.rows, line.protocol);
+    const std::string first = "The terminal is " + SizeText(size.columns, size.rows) + ";";
+    const std::string second =
+        "Kestrova needs at least " + SizeText(MinimumColumns, MinimumRows) + ".";
+    const std::array<std::string_view, 2> lines{first, second};
+    platform::terminal::ShowInsteadOfScreen(lines);
+    door::HoldFinalNotice();
+    platform::console::CloseConsole();
+}
+
 }  // namespace
 
 int RunKestrova(const Settings& given) {
@@ -287,10 +307,9 @@ int RunKestrova(const Settings& given) {
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
     if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
-        return Refuse("the terminal is " + std::to_string(size.columns) + " columns by " +
-                      std::to_string(size.rows) + " rows; it needs at least " +
-                      std::to_string(MinimumColumns) + " columns by " +
-                      std::to_string(MinimumRows) + " rows");
+        if (settings.runMode == RunMode::Online) TellCallerTooSmall(line, size);
+        return Refuse("the terminal is " + SizeText(size.columns, size.rows) +
+                      "; it needs at least " + SizeText(MinimumColumns, MinimumRows));
     }
     CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
     const int visibleRows =

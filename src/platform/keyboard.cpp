@@ -578,6 +578,22 @@ KeyRead WaitKey() {
     }
 }
 
+KeyRead WaitKeyFor(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    Input& input = State();
+    SendTelnetReplies(input);
+    terminal::Flush();
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        const KeyRead read = PollKey();
+        if (read.status != KeyStatus::Nothing) return read;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return read;
+        AwaitInput(input, static_cast<int>(left.count()));
+        terminal::Flush();
+    }
+}
+
 void SetSignalService(void (*service)()) { signalService.store(service); }
 
 void WakeKeyWait() {

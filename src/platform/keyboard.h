@@ -155,6 +155,9 @@ inline bool KeyMayBeQueued() { return detail::keyMayBeQueued.load(std::memory_or
 // it waits.
 KeyRead WaitKey();
 
+// The same, but for at most `limit` (then Nothing), with neither the observer nor the watch.
+KeyRead WaitKeyFor(std::chrono::milliseconds limit);
+
 // Work that signals leave to the thread that reads keys (the console's stop and continue): run at
 // the start of every poll, and so at once when WakeKeyWait wakes a key wait. Nothing by default.
 void SetSignalService(void (*service)());

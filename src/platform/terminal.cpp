@@ -481,6 +481,20 @@ void FlushIfDue() {
     }
 }
 
+void ShowInsteadOfScreen(std::span<const std::string_view> lines) {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    if (!output.attached) return;
+    std::string bytes(ResetColours);
+    bytes += EraseScreen;
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        bytes += CursorPosition(static_cast<int>(row) + 1, 1);
+        bytes += lines[row];
+    }
+    Send(output, bytes);
+    output.tooSmall = true;
+}
+
 void Restore() {
     Output& output = State();
     const std::lock_guard lock(output.mutex);

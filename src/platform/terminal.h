@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,11 @@ class FlushHold {
     FlushHold(const FlushHold&) = delete;
     FlushHold& operator=(const FlushHold&) = delete;
 };
+
+// For a terminal too small for the screen: clears it and writes these lines of plain ASCII text
+// from the top left, one a row, in the terminal's own colours; nothing more is drawn until the
+// terminal is detached. Nothing happens when detached.
+void ShowInsteadOfScreen(std::span<const std::string_view> lines);
 
 // Leaves the terminal usable: a last flush, colours reset, cursor shown at column 1 of the last
 // visible row (below row 23), line wrap back on; then detaches. Safe to call more than once; the

@@ -3,7 +3,7 @@
 # door file of a name no board uses (the warning), a DOOR32.SYS socket that is not there (the
 # refusal), the three kinds of DOOR32.SYS socket, TCP
 # keep-alive on the caller's socket, and calls ended by --idle-minutes and --time-limit with
-# their notices; the call log's lines for each.
+# their notices, the last one held on the line; the call log's lines for each.
 set -euo pipefail
 
 KESTROVA=$(readlink -f "$1")
@@ -215,6 +215,14 @@ def limited_call(who, args, lines, notice, end_notice, log):
         check(who, question == "Do you have a color monitor Y or N" and
               not caller.screen.contains(notice), f"after a key: [{question}]")
     check(who, caller.wait_anywhere(end_notice, 90), f"end notice [{end_notice}]")
+    # The last notice stays 3 s, so that a board's own screen does not hide it at once; a key
+    # cuts it short.
+    if who == "idle":
+        check(who, not caller.wait_closed(2), "the end notice still shown after 2 s")
+    else:
+        check(who, not caller.wait_closed(0.5), "the end notice still shown after 0.5 s")
+        caller.key("x")
+        check(who, caller.wait_closed(2), "a key ended the call before the 3 s")
     check(who, caller.wait_closed(10), "the line closed")
     check(who, exit_status(process, 10) == 0, "exit status 0")
 
