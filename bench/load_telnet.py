@@ -63,8 +63,9 @@ class Caller:
         self.number, self.port, self.typing, self.stats = number, port, typing, stats
         self.all_connected, self.all_done = all_connected, all_done
 
-    async def answer(self, reader, ending, sent_at):
-        """Reads until the ending text shows (or the line goes quiet); the key's latency."""
+    async def answer(self, reader, ending, sent_at, writer=None):
+        """Reads until the ending text shows (or the line goes quiet); the key's latency. With
+        a writer, the door's telnet offer is agreed to when it comes, as a client does."""
         seen, first = b"", None
         while True:
             timeout = 30 if (ending is not None or first is None) else QUIET_SECONDS
@@ -78,6 +79,9 @@ class Caller:
                 raise ConnectionError("the door hung up")
             if first is None:
                 first = time.perf_counter() - sent_at
+            if writer is not None and bytes([IAC, 251, 1]) in data:
+                writer.write(bytes([IAC, 253, 1, IAC, 253, 3]))  # DO ECHO, DO SUPPRESS-GO-AHEAD
+                writer = None
             seen += data
             if ending is not None and ending in screen_text(seen):
                 return first
@@ -85,7 +89,7 @@ class Caller:
     async def run(self):
         reader, writer = await asyncio.open_connection("127.0.0.1", self.port)
         try:
-            await self.answer(reader, b"Do you have a color monitor", time.perf_counter())
+            await self.answer(reader, b"Do you have a color monitor", time.perf_counter(), writer)
             self.stats["connected"] += 1
             await self.all_connected.wait()
             async with self.typing:

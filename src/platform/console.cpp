@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -210,11 +211,18 @@ void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int
     }
 }
 
+std::chrono::milliseconds CharsetAnswerWaitFor(const keyboard::TelnetRoundTrip& trip) {
+    if (!trip.offered) return CharsetAnswerWait;
+    if (!trip.measured) return LongestCharsetAnswerWait;
+    return std::clamp(*trip.measured * CharsetWaitRoundTrips, CharsetAnswerWait,
+                      LongestCharsetAnswerWait);
+}
+
 terminal::Encoding DetectEncoding() {
     keyboard::SendOwedTelnetCommands();
     terminal::SendCharsetProbe();
-    const std::optional<keyboard::CursorReport> report =
-        keyboard::AwaitCursorReport(CharsetAnswerMilliseconds);
+    const std::optional<keyboard::CursorReport> report = keyboard::AwaitCursorReport(
+        [] { return CharsetAnswerWaitFor(keyboard::MeasuredRoundTrip()); });
     std::optional<terminal::Encoding> encoding;
     if (report) encoding = terminal::EncodingFromProbeColumn(report->column);
     const terminal::Encoding chosen = encoding.value_or(terminal::Encoding::Cp437);

@@ -2,6 +2,7 @@
 // the headless one used by tests (screen memory only, keys from a script).
 #pragma once
 
+#include <chrono>
 #include <deque>
 
 #include "platform/keyboard.h"
@@ -29,8 +30,13 @@ void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int
                      telnet::LineProtocol protocol = telnet::LineProtocol::Plain,
                      bool suspendKey = false);
 
-// How long the terminal has to answer the character-set question.
-inline constexpr int CharsetAnswerMilliseconds = 500;
+// How long the terminal has to answer the character-set question: this long; on a telnet line
+// three times the round trip its negotiation measured when that is longer, at most the longest
+// (which is also the wait while the client has not answered the negotiation yet).
+inline constexpr std::chrono::milliseconds CharsetAnswerWait{500};
+inline constexpr std::chrono::milliseconds LongestCharsetAnswerWait{3000};
+inline constexpr int CharsetWaitRoundTrips = 3;
+std::chrono::milliseconds CharsetAnswerWaitFor(const keyboard::TelnetRoundTrip& trip);
 
 // Asks the real console's terminal which character set it shows (see terminal::CharsetProbe)
 // and draws in it from now on: UTF-8 or code page 437 as its answer tells; code page 437 when

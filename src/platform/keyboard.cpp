@@ -295,6 +295,9 @@ struct Input {
     KeyWaitObserver observer;
     KeyWaitWatch watch;
     std::chrono::steady_clock::time_point lastKeyAt = std::chrono::steady_clock::now();
+    // On a telnet line: when this side's offers went out, and when the client's first answer came.
+    std::optional<std::chrono::steady_clock::time_point> offerSentAt;
+    std::optional<std::chrono::steady_clock::time_point> offerAnsweredAt;
 };
 
 // Never destroyed: the console's exit handler runs during exit.
@@ -344,10 +347,15 @@ void Reset(Input& input, Source source) {
     input.queueEndsIdle = false;
     input.script.clear();
     input.observer = nullptr;
+    input.offerSentAt.reset();
+    input.offerAnsweredAt.reset();
 }
 
 void SendTelnetReplies(Input& input) {
     if (!input.telnetReplies.empty()) {
+        // The first commands of a telnet line are this side's offers.
+        if (input.protocol == telnet::LineProtocol::Telnet && !input.offerSentAt)
+            input.offerSentAt = std::chrono::steady_clock::now();
         terminal::SendTelnetCommands(input.telnetReplies);
         input.telnetReplies.clear();
     }
@@ -362,6 +370,8 @@ void Take(Input& input, std::string_view bytes, std::chrono::steady_clock::time_
         return;
     }
     input.decoder.Feed(input.telnetFilter.Feed(bytes), arrival);
+    if (input.offerSentAt && !input.offerAnsweredAt && input.telnetFilter.OfferAnswered())
+        input.offerAnsweredAt = arrival;
     input.telnetReplies += input.telnetFilter.TakeReplies();
     SendTelnetReplies(input);
 }
@@ -470,16 +480,27 @@ void AttachScript(std::deque<Key> keys, KeyWaitObserver observer) {
 
 void SendOwedTelnetCommands() { SendTelnetReplies(State()); }
 
-std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds) {
+TelnetRoundTrip MeasuredRoundTrip() {
+    const Input& input = State();
+    TelnetRoundTrip trip;
+    trip.offered = input.offerSentAt.has_value();
+    if (input.offerSentAt && input.offerAnsweredAt)
+        trip.measured = std::chrono::duration_cast<std::chrono::milliseconds>(
+            *input.offerAnsweredAt - *input.offerSentAt);
+    return trip;
+}
+
+std::optional<CursorReport> AwaitCursorReport(
+    const std::function<std::chrono::milliseconds()>& allowedWait) {
     using Clock = std::chrono::steady_clock;
     Input& input = State();
     if (input.source != Source::Descriptor) return std::nullopt;
     SendTelnetReplies(input);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    const Clock::time_point start = Clock::now();
     for (;;) {
         if (auto report = input.decoder.TakeCursorReport()) return report;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            start + allowedWait() - Clock::now());
         if (input.endOfInput || left.count() <= 0 ||
             !AwaitInput(input, static_cast<int>(left.count()))) {
             input.decoder.ExpectLateCursorReport();

@@ -116,11 +116,22 @@ void AttachScript(std::deque<Key> keys, KeyWaitObserver observer = {});
 // Sends the telnet commands owed to the other end of a telnet line now (at the start, this
 // side's offers, so that the client is in character mode before anything is asked of it).
 void SendOwedTelnetCommands();
-// Asks nothing: waits up to `timeoutMilliseconds` for a cursor position report on the real
-// input and takes it out; keys that come before or with it stay for the program. On a telnet
-// line the telnet commands that come with it are answered. Nothing when headless or hung up.
-// A report that comes later is dropped when it comes.
-std::optional<CursorReport> AwaitCursorReport(int timeoutMilliseconds);
+// What a telnet line's negotiation has shown of its round trip: whether this side offered its
+// options on it (a telnet line, not a quiet one), and once the client has answered them, how
+// long that took.
+struct TelnetRoundTrip {
+    bool offered = false;
+    std::optional<std::chrono::milliseconds> measured;
+    friend bool operator==(const TelnetRoundTrip&, const TelnetRoundTrip&) = default;
+};
+TelnetRoundTrip MeasuredRoundTrip();
+// Asks nothing: waits for a cursor position report on the real input and takes it out; keys
+// that come before or with it stay for the program. The wait, counted from the call, is what
+// `allowedWait` says, asked again whenever input comes (the line's round trip may become known
+// meanwhile). On a telnet line the telnet commands that come with it are answered. Nothing when
+// headless or hung up. A report that comes later is dropped when it comes.
+std::optional<CursorReport> AwaitCursorReport(
+    const std::function<std::chrono::milliseconds()>& allowedWait);
 // A watch over the key waits, for limits on a call: `due` tells when it wants `fire` called
 // (nothing: not at all); while a key wait is still waiting at that time, `fire` is called, and
 // may draw (the wait then goes on) or end the program. `keyCame` is called when a key ends a

@@ -112,6 +112,7 @@ void InputFilter::Command(unsigned char verb, unsigned char option) {
 // WILL or WONT from the other side.
 void InputFilter::TheyWill(unsigned char option, bool will) {
     Side& side = theirs_[option];
+    if (side == Side::Asked) offerAnswered_ = true;
     if (will) {
         if (side == Side::Yes) return;
         if (!TheyMay(option)) {
@@ -129,6 +130,7 @@ void InputFilter::TheyWill(unsigned char option, bool will) {
 // DO or DONT from the other side.
 void InputFilter::TheyAskUs(unsigned char option, bool wanted) {
     Side& side = ours_[option];
+    if (side == Side::Asked) offerAnswered_ = true;
     if (wanted) {
         if (side == Side::Yes) return;
         if (!WeMay(option)) {

@@ -39,6 +39,8 @@ class InputFilter {
     // What a server offers when a telnet client connects: it echoes, needs no go-ahead and
     // sends and takes 8-bit bytes. Marks those options as asked for.
     std::string Offer();
+    // True once the other end has answered (agreed to or refused) an option this side asked for.
+    bool OfferAnswered() const { return offerAnswered_; }
 
   private:
     enum class State { Data, Command, Option, Sub, SubCommand };
@@ -54,6 +56,7 @@ class InputFilter {
     std::array<Side, 256> ours_{};    // options this side performs
     std::array<Side, 256> theirs_{};  // options the other side performs
     std::string replies_;
+    bool offerAnswered_ = false;
 };
 
 // `bytes` with every 255 doubled, as telnet sends a data byte 255.

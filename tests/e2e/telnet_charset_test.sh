@@ -4,7 +4,8 @@
 # the bytes it gets as code page 437. In both, every screen is drawn right (box lines, arrows,
 # the rows where they belong), and junk written into the client's terminal mid-call is gone at
 # the next cleared screen. Kestrova serves the call with --telnet, one process per connection on
-# a loopback port (systemd-socket-activate in inetd mode).
+# a loopback port (systemd-socket-activate in inetd mode). Last, a UTF-8 terminal over a link
+# with an 800 ms round trip still gets UTF-8.
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/demo"
@@ -96,4 +97,26 @@ else
   echo "luit here cannot show code page 437; its stand-in takes its place"
 fi
 call "code page 437 terminal" python3 "$(readlink -f "$(dirname "$0")")/cp437_terminal.py" telnet 127.0.0.1 "$PORT"
+
+# A link with an 800 ms round trip (400 ms each way), longer than the question's usual 500 ms:
+# the telnet negotiation shows the round trip, the question waits for three of them, and the
+# UTF-8 terminal gets UTF-8.
+"$PYTHON3" "$E2E_DIR/slow_link.py" "$WORK/slow.port" "$PORT" 400 &
+RELAY=$!
+trap 'kill "$ACTIVATOR" "$RELAY" 2>/dev/null || true; cleanup' EXIT
+wait_until test -s "$WORK/slow.port" || fail "the slow link did not start"
+echo "== slow link"
+rm -f "$WORK/status"
+type_line "clear; telnet 127.0.0.1 $(cat "$WORK/slow.port"); echo \$? > $WORK/status"
+if wait_for "Do you have a color monitor Y or N" >/dev/null; then pass "slow link: the colour question"; else fail "slow link: no colour question"; fi
+keys Y
+wait_for "Press Any Key To Continue" >/dev/null
+keys x
+wait_for "ANN BUYER" >/dev/null
+keys x
+wait_for "Description Of Database" >/dev/null
+expect_text 1 1 "┌─────────────────────────────────────────────────────────────────────────────┐"
+expect_text 19 1 "└─────────────────────────────────────────────────────────────────────────────┘"
+keys B
+if wait_until test -s "$WORK/status"; then pass "slow link: the client ended with the call"; else fail "slow link: the client did not end"; fi
 finish

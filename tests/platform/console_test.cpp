@@ -293,5 +293,22 @@ TEST(ConsoleTest, HeadlessConsoleWritesNothingAndPlaysTheScript) {
     EXPECT_EQ(keyboard::WaitKey().status, keyboard::KeyStatus::HungUp);
 }
 
+TEST(CharsetAnswer, TheWaitIsThreeRoundTripsOfTheNegotiationWithin500MsAnd3S) {
+    using std::chrono::milliseconds;
+    const struct {
+        keyboard::TelnetRoundTrip trip;
+        milliseconds wait;
+    } cases[] = {
+        {{false, std::nullopt}, milliseconds(500)},
+        {{true, std::nullopt}, milliseconds(3000)},
+        {{true, milliseconds(0)}, milliseconds(500)},
+        {{true, milliseconds(166)}, milliseconds(500)},
+        {{true, milliseconds(200)}, milliseconds(600)},
+        {{true, milliseconds(800)}, milliseconds(2400)},
+        {{true, milliseconds(1001)}, milliseconds(3000)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CharsetAnswerWaitFor(c.trip), c.wait) << c.wait.count();
+}
+
 }  // namespace
 }  // namespace platform::console

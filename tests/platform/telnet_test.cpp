@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -109,6 +111,29 @@ TEST(FilterOffer, TwoEndsNeverKeepAnsweringEachOther) {
     EXPECT_LT(rounds, 4);
 }
 
+// Whether the other end has answered this side's offer: an answer to an option asked for,
+// agreed or refused, counts; a request of the client's own does not.
+TEST(FilterOffer, AnAnswerToTheOfferIsSeen) {
+    const struct {
+        const char* what;
+        bool offered;
+        std::string input;
+        bool answered;
+    } cases[] = {
+        {"nothing yet", true, "", false},
+        {"an agreement", true, Bytes({Iac, Do, OptionEcho}), true},
+        {"a refusal", true, Bytes({Iac, Wont, OptionBinary}), true},
+        {"a request of its own", true, Bytes({Iac, Will, Naws, Iac, Do, TerminalType}), false},
+        {"nothing offered", false, Bytes({Iac, Do, OptionEcho}), false},
+    };
+    for (const auto& c : cases) {
+        InputFilter filter;
+        if (c.offered) filter.Offer();
+        filter.Feed(c.input);
+        EXPECT_EQ(filter.OfferAnswered(), c.answered) << c.what;
+    }
+}
+
 TEST(Escape, Byte255IsDoubledAndNothingElseChanges) {
     EXPECT_EQ(EscapeOutput("abc"), "abc");
     EXPECT_EQ(EscapeOutput(Bytes({'a', 255, 'b', 255, 255})),
@@ -179,6 +204,48 @@ TEST_F(TelnetLine, KeysComeWithoutNegotiationAndEnterOnce) {
     EXPECT_NE(sent.find(Bytes({Iac, Wont, TerminalType})), std::string::npos);
     EXPECT_EQ(sent.find(Bytes({Iac, Will, OptionEcho}), offer.size()), std::string::npos);
 }
+
+// The character-set question on a line with a round trip: the client answers this side's offer
+// and the cursor report after the given delays (negative: never); the wait is 500 ms, or three
+// times the round trip the negotiation showed, at most 3 s.
+struct SlowLineCase {
+    const char* what;
+    LineProtocol protocol;
+    int answerAfterMilliseconds;
+    int reportAfterMilliseconds;
+    terminal::Encoding chosen;
+};
+
+class SlowLine : public TelnetLine, public ::testing::WithParamInterface<SlowLineCase> {};
+
+TEST_P(SlowLine, TheCharsetWaitFollowsTheRoundTrip) {
+    const SlowLineCase& c = GetParam();
+    console::OpenRealConsole(line_[0], line_[0], terminal::Encoding::Cp437, 25, c.protocol);
+    std::thread client([this, &c] {
+        const auto start = std::chrono::steady_clock::now();
+        if (c.answerAfterMilliseconds >= 0) {
+            std::this_thread::sleep_until(start +
+                                          std::chrono::milliseconds(c.answerAfterMilliseconds));
+            Send(Bytes({Iac, Do, OptionEcho, Iac, Do, OptionSuppressGoAhead}));
+        }
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(c.reportAfterMilliseconds));
+        Send("\x1b[1;2R");  // a UTF-8 terminal's answer
+    });
+    const terminal::Encoding chosen = console::DetectEncoding();
+    client.join();
+    EXPECT_EQ(chosen, c.chosen);
+}
+
+using terminal::Encoding;
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SlowLine,
+    ::testing::Values(
+        SlowLineCase{"slow", LineProtocol::Telnet, 400, 900, Encoding::Utf8},
+        SlowLineCase{"slow_late_answer", LineProtocol::Telnet, 400, 1500, Encoding::Cp437},
+        SlowLineCase{"fast_late_answer", LineProtocol::Telnet, 20, 800, Encoding::Cp437},
+        SlowLineCase{"negotiation_unanswered", LineProtocol::Telnet, -1, 1000, Encoding::Utf8},
+        SlowLineCase{"quiet_telnet", LineProtocol::QuietTelnet, -1, 800, Encoding::Cp437}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 struct OutputCase {
     const char* what;
