@@ -28,7 +28,7 @@ TEST_PACKAGES=(
   x11-utils xfonts-encodings  # luit -encoding CP437 (its code page tables): a CP437 telnet caller
   systemd                     # systemd-socket-activate and systemd-analyze for the units
   systemd-container debootstrap  # a real systemd: the package in a Debian root, the telnet unit
-  curl                        # ... whose web service is called with curl
+  curl                        # the installed web service, called in the container
   openssh-server              # callers over SSH: the test runs its own sshd on loopback
   openssh-client              # ... and logs in with ssh -tt
 )
