@@ -7,6 +7,7 @@
 
 #include "frame/state.h"
 #include "platform/log_file.h"
+#include "platform/log_text.h"
 
 namespace frame {
 namespace {
@@ -57,32 +58,8 @@ std::string LogLineStart(const platform::DateAndTime& when, int node) {
            TwoDigits(when.time.seconds) + " node " + std::to_string(node) + ": ";
 }
 
-namespace {
-
-// Every byte outside printable ASCII as \xHH, a backslash as two; with `quotes`, " as \" too.
-std::string Escaped(std::string_view text, std::size_t longest, bool quotes) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string shown;
-    for (const char c : text.substr(0, longest)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((quotes && c == '"') || c == '\\') {
-            shown += '\\';
-            shown += c;
-        } else if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            shown += "\\x";
-            shown += Hex[byte >> 4];
-            shown += Hex[byte & 0xF];
-        }
-    }
-    return text.size() > longest ? shown + "..." : shown;
-}
-
-}  // namespace
-
 std::string EscapedForLog(std::string_view text, std::size_t longest) {
-    return Escaped(text, longest, true);
+    return platform::log_text::Escaped(text, longest, platform::log_text::Quotes::Escaped);
 }
 
 std::string_view CallEndName(CallEnd how) {
@@ -124,7 +101,9 @@ void LogCallStart(const CallFacts& facts) {
     WriteLogLine(CallStartText(facts));
 }
 
-std::string PrintableForLog(std::string_view text) { return Escaped(text, 1000, false); }
+std::string PrintableForLog(std::string_view text) {
+    return platform::log_text::Escaped(text, 1000, platform::log_text::Quotes::Kept);
+}
 
 void LogProblem(std::string_view text) { WriteLogLine(PrintableForLog(text)); }
 
