@@ -139,9 +139,12 @@ void CloseLine(int fd) {
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
-std::string MakePrivateDirectory(std::string_view prefix, std::string& error) {
+std::string MakePrivateDirectory(std::string_view prefix, std::string& error,
+                                 const std::string& parent) {
     const char* base = std::getenv("TMPDIR");
-    std::string path = (base != nullptr && base[0] == '/') ? base : "/tmp";
+    std::string path = !parent.empty()                       ? parent
+                       : (base != nullptr && base[0] == '/') ? std::string(base)
+                                                             : std::string("/tmp");
     path += "/";
     path += prefix;
     path += ".XXXXXX";

@@ -50,9 +50,10 @@ void CloseLine(int fd);
 // A write to a line whose other end is gone fails with an error instead of ending the process.
 void IgnoreBrokenPipes();
 
-// A new directory only this user can enter, named PREFIX.XXXXXX under $TMPDIR (or /tmp).
-// Empty on failure, with the reason in `error`.
-std::string MakePrivateDirectory(std::string_view prefix, std::string& error);
+// A new directory only this user can enter, named PREFIX.XXXXXX in `parent` (empty: $TMPDIR,
+// or /tmp). Empty on failure, with the reason in `error`.
+std::string MakePrivateDirectory(std::string_view prefix, std::string& error,
+                                 const std::string& parent = {});
 
 // Writes a new file of mode 0600 at `path`; fails (false) if anything is there already,
 // a symbolic link included.

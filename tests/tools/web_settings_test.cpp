@@ -1,10 +1,12 @@
 // kestrova-web without the network: its options and their mistakes, the listen address, the
-// WebSocket origin check, the door file and command line of a call, and the log's lines.
+// origins and host names it answers for, the door file and command line of a call, the limits
+// it warns of, and the log's lines.
 #include "web_settings.h"
 
 #include <gtest/gtest.h>
 
 #include "web_call.h"
+#include "web_origin.h"
 
 namespace web {
 namespace {
@@ -25,6 +27,7 @@ TEST(WebSettingsTest, DefaultsAreSafe) {
     EXPECT_EQ(s.callerName, "Web Caller");
     EXPECT_EQ(s.webLevel, 0);
     EXPECT_EQ(s.minutesLeft, 60);
+    EXPECT_EQ(s.idleMinutes, 10);
     EXPECT_EQ(s.maxCallers, 100);
     EXPECT_EQ(s.maxPerAddress, 4);
     EXPECT_EQ(s.log, "-");
@@ -49,6 +52,8 @@ TEST(WebSettingsTest, EveryOptionSetsItsValue) {
                                             "30",
                                             "--minutes",
                                             "45",
+                                            "--idle-minutes",
+                                            "0",
                                             "--max-callers",
                                             "20",
                                             "--max-per-address",
@@ -69,6 +74,7 @@ TEST(WebSettingsTest, EveryOptionSetsItsValue) {
     EXPECT_EQ(s.callerName, "Ann Buyer");
     EXPECT_EQ(s.webLevel, 30);
     EXPECT_EQ(s.minutesLeft, 45);
+    EXPECT_EQ(s.idleMinutes, 0);
     EXPECT_EQ(s.maxCallers, 20);
     EXPECT_EQ(s.maxPerAddress, 2);
     EXPECT_EQ(s.log, "/var/log/kw.log");
@@ -95,7 +101,11 @@ TEST(WebSettingsTest, MistakesAreRefusedWithTheirReason) {
          "--allowed-origin needs scheme://host[:port], for example https://bbs.example.org"},
         {{"--allowed-origin", "https://bbs.example.org/page"},
          "--allowed-origin needs scheme://host[:port], for example https://bbs.example.org"},
-        {{"--kestrova", "kestrova"}, "--kestrova needs the program's absolute path"},
+        {{"--allowed-origin", "https://user@bbs.example.org"},
+         "--allowed-origin needs scheme://host[:port], for example https://bbs.example.org"},
+        {{"--allowed-origin", "http://127.0.0.1:0"},
+         "--allowed-origin needs scheme://host[:port], for example https://bbs.example.org"},
+        {{"--kestrova", ""}, "--kestrova needs the door program"},
         {{"--caller-name", "Ann\nBuyer"}, "--caller-name takes printable ASCII characters only"},
         {{"--caller-name", "Ren\xC3\xA9"}, "--caller-name takes printable ASCII characters only"},
         {{"--caller-name", "   "}, "--caller-name takes 1 to 35 characters"},
@@ -103,6 +113,7 @@ TEST(WebSettingsTest, MistakesAreRefusedWithTheirReason) {
         {{"--web-level", "-1"}, "--web-level needs a whole number from 0 to 32767"},
         {{"--web-level", "32768"}, "--web-level needs a whole number from 0 to 32767"},
         {{"--minutes", "0"}, "--minutes needs a whole number from 1 to 32767"},
+        {{"--idle-minutes", "1441"}, "--idle-minutes needs a whole number from 0 to 1440"},
         {{"--max-callers", "0"}, "--max-callers needs a whole number from 1 to 10000"},
         {{"--max-per-address", "x"}, "--max-per-address needs a whole number from 1 to 10000"},
         {{"--log", ""}, "--log needs a file, or - for standard error"},
@@ -113,33 +124,120 @@ TEST(WebSettingsTest, MistakesAreRefusedWithTheirReason) {
     for (const Case& c : cases) EXPECT_EQ(Parse(c.arguments).error, c.error) << c.arguments[0];
 }
 
-TEST(WebCallTest, TheOriginMustBeTheServersOwnUnlessOthersAreNamed) {
+TEST(WebSettingsTest, RelativePathsAreTakenFromTheWorkingDirectoryAtStart) {
+    WebSettings settings = Parse({"--kestrova", "bin/kestrova", "--dir", ".", "--page-dir",
+                                  "../page", "--log", "logs/web.log", "--door-log", "calls.log"})
+                               .settings;
+    ResolveRelativePaths(settings, "/srv/board");
+    EXPECT_EQ(settings.door, "/srv/board/bin/kestrova");
+    EXPECT_EQ(settings.databaseDir, "/srv/board");
+    EXPECT_EQ(settings.pageDir, "/srv/page");
+    EXPECT_EQ(settings.log, "/srv/board/logs/web.log");
+    EXPECT_EQ(settings.doorLog, "/srv/board/calls.log");
+
+    WebSettings kept =
+        Parse({"--dir", "/var/lib/kestrova", "--log", "-", "--door-log", "-"}).settings;
+    ResolveRelativePaths(kept, "/srv/board");
+    EXPECT_EQ(kept.door, "/usr/bin/kestrova");
+    EXPECT_EQ(kept.databaseDir, "/var/lib/kestrova");
+    EXPECT_EQ(kept.log, "-");
+    EXPECT_EQ(kept.doorLog, "-");
+}
+
+TEST(WebOriginTest, OriginsAreReadIntoOneForm) {
     struct Case {
-        const char* origin;
-        const char* host;
-        std::vector<std::string> allowed;
-        bool expected;
+        const char* text;
+        std::optional<Origin> read;
     };
     const Case cases[] = {
-        {"http://127.0.0.1:8080", "127.0.0.1:8080", {}, true},
-        {"https://bbs.example.org", "bbs.example.org", {}, true},  // behind a TLS proxy
-        {"HTTP://BBS.example.org", "bbs.example.org", {}, true},
-        {"https://bbs.example.org", "bbs.example.org:443", {}, true},
-        {"http://bbs.example.org", "bbs.example.org:80", {}, true},
-        {"http://evil.example", "127.0.0.1:8080", {}, false},
-        {"http://127.0.0.1:8081", "127.0.0.1:8080", {}, false},
-        {"http://127.0.0.1:8080.evil.example", "127.0.0.1:8080", {}, false},
-        {"ftp://127.0.0.1:8080", "127.0.0.1:8080", {}, false},
-        {"null", "127.0.0.1:8080", {}, false},
-        {"", "127.0.0.1:8080", {}, false},
-        {"http://127.0.0.1:8080", "", {}, false},
-        {"https://bbs.example.org", "127.0.0.1:8080", {"https://bbs.example.org"}, true},
-        {"http://127.0.0.1:8080", "127.0.0.1:8080", {"https://bbs.example.org"}, false},
-        {"", "127.0.0.1:8080", {"https://bbs.example.org"}, false},
+        {"http://127.0.0.1:8080", Origin{"http", "127.0.0.1", 8080}},
+        {"HTTPS://BBS.Example.ORG", Origin{"https", "bbs.example.org", 443}},
+        {"https://bbs.example.org:443", Origin{"https", "bbs.example.org", 443}},
+        {"http://bbs.example.org:8443", Origin{"http", "bbs.example.org", 8443}},
+        {"http://[::1]:8080", Origin{"http", "[::1]", 8080}},
+        {"http://[::1]", Origin{"http", "[::1]", 80}},
+        {"null", std::nullopt},
+        {"", std::nullopt},
+        {"ftp://127.0.0.1:8080", std::nullopt},
+        {"http://", std::nullopt},
+        {"http://bbs.example.org/", std::nullopt},
+        {"http://bbs.example.org:", std::nullopt},
+        {"http://bbs.example.org:65536", std::nullopt},
+        {"http://x@bbs.example.org", std::nullopt},
+        {"http://bbs.example.org\r\n", std::nullopt},
+        {"http://[::1", std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(OriginAllowed(c.origin, c.host, c.allowed), c.expected)
-            << c.origin << " " << c.host;
+    for (const Case& c : cases) EXPECT_EQ(ReadOrigin(c.text), c.read) << c.text;
+}
+
+TEST(WebOriginTest, ByDefaultOnlyTheListenAddresssOwnOrigins) {
+    const std::vector<std::string> loopback{"http://127.0.0.1:8080", "http://localhost:8080",
+                                            "http://[::1]:8080"};
+    EXPECT_EQ(OwnOrigins("127.0.0.1", 8080), loopback);
+    EXPECT_EQ(OwnOrigins("::1", 8080), loopback);
+    EXPECT_EQ(OwnOrigins("0.0.0.0", 8080), loopback);
+    EXPECT_EQ(OwnOrigins("::", 8080), loopback);
+    EXPECT_EQ(OwnOrigins("192.0.2.7", 80),
+              (std::vector<std::string>{"http://127.0.0.1:80", "http://localhost:80",
+                                        "http://[::1]:80", "http://192.0.2.7:80"}));
+    EXPECT_EQ(OwnOrigins("2001:db8::7", 8080).back(), "http://[2001:db8::7]:8080");
+}
+
+std::vector<Origin> Origins(const std::vector<std::string>& texts) {
+    std::vector<Origin> origins;
+    for (const std::string& text : texts) origins.push_back(ReadOrigin(text).value());
+    return origins;
+}
+
+TEST(WebOriginTest, HostsAndOriginsAgainstTheAllowedOnes) {
+    struct Case {
+        const char* host;
+        const char* origin;
+        std::vector<std::string> allowed;
+        bool hostAllowed;
+        bool originAllowed;
+    };
+    const std::vector<std::string> own{"http://127.0.0.1:8080", "http://localhost:8080",
+                                       "http://[::1]:8080"};
+    const std::vector<std::string> proxy{"https://bbs.example.org"};
+    const Case cases[] = {
+        {"127.0.0.1:8080", "http://127.0.0.1:8080", own, true, true},
+        {"LOCALHOST:8080", "http://LocalHost:8080", own, true, true},
+        {"[::1]:8080", "http://[::1]:8080", own, true, true},
+        // DNS rebinding: another site's name resolving to 127.0.0.1.
+        {"evil.example:8080", "http://evil.example:8080", own, false, false},
+        {"127.0.0.1:8080", "https://127.0.0.1:8080", own, true, false},
+        {"127.0.0.1:8081", "http://127.0.0.1:8081", own, false, false},
+        {"127.0.0.1", "http://127.0.0.1", own, false, false},
+        {"127.0.0.1:8080", "http://127.0.0.1:8080.evil.example", own, true, false},
+        {"127.0.0.1:8080", "null", own, true, false},
+        {"127.0.0.1:8080", "", own, true, false},
+        {"", "http://127.0.0.1:8080", own, false, true},
+        {"127.0.0.1:8080 ", "http://127.0.0.1:8080", own, false, true},
+        {"127.0.0.1:8080@evil.example", "http://127.0.0.1:8080", own, false, true},
+        // Behind a TLS proxy on the default port, which passes the caller's Host on.
+        {"bbs.example.org", "https://bbs.example.org", proxy, true, true},
+        {"bbs.example.org:443", "https://bbs.example.org:443", proxy, true, true},
+        {"BBS.example.org", "HTTPS://bbs.EXAMPLE.org", proxy, true, true},
+        {"bbs.example.org:80", "http://bbs.example.org", proxy, false, false},
+        {"127.0.0.1:8080", "http://127.0.0.1:8080", proxy, false, false},
+        // A proxy on a port of its own.
+        {"bbs.example.org:8443",
+         "https://bbs.example.org:8443",
+         {"https://bbs.example.org:8443"},
+         true,
+         true},
+        {"bbs.example.org",
+         "https://bbs.example.org",
+         {"https://bbs.example.org:8443"},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Origin> allowed = Origins(c.allowed);
+        EXPECT_EQ(HostAllowed(c.host, allowed), c.hostAllowed) << c.host;
+        EXPECT_EQ(OriginAllowed(c.origin, allowed), c.originAllowed) << c.origin;
+    }
 }
 
 TEST(WebCallTest, TheDoorFileNamesTheWebCallerOnALocalLine) {
@@ -159,16 +257,18 @@ TEST(WebCallTest, TheDoorsCommandLine) {
     WebSettings settings;
     settings.door = "/usr/bin/kestrova";
     settings.databaseDir = "/var/lib/kestrova";
-    EXPECT_EQ(DoorArguments(settings, "/tmp/kestrova-web.abc123/DOOR32.SYS"),
+    EXPECT_EQ(DoorArguments(settings, "/tmp/kestrova-web.abc123/call.def456/DOOR32.SYS"),
               (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8",
                                         "--dir", "/var/lib/kestrova", "--door-file",
-                                        "/tmp/kestrova-web.abc123/DOOR32.SYS"}));
+                                        "/tmp/kestrova-web.abc123/call.def456/DOOR32.SYS",
+                                        "--time-limit", "--idle-minutes", "10"}));
     settings.doorLog = "/var/log/kestrova/calls.log";
-    EXPECT_EQ(
-        DoorArguments(settings, "/tmp/d/DOOR32.SYS"),
-        (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8", "--dir",
-                                  "/var/lib/kestrova", "--door-file", "/tmp/d/DOOR32.SYS", "--log",
-                                  "/var/log/kestrova/calls.log"}));
+    settings.idleMinutes = 0;
+    EXPECT_EQ(DoorArguments(settings, "/tmp/d/DOOR32.SYS"),
+              (std::vector<std::string>{"/usr/bin/kestrova", "--online", "--charset", "utf8",
+                                        "--dir", "/var/lib/kestrova", "--door-file",
+                                        "/tmp/d/DOOR32.SYS", "--time-limit", "--idle-minutes", "0",
+                                        "--log", "/var/log/kestrova/calls.log"}));
 }
 
 TEST(WebCallTest, LogLinesStartWithTheTimeInUtcAndTheAddress) {
@@ -178,6 +278,28 @@ TEST(WebCallTest, LogLinesStartWithTheTimeInUtcAndTheAddress) {
         LogLine(1797822245, "::1", "call 7 ended: caller hung up, door exit status 0, after 12 s"),
         "2026-12-21 03:04:05 UTC ::1 call 7 ended: caller hung up, door exit status 0, after 12 "
         "s\n");
+}
+
+TEST(WebCallTest, LimitsTooSmallForTheCallersAreNamed) {
+    EXPECT_EQ(LimitWarnings(100, 64, 512, 4096), std::vector<std::string>{});
+    EXPECT_EQ(LimitWarnings(100, 64, std::nullopt, std::nullopt), std::vector<std::string>{});
+    EXPECT_EQ(LimitWarnings(100, 64, 201, 280), std::vector<std::string>{});
+    EXPECT_EQ(LimitWarnings(1000, 64, 512, 1024),
+              (std::vector<std::string>{
+                  "warning: the task limit of 512 holds 255 calls, fewer than --max-callers "
+                  "1000; raise TasksMax= (or ulimit -u) with it",
+                  "warning: the descriptor limit of 1024 holds 472 calls, fewer than "
+                  "--max-callers 1000; raise LimitNOFILE= (or ulimit -n) with it"}));
+    EXPECT_EQ(LimitWarnings(100, 64, std::nullopt, 64),
+              (std::vector<std::string>{
+                  "warning: the descriptor limit of 64 holds 0 calls, fewer than --max-callers "
+                  "100; raise LimitNOFILE= (or ulimit -n) with it"}));
+}
+
+TEST(WebCallTest, CallersTextInTheLogIsQuotedAndEscaped) {
+    EXPECT_EQ(QuotedForLog("http://evil.example"), "\"http://evil.example\"");
+    EXPECT_EQ(QuotedForLog("x\" \\ \n\x9b\xc2\x85"), "\"x\\\" \\\\ \\x0A\\x9B\\xC2\\x85\"");
+    EXPECT_EQ(QuotedForLog(std::string(120, 'a')), "\"" + std::string(100, 'a') + "...\"");
 }
 
 }  // namespace

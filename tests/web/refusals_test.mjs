@@ -127,43 +127,124 @@ test("no path outside the page's files is served", async () => {
   }
 });
 
-test("a WebSocket from a foreign origin is refused before any door starts", async () => {
+// An upgrade to a call with exactly these Host and Origin headers (null: left out); resolves
+// with the status line, and hangs up at once.
+function upgrade(port, { host, origin }) {
+  const lines = ["GET /call HTTP/1.1", "Upgrade: websocket", "Connection: Upgrade",
+    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==", "Sec-WebSocket-Version: 13"];
+  if (host !== null) lines.push(`Host: ${host}`);
+  if (origin !== null) lines.push(`Origin: ${origin}`);
+  return new Promise((resolve, reject) => {
+    const socket = net.connect({ port, host: "127.0.0.1" }, () => socket.write(lines.join("\r\n") + "\r\n\r\n"));
+    let answer = "";
+    socket.setEncoding("latin1");
+    socket.on("data", (chunk) => {
+      answer += chunk;
+      if (answer.includes("\r\n")) socket.destroy();
+    });
+    socket.on("error", reject);
+    socket.on("close", () => resolve(statusLine(answer)));
+  });
+}
+
+const pageWithHost = (port, target, host) => rawRequest(port,
+  `GET ${target} HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n\r\n`);
+
+const Switching = "HTTP/1.1 101 Switching Protocols";
+const Misdirected = "HTTP/1.1 421 Misdirected Request";
+const Forbidden = "HTTP/1.1 403 Forbidden";
+
+test("only the listen address's own host names and origins are answered by default", async () => {
   const server = await serve();
-  const port = server.port;
-  const cases = [
-    { origin: "http://evil.example", allowed: false },
-    { origin: `http://localhost:${port}`, allowed: false },
-    { origin: `http://127.0.0.1:${port + 1}`, allowed: false },
-    { origin: "null", allowed: false },
-    { origin: null, allowed: false },
-    { origin: `http://127.0.0.1:${port}`, allowed: true },
-    { origin: `https://127.0.0.1:${port}`, allowed: true },
-  ];
-  for (const { origin, allowed } of cases) {
-    const result = await call(port, { origin });
-    if (allowed) {
-      assert.equal(result.httpStatus, null, `${origin} refused`);
-      await waitForText(result, "Do you have a color monitor");
-      result.socket.close();
-      await waitForClose(result);
-    } else {
-      assert.equal(result.httpStatus, 403, `${origin} not refused`);
-    }
+  const p = server.port;
+  // The page's files are not served to another site's name either.
+  for (const target of ["/", "/xterm.js", "/nothing-here"]) {
+    const answer = await pageWithHost(p, target, `rebind.example:${p}`);
+    assert.equal(statusLine(answer), Misdirected, target);
+    assert.equal(bodyOf(answer), "This server does not answer for that host name.\n");
   }
-  assert.match(server.log, /127\.0\.0\.1 call refused: origin "http:\/\/evil\.example" not allowed\n/);
-  assert.match(server.log, /127\.0\.0\.1 call refused: origin "" not allowed\n/);
-  assert.equal((server.log.match(/ started \(door /g) || []).length, 2);
+  assert.equal(statusLine(await pageWithHost(p, "/", `localhost:${p}`)), "HTTP/1.1 200 OK");
+  const cases = [
+    { host: `127.0.0.1:${p}`, origin: `http://127.0.0.1:${p}`, status: Switching },
+    { host: `localhost:${p}`, origin: `http://localhost:${p}`, status: Switching },
+    { host: `[::1]:${p}`, origin: `http://[::1]:${p}`, status: Switching },
+    { host: `LOCALHOST:${p}`, origin: `HTTP://LocalHost:${p}`, status: Switching },
+    // DNS rebinding: another site's name, resolving to this machine, in both headers.
+    { host: `rebind.example:${p}`, origin: `http://rebind.example:${p}`, status: Misdirected },
+    { host: `127.0.0.1:${p + 1}`, origin: `http://127.0.0.1:${p + 1}`, status: Misdirected },
+    { host: "127.0.0.1", origin: "http://127.0.0.1", status: Misdirected },
+    { host: null, origin: `http://127.0.0.1:${p}`, status: Misdirected },
+    { host: `127.0.0.1:${p}`, origin: "http://evil.example", status: Forbidden },
+    { host: `127.0.0.1:${p}`, origin: `https://127.0.0.1:${p}`, status: Forbidden },
+    { host: `127.0.0.1:${p}`, origin: `http://127.0.0.1:${p + 1}`, status: Forbidden },
+    { host: `127.0.0.1:${p}`, origin: `http://127.0.0.1:${p}.evil.example`, status: Forbidden },
+    { host: `127.0.0.1:${p}`, origin: "null", status: Forbidden },
+    { host: `127.0.0.1:${p}`, origin: null, status: Forbidden },
+  ];
+  for (const { host, origin, status } of cases)
+    assert.equal(await upgrade(p, { host, origin }), status, `Host ${host}, Origin ${origin}`);
+  assert.ok(server.log.includes(` 127.0.0.1 call refused: host "rebind.example:${p}" not allowed\n`));
+  assert.ok(server.log.includes(' 127.0.0.1 call refused: origin "http://evil.example" not allowed\n'));
+  assert.ok(server.log.includes(' 127.0.0.1 call refused: origin "" not allowed\n'));
+  await waitFor("the four calls' ends in the log",
+    () => (server.log.match(/ call \d+ ended: /g) || []).length === 4);
+  assert.equal((server.log.match(/ started \(door /g) || []).length, 4);
 });
 
-test("--allowed-origin names the origins whose pages may call", async () => {
-  const server = await serve(["--allowed-origin", "https://bbs.example.org"]);
-  const own = await call(server.port);
-  assert.equal(own.httpStatus, 403);
-  const named = await call(server.port, { origin: "https://bbs.example.org" });
-  assert.equal(named.httpStatus, null);
-  await waitForText(named, "Do you have a color monitor");
-  named.socket.close();
-  await waitForClose(named);
+test("--allowed-origin names the only origins whose pages may call, and their hosts", async () => {
+  const server = await serve(["--allowed-origin", "https://bbs.example.org",
+    "--allowed-origin", "HTTPS://Door.Example.org:8443"]);
+  const p = server.port;
+  assert.equal(statusLine(await pageWithHost(p, "/", "bbs.example.org")), "HTTP/1.1 200 OK");
+  const cases = [
+    // A TLS proxy passing the caller's Host on.
+    { host: "bbs.example.org", origin: "https://bbs.example.org", status: Switching },
+    { host: "bbs.example.org:443", origin: "https://bbs.example.org:443", status: Switching },
+    { host: "BBS.example.org", origin: "https://bbs.EXAMPLE.org", status: Switching },
+    { host: "door.example.org:8443", origin: "https://door.example.org:8443", status: Switching },
+    { host: "door.example.org", origin: "https://door.example.org", status: Misdirected },
+    { host: "bbs.example.org:80", origin: "http://bbs.example.org", status: Misdirected },
+    { host: "bbs.example.org", origin: "http://bbs.example.org", status: Forbidden },
+    // Its own address is not allowed any more once origins are named.
+    { host: `127.0.0.1:${p}`, origin: `http://127.0.0.1:${p}`, status: Misdirected },
+    { host: "bbs.example.org", origin: `http://127.0.0.1:${p}`, status: Forbidden },
+  ];
+  for (const { host, origin, status } of cases)
+    assert.equal(await upgrade(p, { host, origin }), status, `Host ${host}, Origin ${origin}`);
+  await waitFor("the four calls' ends in the log",
+    () => (server.log.match(/ call \d+ ended: /g) || []).length === 4);
+});
+
+test("the log shows a caller's header bytes escaped, never as lines of their own", async () => {
+  const server = await serve();
+  const p = server.port;
+  const cases = [
+    { origin: 'http://x" call 5 started (door 1)', shown: 'origin "http://x\\" call 5 started (door 1)"' },
+    // C1 controls (NEL, CSI) and a tab: what Beast lets through of a header's bytes.
+    { origin: "http://x\x85\x9b2J\t!", shown: 'origin "http://x\\x85\\x9B2J\\x09!"' },
+    { origin: "http://a\\b", shown: 'origin "http://a\\\\b"' },
+    { origin: "http://\xc3\xa9.example", shown: 'origin "http://\\xC3\\xA9.example"' },
+    { origin: `http://${"a".repeat(120)}`, shown: `origin "http://${"a".repeat(93)}..."` },
+  ];
+  for (const { origin } of cases) {
+    const status = await new Promise((resolve, reject) => {
+      const socket = net.connect({ port: p, host: "127.0.0.1" }, () => socket.write(Buffer.from(
+        `GET /call HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n` +
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+        `Origin: ${origin}\r\n\r\n`, "latin1")));
+      let answer = "";
+      socket.setEncoding("latin1");
+      socket.on("data", (chunk) => { answer += chunk; });
+      socket.on("error", reject);
+      socket.on("close", () => resolve(statusLine(answer)));
+    });
+    assert.equal(status, Forbidden, JSON.stringify(origin));
+  }
+  const refusals = server.log.split("\n").filter((line) => line.includes(" call refused: "))
+    .map((line) => line.replace(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC /, ""));
+  assert.deepEqual(refusals, cases.map(({ shown }) => `127.0.0.1 call refused: ${shown} not allowed`));
+  for (const line of server.log.split("\n").filter(Boolean))
+    assert.match(line, /^[\x20-\x7e]+$/, `a log line with bytes outside printable ASCII: ${line}`);
 });
 
 test("past --max-callers a call is turned away politely, and the page says the lines are busy",
@@ -295,9 +376,10 @@ test("a door is given its line, its own door file and nothing of the server's", 
   await waitFor("the whole report", () => /working directory: \S+\n/.test(result.received));
   const lines = result.received.split("\n");
   const doorFile = /--door-file (\S+)/.exec(lines[0])[1];
-  assert.match(doorFile, /^\/.*\/kestrova-web\.[A-Za-z0-9]{6}\/DOOR32\.SYS$/);
+  assert.match(doorFile, /^\/.*\/kestrova-web\.[A-Za-z0-9]{6}\/call\.[A-Za-z0-9]{6}\/DOOR32\.SYS$/);
   assert.deepEqual(lines.slice(0, 19), [
-    `arguments: --online --charset utf8 --dir ${work} --door-file ${doorFile} --log -`,
+    `arguments: --online --charset utf8 --dir ${work} --door-file ${doorFile} --time-limit ` +
+      "--idle-minutes 10 --log -",
     "directory mode: 700",
     "door file:",
     "0", "0", "0", "kestrova-web", "1", "Ann Buyer", "Ann Buyer", "30", "42", "1", "1",

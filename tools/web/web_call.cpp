@@ -1,54 +1,29 @@
-// The door file, command line and environment of a web call, the origin check and log lines.
+// The door file, command line and environment of a web call, and its log lines.
 #include "web_call.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 
+#include "platform/log_text.h"
+
 namespace web {
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// The server's own task, and its own descriptors: standard input, output and error, the log,
+// the event loop's and the signals', the listener, the run directory's lock, with room.
+constexpr long ServerTasks = 1;
+constexpr long ServerDescriptors = 16;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
-// Browsers leave a default port out of the Origin; some clients keep it in the Host.
-std::string_view WithoutDefaultPort(std::string_view host, std::string_view scheme) {
-    const std::string_view port = scheme == "https" ? ":443" : ":80";
-    if (host.size() > port.size() && host.ends_with(port))
-        return host.substr(0, host.size() - port.size());
-    return host;
-}
-
-bool IsOwnOrigin(std::string_view origin, std::string_view host) {
-    if (host.empty()) return false;
-    for (const std::string_view scheme : {"http", "https"}) {
-        const std::string prefix = std::string(scheme) + "://";
-        if (origin.size() <= prefix.size() ||
-            !SameIgnoringCase(origin.substr(0, prefix.size()), prefix))
-            continue;
-        const std::string_view originHost =
-            WithoutDefaultPort(origin.substr(prefix.size()), scheme);
-        if (SameIgnoringCase(originHost, WithoutDefaultPort(host, scheme))) return true;
-    }
-    return false;
+std::string LimitWarning(std::string_view what, long limit, long callsHeld, int maxCallers,
+                         std::string_view raise) {
+    return "warning: the " + std::string(what) + " limit of " + std::to_string(limit) + " holds " +
+           std::to_string(std::max(callsHeld, 0L)) + " calls, fewer than --max-callers " +
+           std::to_string(maxCallers) + "; raise " + std::string(raise) + " with it";
 }
 
 }  // namespace
-
-bool OriginAllowed(std::string_view origin, std::string_view host,
-                   const std::vector<std::string>& allowedOrigins) {
-    if (origin.empty()) return false;
-    if (allowedOrigins.empty()) return IsOwnOrigin(origin, host);
-    for (const std::string& allowed : allowedOrigins)
-        if (SameIgnoringCase(origin, allowed)) return true;
-    return false;
-}
 
 std::string DoorFileText(const WebSettings& settings) {
     // Line by line: connection type (0, local), handle, speed, board, user record, real name,
@@ -70,9 +45,17 @@ std::string DoorFileText(const WebSettings& settings) {
 }
 
 std::vector<std::string> DoorArguments(const WebSettings& settings, const std::string& doorFile) {
-    std::vector<std::string> arguments{settings.door, "--online", "--charset",
-                                       "utf8",        "--dir",    settings.databaseDir,
-                                       "--door-file", doorFile};
+    std::vector<std::string> arguments{settings.door,
+                                       "--online",
+                                       "--charset",
+                                       "utf8",
+                                       "--dir",
+                                       settings.databaseDir,
+                                       "--door-file",
+                                       doorFile,
+                                       "--time-limit",
+                                       "--idle-minutes",
+                                       std::to_string(settings.idleMinutes)};
     if (!settings.doorLog.empty()) {
         arguments.push_back("--log");
         arguments.push_back(settings.doorLog);
@@ -82,6 +65,33 @@ std::vector<std::string> DoorArguments(const WebSettings& settings, const std::s
 
 std::vector<std::string> DoorEnvironment() {
     return {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
+}
+
+std::string QuotedForLog(std::string_view callerText) {
+    constexpr std::size_t Longest = 100;
+    return "\"" +
+           platform::log_text::Escaped(callerText, Longest, platform::log_text::Quotes::Escaped) +
+           "\"";
+}
+
+long DescriptorsNeeded(int maxCallers, int otherConnections) {
+    return ServerDescriptors + otherConnections + DescriptorsPerCall * maxCallers;
+}
+
+std::vector<std::string> LimitWarnings(int maxCallers, int otherConnections,
+                                       std::optional<long> taskLimit,
+                                       std::optional<long> descriptorLimit) {
+    std::vector<std::string> warnings;
+    if (taskLimit && *taskLimit < ServerTasks + TasksPerCall * maxCallers)
+        warnings.push_back(LimitWarning("task", *taskLimit,
+                                        (*taskLimit - ServerTasks) / TasksPerCall, maxCallers,
+                                        "TasksMax= (or ulimit -u)"));
+    if (descriptorLimit && *descriptorLimit < DescriptorsNeeded(maxCallers, otherConnections))
+        warnings.push_back(LimitWarning(
+            "descriptor", *descriptorLimit,
+            (*descriptorLimit - ServerDescriptors - otherConnections) / DescriptorsPerCall,
+            maxCallers, "LimitNOFILE= (or ulimit -n)"));
+    return warnings;
 }
 
 std::string LogLine(long long unixSeconds, std::string_view address, std::string_view text) {

@@ -1,7 +1,8 @@
-// What one web call is made of, apart from the network: the origin check, the door's file,
-// command line and environment, and the call's line in the log.
+// What one web call is made of, apart from the network: the door's file, command line and
+// environment, and the call's line in the log.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +10,6 @@
 #include "web_settings.h"
 
 namespace web {
-
-// The WebSocket's Origin against the allowed origins; with none given, the page must come from
-// this server itself: http:// or https:// and the request's own Host. A missing Origin fails.
-bool OriginAllowed(std::string_view origin, std::string_view host,
-                   const std::vector<std::string>& allowedOrigins);
 
 // The name of the door file in the call's private directory.
 inline constexpr std::string_view DoorFileName = "DOOR32.SYS";
@@ -28,6 +24,25 @@ std::vector<std::string> DoorArguments(const WebSettings& settings, const std::s
 
 // The door's whole environment: nothing of the server's own reaches it.
 std::vector<std::string> DoorEnvironment();
+
+// Text the caller sent (a header, say) as the log shows it: in quotes, at most 100 bytes, every
+// byte outside printable ASCII, every quote and backslash escaped as in the doors' call log.
+std::string QuotedForLog(std::string_view callerText);
+
+// What one call holds: tasks (its door, a process and a thread) and the server's descriptors
+// (the caller's socket and the door's line).
+inline constexpr long TasksPerCall = 2;
+inline constexpr long DescriptorsPerCall = 2;
+
+// A line for each of the two limits (tasks, descriptors) that cannot hold `maxCallers` calls
+// and `otherConnections` connections that are not calls besides: what it holds and what to
+// raise. Nothing for a limit that is not there.
+std::vector<std::string> LimitWarnings(int maxCallers, int otherConnections,
+                                       std::optional<long> taskLimit,
+                                       std::optional<long> descriptorLimit);
+
+// Descriptors the server needs for `maxCallers` calls and `otherConnections` other connections.
+long DescriptorsNeeded(int maxCallers, int otherConnections);
 
 // One line of the log: "2026-12-21 03:04:05 UTC 127.0.0.1 call ended: caller hung up after 12 s".
 std::string LogLine(long long unixSeconds, std::string_view address, std::string_view text);

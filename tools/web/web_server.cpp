@@ -17,7 +17,11 @@
 #include <memory>
 
 #include "platform/child_process.h"
+#include "platform/log_file.h"
+#include "platform/resource_limits.h"
+#include "platform/run_directory.h"
 #include "web_call.h"
+#include "web_origin.h"
 
 namespace web {
 namespace {
@@ -46,6 +50,9 @@ constexpr std::size_t DoorReadSize = 8 * 1024;
 // Connections that are not calls (page loads, handshakes) beyond the calls themselves.
 constexpr int SpareConnections = 64;
 constexpr std::string_view CallPath = "/call";
+// Where the server's call directories go, and each call's own in it.
+constexpr std::string_view RunDirectoryPrefix = "kestrova-web";
+constexpr std::string_view CallDirectoryPrefix = "call";
 
 constexpr std::string_view ContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self'; "
@@ -74,6 +81,7 @@ constexpr std::string_view DoorFailedReason = "The door could not be started.";
 constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
 
 beast::string_view Text(std::string_view text) { return {text.data(), text.size()}; }
+std::string_view View(beast::string_view text) { return {text.data(), text.size()}; }
 
 long long UnixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -95,11 +103,12 @@ class Call;
 // Everything the server knows at one time: its settings and page, the open connections and
 // calls by address, the calls by their door's process.
 struct ServerState {
-    ServerState(const WebSettings& s, const PageFiles& p, std::ostream& l)
-        : settings(s), page(p), log(l) {}
+    ServerState(const WebSettings& s, const PageFiles& p, std::string runDirectory)
+        : settings(s), page(p), callDirectories(std::move(runDirectory)) {}
     const WebSettings& settings;
     const PageFiles& page;
-    std::ostream& log;
+    const std::string callDirectories;   // every call's private directory is made in it
+    std::vector<Origin> allowedOrigins;  // read once the port is known
     int connections = 0;
     int calls = 0;
     std::map<std::string, int> callsByAddress;
@@ -110,8 +119,10 @@ struct ServerState {
     asio::io_context io;
     std::map<int, std::shared_ptr<Call>> callsByDoor;  // goes before the io_context its calls use
 
+    // Whatever of `text` came from a caller is escaped already (QuotedForLog).
     void Log(std::string_view address, std::string_view text) {
-        log << LogLine(UnixNow(), address, text) << std::flush;
+        const std::string line = LogLine(UnixNow(), address, text);
+        platform::log_file::WriteLine(std::string_view(line).substr(0, line.size() - 1));
     }
     int MaxConnections() const { return settings.maxCallers + SpareConnections; }
 };
@@ -232,7 +243,8 @@ class Call : public std::enable_shared_from_this<Call> {
     void StartDoor() {
         slot_.emplace(state_, address_);
         std::string error;
-        directory_ = child::MakePrivateDirectory("kestrova-web", error);
+        directory_ =
+            child::MakePrivateDirectory(CallDirectoryPrefix, error, state_.callDirectories);
         const std::string doorFile = directory_ + "/" + std::string(DoorFileName);
         if (directory_.empty() || !child::WriteNewFile(doorFile, DoorFileText(state_.settings))) {
             if (error.empty()) error = "cannot write the door file " + doorFile;
@@ -385,6 +397,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   private:
     void OnRequest(http::request<http::empty_body> request) {
+        // A name this server is not configured for is a page of another site that reaches it
+        // (DNS rebinding, say): nothing is served to it, page files included.
+        const std::string_view host = View(request[http::field::host]);
+        if (!HostAllowed(host, state_.allowedOrigins)) {
+            if (websocket::is_upgrade(request))
+                state_.Log(address_, "call refused: host " + QuotedForLog(host) + " not allowed");
+            return Reply(request, http::status::misdirected_request, "text/plain; charset=utf-8",
+                         "This server does not answer for that host name.\n", false);
+        }
         if (websocket::is_upgrade(request)) return OnUpgrade(std::move(request));
         if (request.method() != http::verb::get && request.method() != http::verb::head)
             return Reply(request, http::status::method_not_allowed, "text/plain; charset=utf-8",
@@ -411,11 +432,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (target != CallPath)
             return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
                          "Not found.\n", false);
-        const std::string origin(request[http::field::origin]);
-        const std::string host(request[http::field::host]);
-        if (!OriginAllowed(origin, host, state_.settings.allowedOrigins)) {
-            state_.Log(address_,
-                       "call refused: origin \"" + origin.substr(0, 100) + "\" not allowed");
+        const std::string_view origin = View(request[http::field::origin]);
+        if (!OriginAllowed(origin, state_.allowedOrigins)) {
+            state_.Log(address_, "call refused: origin " + QuotedForLog(origin) + " not allowed");
             return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
                          "This page may not call here.\n", false);
         }
@@ -492,11 +511,43 @@ void CollectDoors(ServerState& state, asio::signal_set& childSignals) {
     });
 }
 
+// The configured origins, or the listen address's own once its port is known.
+std::vector<Origin> AllowedOrigins(const WebSettings& settings, const tcp::endpoint& bound) {
+    std::vector<std::string> texts = settings.allowedOrigins;
+    if (texts.empty()) texts = OwnOrigins(bound.address().to_string(), bound.port());
+    std::vector<Origin> origins;
+    for (const std::string& text : texts)
+        if (const std::optional<Origin> origin = ReadOrigin(text)) origins.push_back(*origin);
+    return origins;
+}
+
+// The server's own limits against what --max-callers calls need; a warning for each short one.
+void WarnOfShortLimits(ServerState& state) {
+    const int maxCallers = state.settings.maxCallers;
+    const std::optional<long> descriptors = platform::resource_limits::RaiseDescriptorLimit(
+        DescriptorsNeeded(maxCallers, SpareConnections));
+    for (const std::string& warning : LimitWarnings(
+             maxCallers, SpareConnections, platform::resource_limits::TaskLimit(), descriptors))
+        state.Log("-", warning);
+}
+
+// The directory of the server's call directories, for as long as the server runs.
+struct RunDirectoryHeld {
+    platform::run_directory::RunDirectory directory =
+        platform::run_directory::OpenRunDirectory(RunDirectoryPrefix);
+    ~RunDirectoryHeld() { platform::run_directory::CloseRunDirectory(directory); }
+};
+
 }  // namespace
 
-int RunWebServer(const WebSettings& settings, const PageFiles& page, std::ostream& log) {
+int RunWebServer(const WebSettings& settings, const PageFiles& page) {
     child::IgnoreBrokenPipes();
-    ServerState state(settings, page, log);
+    RunDirectoryHeld run;
+    if (run.directory.path.empty()) {
+        std::cerr << "kestrova-web: " << run.directory.error << "\n";
+        return 1;
+    }
+    ServerState state(settings, page, run.directory.path);
     asio::signal_set childSignals(state.io, SIGCHLD);
     CollectDoors(state, childSignals);
 
@@ -518,9 +569,11 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page, std::ostrea
         return 1;
     }
     const tcp::endpoint bound = acceptor.local_endpoint();
+    state.allowedOrigins = AllowedOrigins(settings, bound);
     const std::string shown = bound.address().is_v6() ? "[" + bound.address().to_string() + "]"
                                                       : bound.address().to_string();
     state.Log("-", "listening on http://" + shown + ":" + std::to_string(bound.port()) + "/");
+    WarnOfShortLimits(state);
     Accept(state, acceptor);
 
     asio::signal_set stopSignals(state.io, SIGTERM, SIGINT);

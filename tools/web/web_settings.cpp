@@ -3,10 +3,12 @@
 
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/options.h"
 #include "version.h"
+#include "web_origin.h"
 
 namespace web {
 namespace {
@@ -18,6 +20,8 @@ using platform::options::OptionRow;
 constexpr int LargestDoorNumber = 32767;
 constexpr std::size_t LongestCallerName = 35;
 constexpr int MostCallers = 10000;
+// The door's own bound for --idle-minutes: a day.
+constexpr int MostIdleMinutes = 1440;
 
 // A whole number from FIRST to LAST, or an error naming the option.
 std::string ReadNumber(const std::string& value, int first, int last, int& number,
@@ -53,16 +57,6 @@ bool ReadPort(std::string_view text, unsigned short& port) {
     return true;
 }
 
-// An origin as browsers send it: scheme://host[:port], nothing after.
-bool IsOrigin(std::string_view text) {
-    const std::size_t schemeEnd = text.find("://");
-    if (schemeEnd == std::string_view::npos) return false;
-    const std::string_view scheme = text.substr(0, schemeEnd);
-    const std::string_view rest = text.substr(schemeEnd + 3);
-    return (scheme == "http" || scheme == "https") && !rest.empty() &&
-           rest.find_first_of("/?# ") == std::string_view::npos;
-}
-
 struct WebOption {
     std::string_view longName;
     char shortName;
@@ -70,7 +64,7 @@ struct WebOption {
     std::string (*apply)(WebSettings&, const std::string& value);
 };
 
-constexpr std::array<WebOption, 14> WebOptions{{
+constexpr std::array<WebOption, 15> WebOptions{{
     {"listen", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
          if (ReadListenAddress(v, s.listen)) return {};
@@ -78,7 +72,7 @@ constexpr std::array<WebOption, 14> WebOptions{{
      }},
     {"allowed-origin", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
-         if (!IsOrigin(v))
+         if (!ReadOrigin(v))
              return "--allowed-origin needs scheme://host[:port], for example "
                     "https://bbs.example.org";
          s.allowedOrigins.push_back(v);
@@ -86,7 +80,7 @@ constexpr std::array<WebOption, 14> WebOptions{{
      }},
     {"kestrova", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
-         if (v.empty() || v[0] != '/') return "--kestrova needs the program's absolute path";
+         if (v.empty()) return "--kestrova needs the door program";
          s.door = v;
          return {};
      }},
@@ -111,6 +105,10 @@ constexpr std::array<WebOption, 14> WebOptions{{
     {"minutes", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) {
          return ReadNumber(v, 1, LargestDoorNumber, s.minutesLeft, "minutes");
+     }},
+    {"idle-minutes", 0, Argument::Required,
+     [](WebSettings& s, const std::string& v) {
+         return ReadNumber(v, 0, MostIdleMinutes, s.idleMinutes, "idle-minutes");
      }},
     {"max-callers", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) {
@@ -152,7 +150,23 @@ constexpr auto OptionTable = [] {
     return table;
 }();
 
+std::string Absolute(const std::string& path, const std::string& workingDirectory) {
+    if (path.empty() || path.front() == '/') return path;
+    std::string absolute =
+        (std::filesystem::path(workingDirectory) / path).lexically_normal().string();
+    if (absolute.size() > 1 && absolute.back() == '/')
+        absolute.pop_back();  // "." names a directory
+    return absolute;
+}
+
 }  // namespace
+
+void ResolveRelativePaths(WebSettings& settings, const std::string& workingDirectory) {
+    for (std::string* path : {&settings.door, &settings.databaseDir, &settings.pageDir})
+        *path = Absolute(*path, workingDirectory);
+    for (std::string* file : {&settings.log, &settings.doorLog})
+        if (*file != "-") *file = Absolute(*file, workingDirectory);
+}
 
 bool ReadListenAddress(const std::string& text, ListenAddress& address) {
     const std::size_t colon = text.rfind(':');
@@ -198,19 +212,25 @@ std::string WebUsageText() {
            "  --listen ADDR:PORT     where to listen (default 127.0.0.1:8080; [::1]:8080\n"
            "                         for IPv6; port 0: any free port, shown in the log)\n"
            "  --allowed-origin URL   an origin whose pages may call, as scheme://host[:port];\n"
-           "                         may be given again (default: the server's own)\n"
+           "                         may be given again (default: the listen address's\n"
+           "                         own, http://127.0.0.1:PORT and http://localhost:PORT)\n"
            "  --kestrova PATH        the door program (default: the installed kestrova,\n"
            "                         " KESTROVA_WEB_DEFAULT_DOOR
-           ")\n"
+           "; run from its build\n"
+           "                         tree, the build's own)\n"
            "  --dir DIR              the listing databases, the doors' --dir (default .)\n"
            "  --page-dir DIR         the page's files (default: the installed page,\n"
            "                         " KESTROVA_WEB_DEFAULT_PAGE_DIR
-           ")\n"
+           "; run from\n"
+           "                         its build tree, the build's own)\n"
            "  --caller-name NAME     the callers' name in their door file (default\n"
            "                         Web Caller)\n"
            "  --web-level N          the callers' security level (default 0: no street\n"
            "                         names)\n"
-           "  --minutes N            the minutes left in the door file (default 60)\n"
+           "  --minutes N            the minutes left in the door file, after which the\n"
+           "                         call ends (default 60)\n"
+           "  --idle-minutes N       end a call after N minutes without a key, 0 for\n"
+           "                         never (default 10)\n"
            "  --max-callers N        calls at once (default 100)\n"
            "  --max-per-address N    calls at once from one address (default 4)\n"
            "  --log FILE|-           one line per call and per refusal (default -,\n"

@@ -14,13 +14,15 @@ struct ListenAddress {
 
 struct WebSettings {
     ListenAddress listen;
-    std::vector<std::string> allowedOrigins;  // empty: the server's own (the request's Host)
-    std::string door;                         // the kestrova program
-    std::string databaseDir = ".";            // the door's --dir
-    std::string pageDir;                      // the page's files
+    // Empty: the listen address's own origins (see web_origin.h), nothing else.
+    std::vector<std::string> allowedOrigins;
+    std::string door;               // the kestrova program
+    std::string databaseDir = ".";  // the door's --dir
+    std::string pageDir;            // the page's files
     std::string callerName = "Web Caller";
     int webLevel = 0;
-    int minutesLeft = 60;
+    int minutesLeft = 60;  // also the door's --time-limit
+    int idleMinutes = 10;  // the door's --idle-minutes; 0: no limit
     int maxCallers = 100;
     int maxPerAddress = 4;
     std::string log = "-";  // this server's own lines; "-" is standard error
@@ -38,6 +40,11 @@ struct ParsedWebSettings {
 ParsedWebSettings ParseWebSettings(const std::vector<std::string>& arguments,
                                    const std::string& defaultDoor,
                                    const std::string& defaultPageDir);
+
+// --kestrova, --dir, --page-dir, --log and --door-log (a file, not "-") as absolute paths: a
+// relative one is taken from `workingDirectory`, the server's at start, since the doors run
+// elsewhere.
+void ResolveRelativePaths(WebSettings& settings, const std::string& workingDirectory);
 
 // "ADDR:PORT" with an IPv4 address or a bracketed IPv6 one ("[::1]:8080").
 bool ReadListenAddress(const std::string& text, ListenAddress& address);
