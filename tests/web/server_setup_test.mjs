@@ -1,0 +1,238 @@
+// How kestrova-web sets itself up, over real sockets: relative paths taken from where it was
+// started, its call directories in one directory of its own (swept after a kill, removed at the
+// end, the service manager's runtime directory when given), warnings of limits too small for
+// --max-callers and the service unit's own limits, and the build tree's program finding the
+// build's door and page by itself.
+import { test, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import {
+  Programs, requireTool, temporaryDirectory, makeDatabases, waitFor, processAlive, doorPids,
+} from "./web_lib.mjs";
+
+const WebSocket = requireTool("ws");
+const sourceRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+
+const work = temporaryDirectory("kestrova-web-setup");
+const databases = path.join(work, "db");
+fs.mkdirSync(databases);
+makeDatabases(databases);
+const started = [];
+after(async () => {
+  for (const server of started) await server.stop();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A kestrova-web started as given (program, arguments, working directory, environment, a
+// shell's limits); its standard error is kept, and its log file when it has one.
+async function launch({ program = Programs.web, args, cwd = work, env = {}, limits = "",
+  logFile = null }) {
+  const child = spawn("/bin/bash", ["-c", `${limits} exec "$0" "$@"`, program,
+    "--listen", "127.0.0.1:0", ...args], {
+    cwd, env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"],
+  });
+  const server = { child, stderr: "", exited: null };
+  child.stderr.setEncoding("utf8");
+  child.stderr.on("data", (text) => { server.stderr += text; });
+  child.on("exit", (code, signal) => { server.exited = { code, signal }; });
+  server.log = () => (logFile ? (fs.existsSync(logFile) ? fs.readFileSync(logFile, "utf8") : "")
+    : server.stderr);
+  server.stop = async () => {
+    if (server.exited) return;
+    child.kill("SIGTERM");
+    await waitFor("the server to stop", () => server.exited, 10000);
+  };
+  started.push(server);
+  server.port = await waitFor("the server to listen", () => {
+    if (server.exited) throw new Error(`kestrova-web ended: ${server.stderr}`);
+    const found = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(server.log());
+    return found && Number(found[1]);
+  });
+  return server;
+}
+
+const standardArguments = () => ["--kestrova", Programs.kestrova, "--page-dir", Programs.pageDir,
+  "--dir", databases];
+
+// A call that answers the colour question; resolves once the door asks for its database.
+async function call(port) {
+  const socket = new WebSocket(`ws://127.0.0.1:${port}/call`,
+    { headers: { Origin: `http://127.0.0.1:${port}` } });
+  const result = { socket, received: "", closed: null };
+  socket.on("message", (data) => { result.received += data.toString("utf8"); });
+  socket.on("close", () => { result.closed = true; });
+  await new Promise((resolve, reject) => { socket.on("open", resolve); socket.on("error", reject); });
+  await waitFor("the colour question", () => result.received.includes("Do you have a color monitor"));
+  return result;
+}
+
+const hangUp = async (result) => {
+  result.socket.close();
+  await waitFor("the call to close", () => result.closed);
+};
+
+// The door file a door was given, from its command line.
+function doorFileOf(pid) {
+  const args = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
+  return args[args.indexOf("--door-file") + 1];
+}
+
+test("relative paths are taken from the directory the server was started in", async () => {
+  const place = path.join(work, "board");
+  fs.mkdirSync(place);
+  const server = await launch({
+    cwd: place,
+    args: ["--kestrova", path.relative(place, Programs.kestrova), "--page-dir",
+      path.relative(place, Programs.pageDir), "--dir", "../db", "--log", "web.log",
+      "--door-log", "calls.log"],
+    logFile: path.join(place, "web.log"),
+  });
+  const result = await call(server.port);
+  result.socket.send("y");
+  await waitFor("the opening screen", () => result.received.includes("Kestrova Version"));
+  await hangUp(result);
+  await waitFor("the call's end in the server's log", () => / call 1 ended: /.test(server.log()));
+  await waitFor("the door's call log", () => fs.existsSync(path.join(place, "calls.log")) &&
+    fs.readFileSync(path.join(place, "calls.log"), "utf8").includes("end (hang-up)"));
+  const doorLog = fs.readFileSync(path.join(place, "calls.log"), "utf8").split("\n");
+  assert.match(doorLog[0], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node 1: start, caller "Web Caller", level 0, minutes left 60$/);
+  assert.match(server.log(), / 127\.0\.0\.1 call 1 started \(door \d+\)\n/);
+  assert.equal(server.stderr, "");
+});
+
+test("call directories live in one of the server's own, swept after a kill", async () => {
+  const temporary = path.join(work, "tmp");
+  fs.mkdirSync(temporary, { mode: 0o700 });
+  const env = { TMPDIR: temporary };
+  const runDirectories = () => fs.readdirSync(temporary, { withFileTypes: true })
+    .filter((entry) => entry.isDirectory() && /^kestrova-web\.\w{6}$/.test(entry.name))
+    .map((entry) => entry.name).sort();
+
+  const killed = await launch({ args: standardArguments(), env });
+  const result = await call(killed.port);
+  const [door] = doorPids(killed.child.pid);
+  const doorFile = doorFileOf(door);
+  const [ownDirectory] = runDirectories();
+  assert.match(doorFile, new RegExp(`^${temporary}/${ownDirectory}/call\\.\\w{6}/DOOR32\\.SYS$`));
+  killed.child.kill("SIGKILL");
+  await waitFor("the killed server", () => killed.exited);
+  await waitFor("the killed server's door to end", () => !processAlive(door));
+  await waitFor("the call to close", () => result.closed);
+  assert.ok(fs.existsSync(doorFile), "the killed server left its call directory");
+
+  // Beside it: a live server's directory, a call directory of an older server, and a link
+  // planted where a directory might be. Only what nothing holds, unchanged for a minute, goes.
+  const live = await launch({ args: standardArguments(), env });
+  const liveDirectory = runDirectories().find((name) => name !== ownDirectory);
+  const older = path.join(temporary, "kestrova-web.Old123");
+  fs.mkdirSync(older, { mode: 0o700 });
+  fs.writeFileSync(path.join(older, "DOOR32.SYS"), "0\r\n");
+  const target = path.join(work, "not-to-be-removed");
+  fs.mkdirSync(target);
+  fs.writeFileSync(path.join(target, "keep"), "kept\n");
+  fs.symlinkSync(target, path.join(temporary, "kestrova-web.Link12"));
+  const minuteAgo = new Date(Date.now() - 60000);
+  for (const name of [ownDirectory, liveDirectory, "kestrova-web.Old123"])
+    fs.utimesSync(path.join(temporary, name), minuteAgo, minuteAgo);
+
+  const next = await launch({ args: standardArguments(), env });
+  const nextDirectory = runDirectories().find((name) => ![ownDirectory, liveDirectory].includes(name));
+  assert.deepEqual(fs.readdirSync(temporary).sort(),
+    ["kestrova-web.Link12", liveDirectory, nextDirectory].sort());
+  assert.deepEqual(fs.readdirSync(target), ["keep"]);
+  const again = await call(next.port);
+  await hangUp(again);
+  await next.stop();
+  await live.stop();
+  assert.deepEqual(fs.readdirSync(temporary), ["kestrova-web.Link12"]);
+});
+
+test("under a service manager the calls' directories are in its runtime directory", async () => {
+  const runtime = path.join(work, "run", "kestrova-web");
+  fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  fs.mkdirSync(path.join(runtime, "call.Left12"));
+  fs.writeFileSync(path.join(runtime, "call.Left12", "DOOR32.SYS"), "0\r\n");
+  const server = await launch({ args: standardArguments(), env: { RUNTIME_DIRECTORY: runtime } });
+  assert.deepEqual(fs.readdirSync(runtime), []);
+  const result = await call(server.port);
+  const [door] = doorPids(server.child.pid);
+  assert.match(doorFileOf(door), new RegExp(`^${runtime}/call\\.\\w{6}/DOOR32\\.SYS$`));
+  await hangUp(result);
+  await server.stop();
+  assert.deepEqual(fs.readdirSync(runtime), []);
+});
+
+test("the server warns when its limits cannot hold --max-callers calls", async () => {
+  const cases = [
+    {
+      limits: "ulimit -n 64;", maxCallers: "100",
+      warnings: ["warning: the descriptor limit of 64 holds 0 calls, fewer than --max-callers 100; " +
+        "raise LimitNOFILE= (or ulimit -n) with it"],
+    },
+    {
+      limits: "ulimit -n 1000; ulimit -u 101;", maxCallers: "1000",
+      warnings: [
+        "warning: the task limit of 101 holds 50 calls, fewer than --max-callers 1000; " +
+          "raise TasksMax= (or ulimit -u) with it",
+        "warning: the descriptor limit of 1000 holds 460 calls, fewer than --max-callers 1000; " +
+          "raise LimitNOFILE= (or ulimit -n) with it",
+      ],
+    },
+    { limits: "ulimit -n 1024;", maxCallers: "10", warnings: [] },
+  ];
+  for (const { limits, maxCallers, warnings } of cases) {
+    const server = await launch({ args: [...standardArguments(), "--max-callers", maxCallers], limits });
+    const shown = server.log().split("\n").filter((line) => line.includes(" - warning: "))
+      .map((line) => line.replace(/^.* UTC - /, ""));
+    assert.deepEqual(shown, warnings, limits);
+    await server.stop();
+  }
+});
+
+test("the service unit's task and descriptor limits hold its --max-callers with room", async () => {
+  const unit = fs.readFileSync(path.join(sourceRoot, "systemd/kestrova-web.service"), "utf8");
+  const setting = (name) => Number(new RegExp(`^${name}=(\\d+)$`, "m").exec(unit)[1]);
+  const maxCallers = Number(/^ExecStart=.* --max-callers (\d+) /m.exec(unit)[1]);
+  const tasks = setting("TasksMax");
+  const descriptors = setting("LimitNOFILE");
+  // Two tasks a call (the door and its thread) and the server's own; twice that at least.
+  assert.ok(tasks >= 2 * (2 * maxCallers + 1), `TasksMax=${tasks} for ${maxCallers} callers`);
+  assert.match(unit, /^RuntimeDirectory=kestrova-web$/m);
+  assert.match(unit, /^RuntimeDirectoryMode=0700$/m);
+  // The server itself finds the unit's limits enough (the task limit as the unit's, at most).
+  const server = await launch({
+    args: [...standardArguments(), "--max-callers", String(maxCallers)],
+    limits: `ulimit -n ${descriptors};`,
+  });
+  assert.doesNotMatch(server.log(), /warning/);
+  await server.stop();
+});
+
+test("the build tree's program finds the build's door and page; a copy, the installed ones", async () => {
+  const server = await launch({ args: ["--dir", databases] });
+  const page = await fetch(`http://127.0.0.1:${server.port}/`);
+  assert.equal(page.status, 200);
+  const result = await call(server.port);
+  const [door] = doorPids(server.child.pid);
+  assert.equal(fs.readlinkSync(`/proc/${door}/exe`), fs.realpathSync(Programs.kestrova));
+  await hangUp(result);
+  await server.stop();
+
+  const help = execFileSync(Programs.web, ["--help"], { encoding: "utf8" });
+  const installedDoor = /the installed kestrova,\n\s+(\/\S+);/.exec(help)[1];
+  const copy = path.join(work, "kestrova-web");
+  fs.copyFileSync(Programs.web, copy);
+  fs.chmodSync(copy, 0o755);
+  if (fs.existsSync(installedDoor)) return;  // installed here: the copy would simply start
+  const answer = await new Promise((resolve) => {
+    const child = spawn(copy, ["--listen", "127.0.0.1:0", "--dir", databases],
+      { stdio: ["ignore", "ignore", "pipe"] });
+    let text = "";
+    child.stderr.on("data", (chunk) => { text += chunk; });
+    child.on("exit", (code) => resolve({ code, text }));
+  });
+  assert.deepEqual(answer, { code: 1, text: `kestrova-web: the door program ${installedDoor} is not there\n` });
+});
