@@ -1,4 +1,4 @@
-# The two commands of a fresh machine: `make run` and `make test`. Everything else they need
+# The three commands of a fresh machine: `make run`, `make web` and `make test`. Everything else
 # (packages from Debian) is installed by `make setup`.
 BUILD      ?= build
 BUILD_SAN  ?= build-sanitize
@@ -8,7 +8,7 @@ CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Where `make install` puts Kestrova (DESTDIR, when set, is put in front of every path).
 PREFIX     ?= /usr/local
 
-.PHONY: all setup setup-run build-programs install deb bench-load build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
+.PHONY: all setup setup-run setup-web web build-programs install deb bench-load build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
 
 all: build
 
@@ -19,6 +19,9 @@ setup:
 
 setup-run:
 	@bash tools/setup.sh run
+
+setup-web:
+	@bash tools/setup.sh web
 
 # The two programs only, for running them.
 build-programs: setup-run
@@ -51,6 +54,13 @@ demo: build-programs
 
 run: demo
 	cd $(BUILD)/demo && ../kestrova
+
+# The sample databases on a web page, at http://127.0.0.1:8080/ (or WEB_LISTEN), until ENTER or
+# Ctrl-C: kestrova-web from the build tree, with the build's door and page.
+WEB_LISTEN ?= 127.0.0.1:8080
+web: setup-web demo
+	cmake --build $(BUILD) -j $(JOBS) --target kestrova-web
+	@bash tools/serve_web.sh $(BUILD)/tools/web/kestrova-web $(BUILD)/demo $(WEB_LISTEN)
 
 # Every test: unit, screen and end-to-end, plain and under the sanitizers, and the fuzzers for
 # a short bounded time (FUZZ_SECONDS each).

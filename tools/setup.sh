@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what this machine lacks for one purpose: `run` (build and run
-# the two programs) or `test` (everything the tests, fuzzers and benchmarks use as well).
+# the two programs), `web` (and the web page, make web) or `test` (everything the tests,
+# fuzzers and benchmarks use as well).
 # Does nothing when everything is there already.
 set -euo pipefail
 
@@ -8,6 +9,8 @@ purpose="${1:-test}"
 
 # Building and running Kestrova and its builder.
 RUN_PACKAGES=(cmake g++ make)
+# Serving the web page from the build tree (make web).
+WEB_PACKAGES=(libboost-dev nodejs fonts-dejavu-core)
 # Everything else the tests need, one package a line with what it is for.
 TEST_PACKAGES=(
   tmux python3                # end-to-end tests drive the programs in tmux
@@ -33,12 +36,13 @@ TEST_PACKAGES=(
   openssh-client              # ... and logs in with ssh -tt
 )
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
-if [ "$purpose" = test ] && ! command -v npm >/dev/null 2>&1; then TEST_PACKAGES+=(npm); fi
+if [ "$purpose" != run ] && ! command -v npm >/dev/null 2>&1; then TEST_PACKAGES+=(npm) WEB_PACKAGES+=(npm); fi
 
 case "$purpose" in
 run) wanted=("${RUN_PACKAGES[@]}") target=setup-run ;;
+web) wanted=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}") target=setup-web ;;
 test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") target=setup ;;
-*) echo "usage: tools/setup.sh run|test" >&2; exit 2 ;;
+*) echo "usage: tools/setup.sh run|web|test" >&2; exit 2 ;;
 esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }

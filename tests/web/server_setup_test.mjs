@@ -236,3 +236,42 @@ test("the build tree's program finds the build's door and page; a copy, the inst
   });
   assert.deepEqual(answer, { code: 1, text: `kestrova-web: the door program ${installedDoor} is not there\n` });
 });
+
+test("make web's server shows its address and stops at ENTER or Ctrl-C", async () => {
+  const script = path.join(sourceRoot, "tools/serve_web.sh");
+  const stops = [
+    { how: "ENTER", stop: (child) => child.stdin.write("\n") },
+    { how: "Ctrl-C", stop: (child) => process.kill(-child.pid, "SIGINT") },
+  ];
+  for (const { how, stop } of stops) {
+    const temporary = fs.mkdtempSync(path.join(work, "serve-"));
+    const child = spawn("bash", [script, Programs.web, databases, "127.0.0.1:0"],
+      { stdio: ["pipe", "pipe", "pipe"], detached: true, env: { ...process.env, TMPDIR: temporary } });
+    let shown = "";
+    let exited = null;
+    child.stdout.setEncoding("utf8");
+    child.stdout.on("data", (text) => { shown += text; });
+    child.stderr.on("data", (text) => { shown += text; });
+    child.on("exit", (code) => { exited = { code }; });
+    try {
+      const port = await waitFor("the address", () => {
+        const found = /^The databases of .* are served at http:\/\/127\.0\.0\.1:(\d+)\/\n/m.exec(shown);
+        return found && Number(found[1]);
+      });
+      assert.ok(shown.includes(`The databases of ${databases} are served at http://127.0.0.1:${port}/\n` +
+        "Open it in a browser; press ENTER or Ctrl-C to stop.\n"), shown);
+      assert.equal((await fetch(`http://127.0.0.1:${port}/`)).status, 200);
+      const result = await call(port);
+      await hangUp(result);
+      await waitFor("the call's lines on the screen", () => / call 1 ended: /.test(shown));
+      stop(child);
+      await waitFor(`the end at ${how}`, () => exited);
+      assert.deepEqual(exited, { code: 0 }, how);
+      await waitFor("nothing left behind", () => fs.readdirSync(temporary).length === 0)
+        .catch(() => assert.fail(`${how} left ${fs.readdirSync(temporary, { recursive: true })}: ${shown}`));
+      await assert.rejects(fetch(`http://127.0.0.1:${port}/`), how);
+    } finally {
+      if (!exited) process.kill(-child.pid, "SIGKILL");
+    }
+  }
+});

@@ -591,6 +591,8 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page) {
         stopTimer.async_wait([&](beast::error_code) { state.io.stop(); });
     });
     state.io.run();
+    // While a second SIGTERM or SIGINT is still caught: nothing of the calls stays behind.
+    platform::run_directory::CloseRunDirectory(run.directory);
     return 0;
 }
 
