@@ -89,7 +89,7 @@ block web;      kestrova-web --listen 127.0.0.1:0 --dir /var/lib/kestrova 2>/tmp
                 for _ in $(seq 100); do grep -q "listening on" /tmp/web.log && break; sleep 0.1; done
                 port=$(sed -n "s|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p" /tmp/web.log)
                 exec 3<>"/dev/tcp/127.0.0.1/$port"
-                printf "GET /xterm.js HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n" >&3
+                printf "GET /xterm.js HTTP/1.1\r\nHost: 127.0.0.1:$port\r\nConnection: close\r\n\r\n" >&3
                 head -1 <&3 | tr -d "\r"; exec 3<&-
                 kill -TERM "$web"; wait "$web"; echo "status $?"
 block purge;    dpkg --purge kestrova >/dev/null 2>&1; echo "status $?"
