@@ -7,15 +7,20 @@
 #include <utility>  // before Asio, which uses std::exchange
 // clang-format on
 
+#include <algorithm>
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 
+#include "address_group.h"
 #include "platform/child_process.h"
 #include "platform/log_file.h"
 #include "platform/resource_limits.h"
@@ -33,12 +38,20 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 namespace child = platform::child_process;
 
-// A connection that has not sent a whole request header by then (or its next one, kept alive)
-// is closed: it never opened a door.
+// A connection that has not sent a whole request header by then is closed: it never opened a
+// door.
 constexpr auto RequestWait = std::chrono::seconds(10);
+// A connection kept alive must send its next request whole within this, and may send this many
+// in all (the last is answered with "Connection: close"), so no client holds one for long.
+constexpr auto KeepAliveWait = std::chrono::seconds(5);
+constexpr int RequestsPerConnection = 100;
 // The WebSocket's opening handshake, and a line silent this long (pings unanswered) is dead.
 constexpr auto HandshakeWait = std::chrono::seconds(10);
 constexpr auto SilentLineWait = std::chrono::seconds(60);
+// A refused call, or a connection answered with "Connection: close", gets this long after the
+// answer to close its side (and to send what it still had) before the server closes it.
+constexpr auto ClosingGrace = std::chrono::seconds(1);
+constexpr std::size_t LargestDiscardedInput = 64 * 1024;
 // From the hang-up signal to the kill of a door that did not end by itself.
 constexpr auto HangUpGrace = std::chrono::milliseconds(700);
 // On SIGTERM, how long the calls get to end before the server stops anyway.
@@ -47,8 +60,18 @@ constexpr std::size_t LargestRequestHeader = 8 * 1024;
 // The page sends keys and pastes of at most a few hundred bytes; anything larger ends the call.
 constexpr std::size_t LargestCallerMessage = 1024;
 constexpr std::size_t DoorReadSize = 8 * 1024;
-// Connections that are not calls (page loads, handshakes) beyond the calls themselves.
+// Connections in all (calls, page loads, handshakes): the calls and this many more.
 constexpr int SpareConnections = 64;
+// Connections from one address (an IPv6 one's /64): its calls and this many more, as many as a
+// browser opens for a page.
+constexpr int SpareConnectionsPerAddress = 8;
+// When accept fails for want of descriptors or memory, the server stops accepting this long.
+constexpr auto AcceptBackOff = std::chrono::milliseconds(250);
+// Refusals of one kind from one address: the first is logged at once, the others of the
+// interval counted in one line at its end. At most this many intervals are open at once; the
+// refusals past them are counted together.
+constexpr auto RefusalLogInterval = std::chrono::seconds(60);
+constexpr std::size_t RefusalIntervalsHeld = 4096;
 constexpr std::string_view CallPath = "/call";
 // Where the server's call directories go, and each call's own in it.
 constexpr std::string_view RunDirectoryPrefix = "kestrova-web";
@@ -80,6 +103,12 @@ constexpr std::string_view CallEndedReason = "The call has ended.";
 constexpr std::string_view DoorFailedReason = "The door could not be started.";
 constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
 
+constexpr std::string_view AllConnectionsTaken = "connection refused: all connections are taken";
+constexpr std::string_view AddressConnectionsTaken =
+    "connection refused: too many connections from this address";
+// accept() errors that mean the server is out of descriptors or memory for now.
+constexpr std::array<int, 4> ResourceShortages{EMFILE, ENFILE, ENOBUFS, ENOMEM};
+
 beast::string_view Text(std::string_view text) { return {text.data(), text.size()}; }
 std::string_view View(beast::string_view text) { return {text.data(), text.size()}; }
 
@@ -98,6 +127,80 @@ void AddSafetyHeaders(Message& message) {
     message.set("Cross-Origin-Opener-Policy", "same-origin");
 }
 
+// The refusals of one kind from one address group, as one line per interval.
+class RefusalLog {
+  public:
+    using Writer = std::function<void(std::string_view address, std::string_view text)>;
+    RefusalLog(asio::io_context& io, Writer write) : timer_(io), write_(std::move(write)) {}
+
+    void Refused(const std::string& group, const std::string& address, std::string_view kind) {
+        std::pair<std::string, std::string> key{group, std::string(kind)};
+        if (!intervals_.contains(key) && intervals_.size() >= RefusalIntervalsHeld)
+            key.first = "-";  // too many addresses at once: counted together
+        const auto [found, opened] = intervals_.try_emplace(
+            key, Interval{key.first == "-" ? "-" : address, Clock::now(), 0});
+        if (!opened) {
+            ++found->second.more;
+            return;
+        }
+        write_(found->second.address, kind);
+        if (intervals_.size() == 1) Tick();
+    }
+
+    // The counts of every open interval, now (the server is stopping).
+    void Flush() {
+        timer_.cancel();
+        for (const auto& [key, interval] : intervals_) WriteCount(key.second, interval);
+        intervals_.clear();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Interval {
+        std::string address;
+        Clock::time_point opened;
+        long long more;
+    };
+
+    void WriteCount(const std::string& kind, const Interval& interval) {
+        if (interval.more == 0) return;
+        const auto seconds =
+            std::chrono::ceil<std::chrono::seconds>(Clock::now() - interval.opened).count();
+        write_(interval.address, kind + " (" + std::to_string(interval.more) + " more in " +
+                                     std::to_string(seconds) + " s)");
+    }
+
+    // Closes the intervals whose time is up, then waits for the next to end.
+    void Tick() {
+        Clock::time_point next = Clock::time_point::max();
+        for (auto it = intervals_.begin(); it != intervals_.end();) {
+            const Clock::time_point ends = it->second.opened + RefusalLogInterval;
+            if (ends <= Clock::now()) {
+                WriteCount(it->first.second, it->second);
+                it = intervals_.erase(it);
+            } else {
+                next = std::min(next, ends);
+                ++it;
+            }
+        }
+        if (intervals_.empty()) return;
+        timer_.expires_at(next);
+        timer_.async_wait([this](beast::error_code error) {
+            if (!error) Tick();
+        });
+    }
+
+    asio::steady_timer timer_;
+    Writer write_;
+    std::map<std::pair<std::string, std::string>, Interval> intervals_;
+};
+
+// The group a caller's address counts in for the per-address limits.
+std::string GroupOf(const asio::ip::address& address) {
+    if (address.is_v4()) return AddressGroup(address.to_v4().to_bytes());
+    return AddressGroup(address.to_v6().to_bytes());
+}
+
 class Call;
 
 // Everything the server knows at one time: its settings and page, the open connections and
@@ -110,6 +213,7 @@ struct ServerState {
     const std::string callDirectories;   // every call's private directory is made in it
     std::vector<Origin> allowedOrigins;  // read once the port is known
     int connections = 0;
+    std::map<std::string, int> connectionsByAddress;  // by address group, as calls
     int calls = 0;
     std::map<std::string, int> callsByAddress;
     long long callsMade = 0;
@@ -118,6 +222,8 @@ struct ServerState {
     // handlers it still holds end their connections while the counts are there.
     asio::io_context io;
     std::map<int, std::shared_ptr<Call>> callsByDoor;  // goes before the io_context its calls use
+    RefusalLog refusals{
+        io, [this](std::string_view address, std::string_view text) { Log(address, text); }};
 
     // Whatever of `text` came from a caller is escaped already (QuotedForLog).
     void Log(std::string_view address, std::string_view text) {
@@ -125,44 +231,68 @@ struct ServerState {
         platform::log_file::WriteLine(std::string_view(line).substr(0, line.size() - 1));
     }
     int MaxConnections() const { return settings.maxCallers + SpareConnections; }
+    int MaxConnectionsPerAddress() const {
+        return settings.maxPerAddress + SpareConnectionsPerAddress;
+    }
 };
 
-// Holds one place among the server's connections for as long as it lives.
+// Why a new connection from that address group cannot be taken now, or nothing when it can.
+std::string_view ConnectionRefusal(const ServerState& state, const std::string& group) {
+    if (state.connections >= state.MaxConnections()) return AllConnectionsTaken;
+    const auto found = state.connectionsByAddress.find(group);
+    if (found != state.connectionsByAddress.end() &&
+        found->second >= state.MaxConnectionsPerAddress())
+        return AddressConnectionsTaken;
+    return {};
+}
+
+// Holds one place among the server's connections, overall and for its address group, from the
+// accept to the close, whether the connection is a call or not; it moves with the connection.
 class ConnectionSlot {
   public:
-    explicit ConnectionSlot(ServerState& state) : state_(state) { ++state_.connections; }
-    ~ConnectionSlot() { --state_.connections; }
-    ConnectionSlot(const ConnectionSlot&) = delete;
-    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+    ConnectionSlot(ServerState& state, std::string group)
+        : state_(&state), group_(std::move(group)) {
+        ++state_->connections;
+        ++state_->connectionsByAddress[group_];
+    }
+    ~ConnectionSlot() {
+        if (state_ == nullptr) return;
+        --state_->connections;
+        if (--state_->connectionsByAddress[group_] <= 0) state_->connectionsByAddress.erase(group_);
+    }
+    ConnectionSlot(ConnectionSlot&& other) noexcept
+        : state_(std::exchange(other.state_, nullptr)), group_(std::move(other.group_)) {}
+    ConnectionSlot& operator=(ConnectionSlot&&) = delete;
+    const std::string& group() const { return group_; }
 
   private:
-    ServerState& state_;
+    ServerState* state_;
+    std::string group_;
 };
 
-// Holds one call's place, overall and for its address.
+// Holds one call's place, overall and for its address group.
 class CallSlot {
   public:
-    CallSlot(ServerState& state, std::string address)
-        : state_(state), address_(std::move(address)) {
+    CallSlot(ServerState& state, std::string group) : state_(state), group_(std::move(group)) {
         ++state_.calls;
-        ++state_.callsByAddress[address_];
+        ++state_.callsByAddress[group_];
     }
     ~CallSlot() {
         --state_.calls;
-        if (--state_.callsByAddress[address_] <= 0) state_.callsByAddress.erase(address_);
+        if (--state_.callsByAddress[group_] <= 0) state_.callsByAddress.erase(group_);
     }
     CallSlot(const CallSlot&) = delete;
     CallSlot& operator=(const CallSlot&) = delete;
 
   private:
     ServerState& state_;
-    std::string address_;
+    std::string group_;
 };
 
-// Why a call cannot be taken now, or nothing when it can.
-std::string_view CallRefusal(const ServerState& state, const std::string& address) {
+// Why a call from that address group cannot be taken now, or nothing when it can.
+std::string_view CallRefusal(const ServerState& state, const std::string& group) {
     if (state.calls >= state.settings.maxCallers) return CallsFullReason;
-    const auto found = state.callsByAddress.find(address);
+    const auto found = state.callsByAddress.find(group);
     if (found != state.callsByAddress.end() && found->second >= state.settings.maxPerAddress)
         return AddressFullReason;
     return {};
@@ -176,8 +306,10 @@ std::string DescribeEnd(const child::EndedChild& ended) {
 // One call: the caller's WebSocket and the door's socket pair, relayed both ways.
 class Call : public std::enable_shared_from_this<Call> {
   public:
-    Call(ServerState& state, beast::tcp_stream&& stream, std::string address)
+    Call(ServerState& state, beast::tcp_stream&& stream, ConnectionSlot&& connection,
+         std::string address)
         : state_(state),
+          connection_(std::move(connection)),
           ws_(std::move(stream)),
           line_(state.io),
           killTimer_(state.io),
@@ -198,21 +330,27 @@ class Call : public std::enable_shared_from_this<Call> {
         ws_.binary(true);
         ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
             if (error)
-                return self->state_.Log(self->address_, "handshake failed: " + error.message());
-            const std::string_view refusal = CallRefusal(self->state_, self->address_);
+                return self->state_.refusals.Refused(self->connection_.group(), self->address_,
+                                                     "handshake failed: " + error.message());
+            const std::string_view refusal = CallRefusal(self->state_, self->connection_.group());
             if (!refusal.empty()) return self->Refuse(refusal);
             self->StartDoor();
         });
     }
 
-    // The door has ended (reaped): the call ends with it.
-    // The door has ended (reaped). Its last output is still relayed: the end of its line closes
-    // the WebSocket, or a moment later the line is closed here (something it started may hold it).
+    // The door has ended (reaped): its line is free for the next call at once. Its last output
+    // is still relayed: the end of its line closes the WebSocket, or a moment later the line is
+    // closed here (something it started may hold it).
     void DoorEnded(const child::EndedChild& ended) {
         doorEnd_ = DescribeEnd(ended);
         reaped_ = true;
+        slot_.reset();
         if (ending_.empty()) ending_ = "door ended";
         LogEndOnce();
+        if (lineClosed_) {
+            killTimer_.cancel();
+            return CloseCaller(CallEndedReason);
+        }
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
             if (error) return;
@@ -233,15 +371,19 @@ class Call : public std::enable_shared_from_this<Call> {
     }
 
   private:
+    // The caller is told why in a close frame, and has a moment to answer it: a refused call
+    // must not hold its connection.
     void Refuse(std::string_view reason) {
-        state_.Log(address_, "call refused: " + std::string(reason));
+        state_.refusals.Refused(connection_.group(), address_,
+                                "call refused: " + std::string(reason));
         reaped_ = true;  // no door to wait for
         logged_ = true;
+        ws_.set_option(websocket::stream_base::timeout{ClosingGrace, SilentLineWait, false});
         CloseCaller(reason, websocket::close_code::try_again_later);
     }
 
     void StartDoor() {
-        slot_.emplace(state_, address_);
+        slot_.emplace(state_, connection_.group());
         std::string error;
         directory_ =
             child::MakePrivateDirectory(CallDirectoryPrefix, error, state_.callDirectories);
@@ -296,10 +438,16 @@ class Call : public std::enable_shared_from_this<Call> {
             });
     }
 
-    // The door closed its line (it is ending, or it has ended).
+    // The door closed its line (it is ending, or it has ended). The caller is told once the
+    // door has ended, when a call made again at once finds its line free.
     void DoorLineClosed() {
         if (ending_.empty()) ending_ = "door ended";
-        CloseCaller(CallEndedReason);
+        lineClosed_ = true;
+        if (reaped_ || hungUp_) return CloseCaller(CallEndedReason);
+        killTimer_.expires_after(HangUpGrace);
+        killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error && !self->reaped_) self->HangUpDoor();
+        });
     }
 
     void CallerGone(beast::error_code error) {
@@ -358,6 +506,7 @@ class Call : public std::enable_shared_from_this<Call> {
     }
 
     ServerState& state_;
+    ConnectionSlot connection_;
     websocket::stream<beast::tcp_stream> ws_;
     asio::posix::stream_descriptor line_;
     asio::steady_timer killTimer_;
@@ -372,6 +521,7 @@ class Call : public std::enable_shared_from_this<Call> {
     std::string ending_;
     std::string doorEnd_;
     bool closing_ = false;
+    bool lineClosed_ = false;
     bool hungUp_ = false;
     bool reaped_ = false;
     bool logged_ = false;
@@ -380,19 +530,26 @@ class Call : public std::enable_shared_from_this<Call> {
 // One HTTP connection: requests for the page's files, until it asks for a WebSocket on /call.
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
-    Connection(ServerState& state, tcp::socket&& socket, std::string address)
-        : state_(state), stream_(std::move(socket)), address_(std::move(address)) {}
+    Connection(ServerState& state, tcp::socket&& socket, ConnectionSlot&& slot, std::string address)
+        : state_(state),
+          slot_(std::move(slot)),
+          stream_(std::move(socket)),
+          address_(std::move(address)) {}
 
+    // A request's header, whole within its time; a request with a body is refused unread.
     void ReadRequest() {
         parser_.emplace();
         parser_->header_limit(LargestRequestHeader);
         parser_->body_limit(0);
-        stream_.expires_after(RequestWait);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code error, std::size_t) {
-                             if (error) return self->Close();
-                             self->OnRequest(self->parser_->release());
-                         });
+        stream_.expires_after(requests_ == 0 ? RequestWait : KeepAliveWait);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    ++self->requests_;
+                                    if (error) return self->RefuseUnread(error);
+                                    if (self->parser_->chunked() || !self->parser_->is_done())
+                                        return self->RefuseUnread(http::error::body_limit);
+                                    self->OnRequest(self->parser_->release());
+                                });
     }
 
   private:
@@ -416,7 +573,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
                          "Not found.\n");
         if (target.substr(0, target.find('?')) == "/") {
-            const std::string_view refusal = CallRefusal(state_, address_);
+            const std::string_view refusal = CallRefusal(state_, slot_.group());
             if (refusal == CallsFullReason)
                 return Reply(request, http::status::service_unavailable, "text/html; charset=utf-8",
                              BusyPage);
@@ -438,7 +595,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
                          "This page may not call here.\n", false);
         }
-        auto call = std::make_shared<Call>(state_, std::move(stream_), address_);
+        auto call = std::make_shared<Call>(state_, std::move(stream_), std::move(slot_), address_);
         call->Accept(std::move(request));
     }
 
@@ -451,15 +608,66 @@ class Connection : public std::enable_shared_from_this<Connection> {
         response->set(http::field::cache_control, "no-cache");
         if (status == http::status::service_unavailable)
             response->set(http::field::retry_after, "60");
+        if (status == http::status::method_not_allowed)
+            response->set(http::field::allow, "GET, HEAD");
         response->body() = {body.data(), body.size()};
         response->prepare_payload();
         if (request.method() == http::verb::head) response->body() = {};
-        response->keep_alive(keepAlive && request.keep_alive());
+        response->keep_alive(keepAlive && request.keep_alive() &&
+                             requests_ < RequestsPerConnection);
         http::async_write(
             stream_, *response,
             [self = shared_from_this(), response](beast::error_code error, std::size_t) {
-                if (error || !response->keep_alive()) return self->Close();
+                if (error) return self->Close();
+                if (!response->keep_alive()) return self->CloseAfterInput();
                 self->ReadRequest();
+            });
+    }
+
+    // A request that could not be read whole: answered with why, when it said enough to be
+    // answered, then closed. Its body (or the rest of it) is never read.
+    void RefuseUnread(beast::error_code error) {
+        const http::status status = UnreadRequestStatus(error);
+        if (status == http::status::unknown) return Close();
+        http::request<http::empty_body> request{http::verb::get, "/", 11};
+        request.keep_alive(false);
+        Reply(request, status, "text/plain; charset=utf-8", UnreadRequestText(status), false);
+    }
+
+    static http::status UnreadRequestStatus(beast::error_code error) {
+        if (error == http::error::body_limit) return http::status::payload_too_large;
+        if (error == http::error::header_limit)
+            return http::status::request_header_fields_too_large;
+        if (error.category() == beast::error_code(http::error::end_of_stream).category() &&
+            error != http::error::end_of_stream && error != http::error::partial_message)
+            return http::status::bad_request;
+        return http::status::unknown;  // the line is gone, or its time ran out
+    }
+
+    static std::string_view UnreadRequestText(http::status status) {
+        if (status == http::status::payload_too_large)
+            return "Requests with a body are not served here.\n";
+        if (status == http::status::request_header_fields_too_large)
+            return "The request's header is too large.\n";
+        return "The request could not be understood.\n";
+    }
+
+    // The answer is sent: the server's side is closed, then the client's input read and
+    // dropped for a moment, so that a client still sending reads the answer before the close.
+    void CloseAfterInput() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(ClosingGrace);
+        DropInput();
+    }
+
+    void DropInput() {
+        stream_.async_read_some(
+            asio::buffer(dropped_),
+            [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                self->droppedBytes_ += n;
+                if (error || self->droppedBytes_ > LargestDiscardedInput) return self->Close();
+                self->DropInput();
             });
     }
 
@@ -470,30 +678,56 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     ServerState& state_;
-    ConnectionSlot slot_{state_};
+    ConnectionSlot slot_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
     std::string address_;
+    int requests_ = 0;
+    std::array<char, 4096> dropped_{};
+    std::size_t droppedBytes_ = 0;
 };
 
-void Accept(ServerState& state, tcp::acceptor& acceptor) {
-    acceptor.async_accept([&state, &acceptor](beast::error_code error, tcp::socket socket) {
-        if (state.stopping) return;
-        if (!error) {
-            beast::error_code ignored;
-            const tcp::endpoint peer = socket.remote_endpoint(ignored);
-            const std::string address = peer.address().to_string();
-            if (state.connections >= state.MaxConnections()) {
-                state.Log(address, "connection refused: " + std::to_string(state.connections) +
-                                       " connections open");
-                socket.close(ignored);
-            } else {
-                std::make_shared<Connection>(state, std::move(socket), address)->ReadRequest();
+bool IsResourceShortage(beast::error_code error) {
+    return error.category() == asio::error::get_system_category() &&
+           std::find(ResourceShortages.begin(), ResourceShortages.end(), error.value()) !=
+               ResourceShortages.end();
+}
+
+// A new connection is counted from here; one past the limits is closed at once.
+void TakeConnection(ServerState& state, tcp::socket socket) {
+    beast::error_code error;
+    const tcp::endpoint peer = socket.remote_endpoint(error);
+    if (error) return;  // gone already
+    const std::string address = peer.address().to_string();
+    std::string group = GroupOf(peer.address());
+    const std::string_view refusal = ConnectionRefusal(state, group);
+    if (!refusal.empty()) {
+        state.refusals.Refused(group, address, refusal);
+        socket.close(error);
+        return;
+    }
+    ConnectionSlot slot(state, std::move(group));
+    std::make_shared<Connection>(state, std::move(socket), std::move(slot), address)->ReadRequest();
+}
+
+// Out of descriptors or memory, the server stops accepting for a moment instead of trying
+// again at once: the connections it holds end and give theirs back meanwhile.
+void Accept(ServerState& state, tcp::acceptor& acceptor, asio::steady_timer& backOff) {
+    acceptor.async_accept(
+        [&state, &acceptor, &backOff](beast::error_code error, tcp::socket socket) {
+            if (state.stopping || error == asio::error::operation_aborted) return;
+            if (IsResourceShortage(error)) {
+                state.refusals.Refused("-", "-", "cannot accept connections: " + error.message());
+                backOff.expires_after(AcceptBackOff);
+                backOff.async_wait([&state, &acceptor, &backOff](beast::error_code error) {
+                    if (!error && !state.stopping) Accept(state, acceptor, backOff);
+                });
+                return;
             }
-        }
-        Accept(state, acceptor);
-    });
+            if (!error) TakeConnection(state, std::move(socket));
+            Accept(state, acceptor, backOff);
+        });
 }
 
 void CollectDoors(ServerState& state, asio::signal_set& childSignals) {
@@ -574,7 +808,8 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page) {
                                                       : bound.address().to_string();
     state.Log("-", "listening on http://" + shown + ":" + std::to_string(bound.port()) + "/");
     WarnOfShortLimits(state);
-    Accept(state, acceptor);
+    asio::steady_timer acceptBackOff(state.io);
+    Accept(state, acceptor, acceptBackOff);
 
     asio::signal_set stopSignals(state.io, SIGTERM, SIGINT);
     asio::steady_timer stopTimer(state.io);
@@ -585,6 +820,8 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page) {
                   "stopping: hanging up " + std::to_string(state.callsByDoor.size()) + " calls");
         beast::error_code ignored;
         acceptor.close(ignored);
+        acceptBackOff.cancel();
+        state.refusals.Flush();
         for (auto& [pid, call] : state.callsByDoor) call->Stop();
         if (state.callsByDoor.empty()) state.io.stop();
         stopTimer.expires_after(StopGrace);
