@@ -1,13 +1,16 @@
 // kestrova-web's connection limits against one hostile client, over real sockets on loopback
 // (127.0.0.2 and 127.0.0.3 are other callers): a flood of refused calls, slow and kept-alive
-// connections, a server out of descriptors; plain HTTP's answers; a call made again at once.
+// connections, a server out of descriptors; plain HTTP's answers; a call made again at once;
+// IPv6 callers grouped by their /64, in a network namespace of the test's own.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
-import { requireTool, temporaryDirectory, makeDatabases, startServer, waitFor } from "./web_lib.mjs";
+import {
+  Programs, requireTool, temporaryDirectory, makeDatabases, startServer, waitFor,
+} from "./web_lib.mjs";
 
 const WebSocket = requireTool("ws");
 
@@ -311,3 +314,63 @@ test("out of descriptors, the server waits instead of spinning, then takes calle
       "- cannot accept connections: Too many open files (counted)",
     ]);
   });
+
+// Runs `program` in the network namespace of process `holder`.
+const inNamespace = (holder, program, args, options = {}) =>
+  spawn("nsenter", [`--net=/proc/${holder}/ns/net`, program, ...args], options);
+
+test("IPv6 callers of one /64 share its per-address limit", async (t) => {
+  if (process.getuid() !== 0) return t.skip("a network namespace of its own needs root");
+  // A network of its own with three addresses: two of 2001:db8:1:2::/64, one of the next /64.
+  const holder = spawn("unshare", ["-n", "sh", "-c", "ip link set lo up && " +
+    "for a in 2001:db8:1:2::1 2001:db8:1:2::2 2001:db8:1:3::1; do " +
+    "ip -6 addr add $a/64 dev lo nodad || exit 1; done && echo ready && exec sleep 120"],
+  { stdio: ["ignore", "pipe", "inherit"] });
+  t.after(() => holder.kill());
+  let ready = "";
+  holder.stdout.on("data", (text) => { ready += text; });
+  await waitFor("the network namespace", () => ready.includes("ready"));
+
+  const server = inNamespace(holder.pid, Programs.web, ["--listen", "[2001:db8:1:2::1]:0",
+    "--kestrova", Programs.kestrova, "--dir", work, "--page-dir", Programs.pageDir,
+    "--max-per-address", "1"], { stdio: ["ignore", "ignore", "pipe"] });
+  let log = "";
+  server.stderr.on("data", (text) => { log += text; });
+  t.after(() => server.kill("SIGTERM"));
+  const port = await waitFor("the server to listen",
+    () => Number((/listening on http:\/\/\[2001:db8:1:2::1\]:(\d+)\//.exec(log) || [])[1]));
+
+  // Callers in the namespace: each from its address, one after the other, each kept open; what
+  // became of each is printed as JSON.
+  const caller = `
+    import { createRequire } from "node:module";
+    const WebSocket = createRequire(process.env.KESTROVA_NODE_MODULES + "/x.js")("ws");
+    const results = [];
+    for (const from of ["2001:db8:1:2::1", "2001:db8:1:2::2", "2001:db8:1:3::1"]) {
+      results.push(await new Promise((resolve) => {
+        const socket = new WebSocket("ws://[2001:db8:1:2::1]:${port}/call",
+          { headers: { Origin: "http://[2001:db8:1:2::1]:${port}" }, localAddress: from });
+        let text = "";
+        socket.on("message", (data) => {
+          text += data;
+          if (text.includes("Do you have a color monitor")) resolve(from + " answered");
+        });
+        socket.on("close", (code, reason) => resolve(from + " closed " + code + " " + reason));
+        socket.on("error", (error) => resolve(from + " failed " + error.message));
+      }));
+    }
+    console.log(JSON.stringify(results));
+    process.exit(0);`;
+  const callers = inNamespace(holder.pid, process.execPath, ["--input-type=module", "-e", caller],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  let printed = "";
+  callers.stdout.on("data", (text) => { printed += text; });
+  t.after(() => callers.kill());
+  await waitFor("the callers' results", () => printed.includes("]"), 30000);
+  assert.deepEqual(JSON.parse(printed), [
+    "2001:db8:1:2::1 answered",
+    "2001:db8:1:2::2 closed 1013 Too many calls from your address.",
+    "2001:db8:1:3::1 answered",
+  ]);
+  assert.match(log, /UTC 2001:db8:1:2::2 call refused: Too many calls from your address\.\n/);
+});
