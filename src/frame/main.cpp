@@ -6,14 +6,15 @@
 #include "frame/program.h"
 #include "frame/settings.h"
 #include "platform/descriptors.h"
+#include "platform/options.h"
 
 int main(int argc, char** argv) {
     const auto closed = platform::descriptors::OpenStandardDescriptors();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const frame::ParsedSettings parsed = frame::ParseSettings(arguments);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "kestrova: %s\n\n%s", parsed.error.c_str(),
-                     frame::UsageText().c_str());
+        std::fputs(platform::options::CommandLineErrorText("kestrova", parsed.error).c_str(),
+                   stderr);
         return 2;
     }
     if (closed.outputClosed && (parsed.settings.showHelp || parsed.settings.showVersion)) {

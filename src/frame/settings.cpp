@@ -263,7 +263,7 @@ std::string UsageText() {
            "  --version          show the version and end\n"
            "\n"
            "The terminal must be at least 80 columns by 24 rows. The user's manual\n"
-           "(docs/MANUAL.md) describes every screen and its keys.\n";
+           "describes every screen and its keys: " KESTROVA_MANUAL "\n";
 }
 
 std::string VersionText() { return "Kestrova " KESTROVA_VERSION "\n"; }

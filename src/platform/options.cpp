@@ -128,4 +128,9 @@ CommandLine ParseOptionsOnly(std::span<const OptionRow> table,
     return parsed;
 }
 
+std::string CommandLineErrorText(std::string_view program, std::string_view problem) {
+    const std::string name(program);
+    return name + ": " + std::string(problem) + "\nTry '" + name + " --help'.\n";
+}
+
 }  // namespace platform::options

@@ -39,4 +39,8 @@ CommandLine ParseCommandLine(std::span<const OptionRow> table,
 CommandLine ParseOptionsOnly(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments);
 
+// What a program prints on standard error for a command line it does not take: one line
+// naming the problem and one pointing at its --help, so the error stays on a small screen.
+std::string CommandLineErrorText(std::string_view program, std::string_view problem);
+
 }  // namespace platform::options

@@ -81,8 +81,8 @@ TEST(MkdbCommandsTest, BadUsageIsRefusedWithStatusTwoAndWritesNothing) {
         testsupport::ScratchDirectory scratch;
         const ToolRun run = RunTool(c.arguments);
         EXPECT_EQ(run.status, ExitUsageError) << c.problem;
-        EXPECT_TRUE(run.err.starts_with("kestrova-mkdb: " + std::string(c.problem) + "\nusage: "))
-            << run.err;
+        EXPECT_EQ(run.err,
+                  "kestrova-mkdb: " + std::string(c.problem) + "\nTry 'kestrova-mkdb --help'.\n");
         EXPECT_TRUE(DirectoryHolds(scratch.Path(), 0)) << c.problem;
     }
 }

@@ -95,7 +95,6 @@ constexpr std::array<MkdbOption, 12> MkdbOptions{{
 
 struct Command {
     std::string_view name;
-    std::string_view usage;
     std::size_t positionals;  // exactly this many
     unsigned bit;             // its options are the rows of MkdbOptions with this bit
     int (*run)(const Arguments&, Io&);
@@ -119,11 +118,11 @@ int Check(const Arguments& arguments, Io& io);
 int Export(const Arguments& arguments, Io& io);
 
 constexpr std::array<Command, 5> Commands{{
-    {"build", BuildUsage, 1, ForBuild, Build},
-    {"sample", SampleUsage, 0, ForSample, Sample},
-    {"samples", SamplesUsage, 1, ForSamples, Samples},
-    {"check", CheckUsage, 1, ForCheck, Check},
-    {"export", ExportUsage, 1, ForExport, Export},
+    {"build", 1, ForBuild, Build},
+    {"sample", 0, ForSample, Sample},
+    {"samples", 1, ForSamples, Samples},
+    {"check", 1, ForCheck, Check},
+    {"export", 1, ForExport, Export},
 }};
 
 // ----------------------------------------------------------------------------------------------
@@ -175,9 +174,8 @@ void PrintHelp(std::ostream& out) {
            "kestrova-mkdb --version shows the version.\n";
 }
 
-int UsageError(Io& io, std::string_view problem, std::string_view usage) {
-    io.err << Program << ": " << problem << "\nusage: " << usage << "\n"
-           << "Try '" << Program << " --help' for more.\n";
+int UsageError(Io& io, std::string_view problem) {
+    io.err << platform::options::CommandLineErrorText(Program, problem);
     return ExitUsageError;
 }
 
@@ -324,16 +322,15 @@ constexpr std::int64_t MostCsvBytes = 512LL * 1024 * 1024;
 int Build(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.Value("--name").value_or(""));
     if (!IsDatabaseName(name))
-        return UsageError(io, "--name must be one to eight letters or digits", BuildUsage);
-    if (!arguments.Value("--description"))
-        return UsageError(io, "--description is required", BuildUsage);
+        return UsageError(io, "--name must be one to eight letters or digits");
+    if (!arguments.Value("--description")) return UsageError(io, "--description is required");
     std::string problem;
     ListingHeader header;
     header.databaseDescription =
         HeaderText(arguments, "--description", database::DatabaseDescriptionLayout, problem);
     header.requesterName =
         HeaderText(arguments, "--requested-by", database::RequesterNameLayout, problem);
-    if (!problem.empty()) return UsageError(io, problem, BuildUsage);
+    if (!problem.empty()) return UsageError(io, problem);
 
     const std::string& csvName = arguments.positionals.front();
     platform::safe_files::OpenedFile csv = platform::safe_files::OpenForReading(csvName);
@@ -494,11 +491,11 @@ int Sample(const Arguments& arguments, Io& io) {
     SampleRequest request;
     request.name = Upper(arguments.Value("--name").value_or(""));
     if (!IsDatabaseName(request.name))
-        return UsageError(io, "--name must be one to eight letters or digits", SampleUsage);
+        return UsageError(io, "--name must be one to eight letters or digits");
     const SampleDatabase* known = FindSample(request.name);
     std::string problem = SampleNumbers(arguments, known, request);
     if (problem.empty()) problem = SampleTexts(arguments, known, request);
-    if (!problem.empty()) return UsageError(io, problem, SampleUsage);
+    if (!problem.empty()) return UsageError(io, problem);
 
     const fs::path directory = arguments.Value("--out").value_or(".");
     DatabaseWriter writer;
@@ -545,8 +542,7 @@ CheckedFile Checked(platform::safe_files::OpenedFile& opened) {
 
 int Check(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.positionals.front());
-    if (!IsDatabaseName(name))
-        return UsageError(io, "NAME must be one to eight letters or digits", CheckUsage);
+    if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
     DatabaseWriter writer;
     const std::string problem = writer.Open(directory.string(), [&] {
@@ -708,8 +704,7 @@ constexpr int MostExportReports = 100;
 
 int Export(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.positionals.front());
-    if (!IsDatabaseName(name))
-        return UsageError(io, "NAME must be one to eight letters or digits", ExportUsage);
+    if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
     DatabaseWriter writer;
     OpenDatabase database;
@@ -788,8 +783,7 @@ bool IsDatabaseName(std::string_view name) {
 int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
             bool progress) {
     Io io{out, err, progress};
-    constexpr std::string_view Overview = "kestrova-mkdb build|sample|samples|check|export ...";
-    if (arguments.empty()) return UsageError(io, "no command", Overview);
+    if (arguments.empty()) return UsageError(io, "no command");
     const std::string& first = arguments.front();
     if (first == "--help" || first == "-h" || first == "help") {
         PrintHelp(out);
@@ -800,11 +794,11 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
         return ExitSuccess;
     }
     const Command* command = FindCommand(first);
-    if (!command) return UsageError(io, "unknown command " + ShownText(first), Overview);
+    if (!command) return UsageError(io, "unknown command " + ShownText(first));
     Arguments taken;
     const std::string problem = TakeApart(
         *command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken);
-    if (!problem.empty()) return UsageError(io, problem, command->usage);
+    if (!problem.empty()) return UsageError(io, problem);
     if (taken.help) {
         PrintHelp(out);
         return ExitSuccess;

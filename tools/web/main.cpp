@@ -8,6 +8,7 @@
 #include "page_files.h"
 #include "platform/log_file.h"
 #include "platform/log_text.h"
+#include "platform/options.h"
 #include "web_server.h"
 #include "web_settings.h"
 
@@ -40,8 +41,7 @@ int main(int argc, char** argv) {
     const web::ParsedWebSettings parsed =
         web::ParseWebSettings(arguments, defaults.door, defaults.pageDir);
     if (!parsed.error.empty()) {
-        std::cerr << "kestrova-web: " << parsed.error << "\n"
-                  << "Try kestrova-web --help.\n";
+        std::cerr << platform::options::CommandLineErrorText("kestrova-web", parsed.error);
         return 2;
     }
     web::WebSettings settings = parsed.settings;
