@@ -28,9 +28,10 @@ build-programs: setup-run
 	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target kestrova kestrova-mkdb
 
-# The programs, man pages, manual and service units under PREFIX (and DESTDIR).
-install: build-programs
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+# The programs, man pages, manual and service units under PREFIX (and DESTDIR), from the build
+# `make run` or `make build` made (built first as its owner where something is missing).
+install:
+	@DESTDIR=$(DESTDIR) JOBS=$(JOBS) bash tools/install.sh $(BUILD) $(PREFIX) $(CMAKE_ARGS)
 
 # The Debian package kestrova_VERSION_ARCH.deb, built from a copy of the sources in
 # $(BUILD)/deb/ (dpkg-buildpackage writes next to the source tree).

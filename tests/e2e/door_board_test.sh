@@ -15,7 +15,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/demo"
 "$SAMPLES" samples "$WORK/demo" >/dev/null
 
-exec env PYTHONPATH="$HERE" python3 - "$KESTROVA" "$WORK" <<'PYTHON'
+env PYTHONPATH="$HERE" python3 - "$KESTROVA" "$WORK" <<'PYTHON'
 import os, subprocess, sys, threading
 from board_lib import *
 

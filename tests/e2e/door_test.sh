@@ -15,7 +15,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/demo"
 "$SAMPLES" samples "$WORK/demo" >/dev/null
 
-exec env PYTHONPATH="$HERE" python3 - "$KESTROVA" "$WORK" <<'PYTHON'
+env PYTHONPATH="$HERE" python3 - "$KESTROVA" "$WORK" <<'PYTHON'
 import hashlib, os, select, socket, subprocess, sys, threading, time
 from board_lib import IAC, WILL, WONT, DO, DONT, SB, SE, WAIT_SECONDS, Screen
 

@@ -36,6 +36,8 @@ E2E_DIR=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 E2E_WAIT=${E2E_WAIT:-15}
 FAILURES=0
 
+# tmux's socket (which kill-server leaves behind) goes into the work directory, removed with it.
+export TMUX_TMPDIR=$WORK
 tm() { tmux -u -L "$SOCKET" "$@"; }
 
 cleanup() {
