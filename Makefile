@@ -7,8 +7,19 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Where `make install` puts Kestrova (DESTDIR, when set, is put in front of every path).
 PREFIX     ?= /usr/local
+# Quiet builds: no lines for targets built or up to date, no sub-make's directories (V=1 shows
+# every step).
+V          ?= 0
+ifeq ($(V),0)
+QUIET_ARGS := -DCMAKE_RULE_MESSAGES=OFF
+MAKEFLAGS  += --no-print-directory
+else
+QUIET_ARGS := -DCMAKE_RULE_MESSAGES=ON
+endif
+# Said once, before a tree's first build.
+FIRST_BUILD = @test -f $(1)/CMakeCache.txt || echo "Building Kestrova in $(1)/; the first build takes about a minute."
 
-.PHONY: all setup setup-run setup-web web build-programs install deb bench-load build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
+.PHONY: all setup setup-run setup-web setup-deb web build-programs install deb bench-load build build-sanitize demo run test test-plain test-sanitize test-fuzz bench format clean
 
 all: build
 
@@ -23,10 +34,14 @@ setup-run:
 setup-web:
 	@bash tools/setup.sh web
 
+setup-deb:
+	@bash tools/setup.sh deb
+
 # The two programs only, for running them.
 build-programs: setup-run
-	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target kestrova kestrova-mkdb
+	$(call FIRST_BUILD,$(BUILD))
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(QUIET_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrova kestrova-mkdb
 
 # The programs, man pages, manual and service units under PREFIX (and DESTDIR), from the build
 # `make run` or `make build` made (built first as its owner where something is missing).
@@ -35,26 +50,28 @@ install:
 
 # The Debian package kestrova_VERSION_ARCH.deb, built from a copy of the sources in
 # $(BUILD)/deb/ (dpkg-buildpackage writes next to the source tree).
-deb: setup
+deb: setup-deb
 	bash tools/make_deb.sh $(BUILD)/deb
 
 build: setup
-	cmake -S . -B $(BUILD) $(CMAKE_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call FIRST_BUILD,$(BUILD))
+	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(QUIET_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 
 build-sanitize: setup
-	cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCHMARKS=OFF >/dev/null
-	cmake --build $(BUILD_SAN) -j $(JOBS)
+	$(call FIRST_BUILD,$(BUILD_SAN))
+	@cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCHMARKS=OFF $(QUIET_ARGS) >/dev/null
+	@cmake --build $(BUILD_SAN) -j $(JOBS)
 
 # The three sample databases, made by the database builder (the same files on every machine).
 demo: build-programs
 	@mkdir -p $(BUILD)/demo
-	$(BUILD)/kestrova-mkdb sample --name PORTLAND --homes 200 --out $(BUILD)/demo --force
-	$(BUILD)/kestrova-mkdb sample --name METRO --homes 2000 --out $(BUILD)/demo --force
-	$(BUILD)/kestrova-mkdb sample --name OREGON --homes 20000 --out $(BUILD)/demo --force
+	@$(BUILD)/kestrova-mkdb sample --name PORTLAND --homes 200 --out $(BUILD)/demo --force >/dev/null
+	@$(BUILD)/kestrova-mkdb sample --name METRO --homes 2000 --out $(BUILD)/demo --force >/dev/null
+	@$(BUILD)/kestrova-mkdb sample --name OREGON --homes 20000 --out $(BUILD)/demo --force >/dev/null
 
 run: demo
-	cd $(BUILD)/demo && ../kestrova
+	@cd $(BUILD)/demo && ../kestrova
 
 # The sample databases on a web page, at http://127.0.0.1:8080/ (or WEB_LISTEN), until ENTER or
 # Ctrl-C: kestrova-web from the build tree, with the build's door and page.

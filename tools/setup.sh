@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what this machine lacks for one purpose: `run` (build and run
-# the two programs), `web` (and the web page, make web) or `test` (everything the tests,
-# fuzzers and benchmarks use as well).
+# the two programs), `web` (and the web page, make web), `deb` (build the Debian package) or
+# `test` (everything the tests, fuzzers and benchmarks use as well).
 # Does nothing when everything is there already.
 set -euo pipefail
 
@@ -11,6 +11,14 @@ purpose="${1:-test}"
 RUN_PACKAGES=(cmake g++ make)
 # Serving the web page from the build tree (make web).
 WEB_PACKAGES=(libboost-dev nodejs fonts-dejavu-core)
+# The Debian package's build (make deb): its Build-Depends and the packaging tools.
+DEB_PACKAGES=(
+  build-essential debhelper   # dpkg-buildpackage and dh
+  pkg-config                  # ... which asks systemd where its units go
+  fakeroot lintian            # building the package as a user; checking it
+  libboost-dev                # kestrova-web's HTTP and WebSocket side (Boost.Beast, Boost.Asio)
+  fonts-dejavu-core           # the font kestrova-web's page serves
+)
 # Everything else the tests need, one package a line with what it is for.
 TEST_PACKAGES=(
   tmux python3                # end-to-end tests drive the programs in tmux
@@ -19,16 +27,10 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev   # unit and screen tests
   libbenchmark-dev            # benchmarks
   libsqlite3-dev              # the benchmarks' SQL comparison only
-  libboost-dev                # kestrova-web's HTTP and WebSocket side (Boost.Beast, Boost.Asio)
   nodejs chromium             # kestrova-web's page in a real browser, its tests and load script
-  fonts-dejavu-core           # the font kestrova-web's page serves
-  build-essential debhelper   # the Debian package (make deb) and its install test
-  pkg-config                  # ... which asks systemd where its units go
-  fakeroot lintian            # building the package as a user; checking it
   man-db adduser              # the installed package's man pages; its postinst's adduser
   iproute2                    # ss shows the keep-alive timer of a caller's socket
   telnet                      # the socket-activated telnet service, called by Debian's client
-  x11-utils xfonts-encodings  # luit -encoding CP437 (its code page tables): a CP437 telnet caller
   systemd                     # systemd-socket-activate and systemd-analyze for the units
   systemd-container debootstrap  # a real systemd: the package in a Debian root, the telnet unit
   curl                        # the installed web service, called in the container
@@ -36,13 +38,14 @@ TEST_PACKAGES=(
   openssh-client              # ... and logs in with ssh -tt
 )
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
-if [ "$purpose" != run ] && ! command -v npm >/dev/null 2>&1; then TEST_PACKAGES+=(npm) WEB_PACKAGES+=(npm); fi
+if [ "$purpose" != run ] && ! command -v npm >/dev/null 2>&1; then DEB_PACKAGES+=(npm) WEB_PACKAGES+=(npm); fi
 
 case "$purpose" in
 run) wanted=("${RUN_PACKAGES[@]}") target=setup-run ;;
 web) wanted=("${RUN_PACKAGES[@]}" "${WEB_PACKAGES[@]}") target=setup-web ;;
-test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") target=setup ;;
-*) echo "usage: tools/setup.sh run|web|test" >&2; exit 2 ;;
+deb) wanted=("${RUN_PACKAGES[@]}" "${DEB_PACKAGES[@]}") target=setup-deb ;;
+test) wanted=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${DEB_PACKAGES[@]}") target=setup ;;
+*) echo "usage: tools/setup.sh run|web|deb|test" >&2; exit 2 ;;
 esac
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install ok installed$'; }
@@ -55,12 +58,6 @@ if [ ${#need[@]} -eq 0 ]; then exit 0; fi
 # nothing (the non-interactive setting goes through sudo by env, which sudo always lets by).
 APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 line="apt-get update && apt-get install -y ${need[*]}"
-echo "Installing from Debian's packages: ${need[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  "${APT[@]}" update -qq
-  "${APT[@]}" install -y -qq "${need[@]}"
-  exit 0
-fi
 
 cannot_install() {
   cat >&2 <<MESSAGE
@@ -76,7 +73,21 @@ MESSAGE
   exit 1
 }
 
-command -v sudo >/dev/null 2>&1 || cannot_install "sudo is not installed"
-sudo -n true 2>/dev/null || sudo -v || cannot_install "sudo refused"
-sudo "${APT[@]}" update -qq || cannot_install "apt-get update failed"
-sudo "${APT[@]}" install -y -qq "${need[@]}" || cannot_install "apt-get install failed"
+# apt-get and dpkg work quietly: their lines are shown only when they fail.
+quietly() {
+  local output
+  output=$("$@" 2>&1) || { printf '%s\n' "$output" >&2; return 1; }
+}
+
+echo "This machine lacks these Debian packages: ${need[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || cannot_install "sudo is not installed"
+  sudo -n true 2>/dev/null || sudo -v || cannot_install "sudo refused"
+  as_root=(sudo)
+fi
+echo "Installing them from Debian's packages (a few minutes the first time) ..."
+quietly "${as_root[@]}" "${APT[@]}" update -qq || cannot_install "apt-get update failed"
+quietly "${as_root[@]}" "${APT[@]}" install -y -qq "${need[@]}" ||
+  cannot_install "apt-get install failed"
+echo "Installed: ${need[*]}"

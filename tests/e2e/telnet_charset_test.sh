@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A whole caller's session through Debian's telnet client, with the character set left to the
-# detection: once in a UTF-8 terminal (tmux) and once under `luit -encoding CP437`, which shows
-# the bytes it gets as code page 437. In both, every screen is drawn right (box lines, arrows,
+# detection: once in a UTF-8 terminal (tmux) and once under Debian's `luit -encoding CP437`, which
+# shows the bytes it gets as code page 437. In both, every screen is drawn right (box lines, arrows,
 # the rows where they belong), and junk written into the client's terminal mid-call is gone at
 # the next cleared screen. Kestrova serves the call with --telnet, one process per connection on
 # a loopback port (systemd-socket-activate in inetd mode). Last, a UTF-8 terminal over a link
@@ -88,15 +88,23 @@ call() {
 }
 
 call "UTF-8 terminal" telnet 127.0.0.1 "$PORT"
-# luit needs the code page's table (xfonts-encodings) and a luit that reads it: Debian 12's
-# (in x11-utils) knows no CP437 locale and shows the bytes as Latin-1, so where it cannot show
-# a box line the same terminal is made by a small stand-in that does what luit would.
-if [ "$(LC_ALL=C.UTF-8 timeout 5 script -qc "luit -encoding CP437 printf '\\332'" /dev/null 2>/dev/null | head -c 3)" = "┌" ]; then
-  call "code page 437 terminal (luit)" luit -encoding CP437 telnet 127.0.0.1 "$PORT"
-else
-  echo "luit here cannot show code page 437; its stand-in takes its place"
+# The code page 437 terminal: Debian 12's own luit (2.0, package luit; x11-utils' luit 1.1 has no
+# code page 437). The package conflicts with x11-utils, so it is taken from Debian's archive
+# into a directory of its own, in the build tree (KESTROVA_LUIT_DIR) once, else in $WORK.
+LUIT_DIR=${KESTROVA_LUIT_DIR:-$WORK/luit}
+if [ ! -x "$LUIT_DIR/usr/bin/luit" ]; then
+  mkdir -p "$WORK/luit-package" "$(dirname "$LUIT_DIR")"
+  if (cd "$WORK/luit-package" && apt-get download luit) >"$WORK/luit-download.log" 2>&1 &&
+    dpkg -x "$WORK"/luit-package/luit_*.deb "$WORK/luit-root"; then
+    mv -T "$WORK/luit-root" "$LUIT_DIR" 2>/dev/null || true # a test beside this one may have won
+  else
+    fail "cannot take luit from Debian's packages: $(tail -n 3 "$WORK/luit-download.log")"
+  fi
 fi
-call "code page 437 terminal" python3 "$(readlink -f "$(dirname "$0")")/cp437_terminal.py" telnet 127.0.0.1 "$PORT"
+LUIT=$LUIT_DIR/usr/bin/luit
+shown=$(LC_ALL=C.UTF-8 timeout 5 script -qc "$LUIT -encoding CP437 -- printf '\\334\\337\\263\\332'" /dev/null 2>&1 || true)
+if [ "$shown" = "▄▀│┌" ]; then pass "luit shows code page 437"; else fail "luit shows [$shown] for ▄▀│┌"; fi
+call "code page 437 terminal (luit)" "$LUIT" -encoding CP437 -- telnet 127.0.0.1 "$PORT"
 
 # A link with an 800 ms round trip (400 ms each way), longer than the question's usual 500 ms:
 # the telnet negotiation shows the round trip, the question waits for three of them, and the

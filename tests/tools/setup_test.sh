@@ -29,13 +29,13 @@ make_bin() {
   echo "$bin"
 }
 
-# run_setup SUDO-KIND PURPOSE: the script's standard error (standard output is dropped) and
-# its exit status on the last line.
+# run_setup SUDO-KIND PURPOSE: the script's standard error and its exit status on the last line
+# (its standard output is left in $WORK/out).
 run_setup() {
   local bin status=0
   bin=$(make_bin "$1")
   rm -f "$WORK/log"
-  PATH=$bin /bin/bash "$SETUP" "$2" 2>"$WORK/err" >/dev/null || status=$?
+  PATH=$bin /bin/bash "$SETUP" "$2" 2>"$WORK/err" >"$WORK/out" || status=$?
   cat "$WORK/err"
   echo "status $status"
 }
@@ -49,6 +49,9 @@ Install them as root, then run make again:
 
 (or, from the top of this repository: su -c 'make setup-run')
 status 1" "$(run_setup none run)"
+
+expect "no sudo: what is missing first, no word of installing" \
+  "This machine lacks these Debian packages: cmake g++ make" "$(cat "$WORK/out")"
 
 got=$(run_setup refusing run)
 expect "sudo refusing: the same help" "user is not in the sudoers file.
@@ -72,7 +75,14 @@ expect "test purpose: run's packages first, then the tests' (tmux first)" "cmake
 expect "test purpose: make setup" "(or, from the top of this repository: su -c 'make setup')" \
   "$(sed -n 8p <<<"$got")"
 
+expect "deb purpose: the packaging tools and the package's build needs, no browser" \
+  "    cmake g++ make build-essential debhelper pkg-config fakeroot lintian libboost-dev fonts-dejavu-core npm" \
+  "$(run_setup none deb | sed -n 3p)"
+
 expect "working sudo: installs without questions" "status 0" "$(run_setup working run)"
+expect "working sudo: what is missing, then what it does" "This machine lacks these Debian packages: cmake g++ make
+Installing them from Debian's packages (a few minutes the first time) ...
+Installed: cmake g++ make" "$(cat "$WORK/out")"
 expect "what went through sudo" "sudo -n true
 sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
 apt-get -o DPkg::Lock::Timeout=600 update -qq (DEBIAN_FRONTEND=noninteractive)
