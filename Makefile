@@ -10,11 +10,15 @@ PREFIX     ?= /usr/local
 # Quiet builds: no lines for targets built or up to date, no sub-make's directories (V=1 shows
 # every step).
 V          ?= 0
+SHELL      := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 ifeq ($(V),0)
 QUIET_ARGS := -DCMAKE_RULE_MESSAGES=OFF
+QUIET_OUTPUT := | { grep -v '^\[ *[0-9]*%\] Built target' || true; }
 MAKEFLAGS  += --no-print-directory
 else
 QUIET_ARGS := -DCMAKE_RULE_MESSAGES=ON
+QUIET_OUTPUT :=
 endif
 # Said once, before a tree's first build.
 FIRST_BUILD = @test -f $(1)/CMakeCache.txt || echo "Building Kestrova in $(1)/; the first build takes about a minute."
@@ -41,7 +45,7 @@ setup-deb:
 build-programs: setup-run
 	$(call FIRST_BUILD,$(BUILD))
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(QUIET_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target kestrova kestrova-mkdb
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrova kestrova-mkdb $(QUIET_OUTPUT)
 
 # The programs, man pages, manual and service units under PREFIX (and DESTDIR), from the build
 # `make run` or `make build` made (built first as its owner where something is missing).
@@ -56,12 +60,12 @@ deb: setup-deb
 build: setup
 	$(call FIRST_BUILD,$(BUILD))
 	@cmake -S . -B $(BUILD) $(CMAKE_ARGS) $(QUIET_ARGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(QUIET_OUTPUT)
 
 build-sanitize: setup
 	$(call FIRST_BUILD,$(BUILD_SAN))
 	@cmake -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON -DKESTROVA_BENCHMARKS=OFF $(QUIET_ARGS) >/dev/null
-	@cmake --build $(BUILD_SAN) -j $(JOBS)
+	@cmake --build $(BUILD_SAN) -j $(JOBS) $(QUIET_OUTPUT)
 
 # The three sample databases, made by the database builder (the same files on every machine).
 demo: build-programs

@@ -32,7 +32,10 @@ fi
 
 deb=$(ls "$out"/kestrova_*.deb)
 if command -v lintian >/dev/null 2>&1; then
-  lintian --info "$deb" >"$out/lintian.txt" 2>&1 || true
+  # lintian leaves its ELF caches (mldbm-elf-*) in TMPDIR: one of its own, removed after it.
+  lintian_tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-lintian.XXXXXX")
+  TMPDIR=$lintian_tmp lintian --info "$deb" >"$out/lintian.txt" 2>&1 || true
+  rm -rf "$lintian_tmp"
   cat "$out/lintian.txt"
 fi
 echo "$deb"

@@ -29,7 +29,9 @@ pass "package built: $(basename "$DEB")"
 project_version=$(sed -n 's/^project(kestrova VERSION \([0-9.]*\) .*/\1/p' "$TOP/CMakeLists.txt")
 expect "package version is the project's" "$project_version" "$(dpkg-deb -f "$DEB" Version)"
 
-errors=$(lintian "$DEB" 2>/dev/null | grep '^E:' || true)
+# lintian leaves its ELF caches in TMPDIR: here in the work directory, removed with it.
+mkdir -p "$WORK/lintian-tmp"
+errors=$(TMPDIR=$WORK/lintian-tmp lintian "$DEB" 2>/dev/null | grep '^E:' || true)
 expect "lintian reports no errors" "" "$errors"
 
 expect "files in the package" "./etc/kestrova/refresh.conf
