@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` of this build under a DESTDIR (what `make install` runs): every file where
-# it belongs, the version written into both man pages, the units pointing at the installed
-# program.
+# it belongs, the version written into both man pages, the help and man pages naming the
+# installed manual, the units pointing at the installed program.
 set -euo pipefail
 
 BUILD=$(readlink -f "$1")
@@ -52,6 +52,12 @@ expect "version of the man pages" '.TH KESTROVA 1 "2026" "Kestrova 2.11" "User C
   "$(grep -h '^\.TH' "$STAGE/share/man/man1/kestrova.1" "$STAGE/share/man/man1/kestrova-mkdb.1")"
 expect "the man pages render without warnings" "" \
   "$(for page in kestrova kestrova-mkdb; do MANWIDTH=80 man --warnings -l "$STAGE/share/man/man1/$page.1" 2>&1 >/dev/null; done)"
+expect "the help names the installed manual" \
+  "describes every screen and its keys: $PREFIX/share/doc/kestrova/MANUAL.md" \
+  "$("$STAGE/bin/kestrova" --help | tail -n 1)"
+expect "the man pages name the installed manual" ".IR $PREFIX/share/doc/kestrova/MANUAL.md ,
+.IR $PREFIX/share/doc/kestrova/MANUAL.md ," \
+  "$(grep -h 'MANUAL' "$STAGE/share/man/man1/kestrova.1" "$STAGE/share/man/man1/kestrova-mkdb.1")"
 expect "the service runs the installed program" \
   "ExecStart=$PREFIX/bin/kestrova --telnet --dir /var/lib/kestrova --log - --idle-minutes 10" \
   "$(grep '^ExecStart=' "$STAGE/lib/systemd/system/kestrova-telnet@.service")"
