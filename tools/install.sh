@@ -38,7 +38,8 @@ known_targets=$("${as_owner[@]}" cmake --build "$build" --target help)
 if grep -qx '\.\.\. kestrova-web' <<<"$known_targets"; then
   targets+=(kestrova-web)
 fi
-"${as_owner[@]}" cmake --build "$build" -j "${JOBS:-2}" --target "${targets[@]}"
+"${as_owner[@]}" cmake --build "$build" -j "${JOBS:-2}" --target "${targets[@]}" |
+  { grep -v '^\[ *[0-9]*%\] Built target' || true; }
 
 # cmake --install writes its list of installed files into the tree: the owner's file as well.
 "${as_owner[@]}" rm -f "$build/install_manifest.txt"

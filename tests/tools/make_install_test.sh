@@ -15,6 +15,8 @@ fi
 set -- /dev/null /dev/null
 source "$TOP/tests/e2e/lib.sh"
 
+# The makes below are the copy's own, not a sub-make of the one that runs the tests.
+unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES
 USER_NAME="kestrova-t$$"
 BUILD_ARGS=(JOBS=4 "CMAKE_ARGS=-DCMAKE_BUILD_TYPE=Release -DKESTROVA_WEB=OFF -DKESTROVA_BENCHMARKS=OFF")
 remove_user() { userdel --force "$USER_NAME" 2>/dev/null || true; }
