@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The suite's own temporary directory (every test's TMPDIR): `prepare DIR` empties it before a
-# run, `check DIR` afterwards fails naming whatever a test left in it.
+# run, `check DIR` afterwards fails naming whatever a test left in it, or removes it when empty.
 set -euo pipefail
 
 what=$1 dir=$2
@@ -17,6 +17,7 @@ check)
     sed 's/^/    /' <<<"$left"
     exit 1
   fi
+  rmdir "$dir"
   echo "ok: the tests left nothing in their temporary directory"
   ;;
 *)
