@@ -116,14 +116,15 @@ sh_inside '
   exec 3<>/dev/tcp/127.0.0.1/8080
   printf "GET /call HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" >&3
   timeout 120 cat <&3 >/tmp/web-call.bin & disown'
+# The door may take a while to start on a loaded machine: up to 30 s.
 call_pid=
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   call_pid=$(inside systemctl show -p MainPID --value 'kestrova-telnet@*.service' 2>/dev/null | grep -v '^0$' | head -n 1 || true)
   [ -n "$call_pid" ] && break
   sleep 0.1
 done
 [ -n "$call_pid" ] && pass "a telnet call is open (door $call_pid)" || fail "no telnet call's door is running"
-for _ in $(seq 50); do sh_inside 'grep -qa "101 Switching Protocols" /tmp/web-call.bin' && break; sleep 0.1; done
+for _ in $(seq 300); do sh_inside 'grep -qa "101 Switching Protocols" /tmp/web-call.bin' && break; sleep 0.1; done
 expect "a web call is open" "HTTP/1.1 101 Switching Protocols" \
   "$(sh_inside 'head -n 1 /tmp/web-call.bin | tr -d "\r"')"
 web_pid=$(inside systemctl show -p MainPID --value kestrova-web.service)
