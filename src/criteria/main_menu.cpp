@@ -14,22 +14,20 @@
 namespace criteria {
 namespace {
 
+// The typo message over the main screen and its editors takes rows 20 and 21.
+constexpr int TypoRow = 20;
+
 void UnmarkCurrent(bool blanksInTitle) {
     const MainMenuItem& item = MainMenuItems[CurrentMainItem];
-    screen::NormalText();
-    screen::WriteAt(item.row, item.column, item.label);
-    if (blanksInTitle) screen::TitleText();
-    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "  ");
-    screen::NormalText();
+    screen::WriteAt(item.row, item.column, item.label, screen::Role::Normal);
+    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "  ",
+                    blanksInTitle ? screen::Role::Title : screen::Role::Normal);
 }
 
 void MarkCurrent() {
     const MainMenuItem& item = MainMenuItems[CurrentMainItem];
-    screen::SelectBar();
-    screen::WriteAt(item.row, item.column, item.label);
-    screen::TitleText();
-    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "->");
-    screen::NormalText();
+    screen::WriteAt(item.row, item.column, item.label, screen::Role::Select);
+    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "->", screen::Role::Title);
 }
 
 // The editors started by items 5 to 14 (direct keys "1" to "9" and "H").
@@ -116,9 +114,8 @@ void RunCurrentCommand(bool& done) {
             break;
     }
     MainMenuPrompt();
-    screen::TitleText();
-    screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "->");
-    screen::NormalText();
+    screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "->",
+                    screen::Role::Title);
 }
 
 }  // namespace
@@ -222,49 +219,24 @@ void RestoreMenuBox() {
     using namespace screen;
     for (int row = 1; row <= 15; ++row) WriteAt(row, MenuBoxColumn, MenuBoxLines[row]);
     const MainMenuItem& item = MainMenuItems[CurrentMainItem];
-    SelectBar();
-    WriteAt(item.row, item.column, item.label);
-    NormalText();
-    HideCursorAt(23, 1);
+    WriteAt(item.row, item.column, item.label, Role::Select);
+    HideCursorAt(PromptRow, 1);
 }
 
 void MainMenuPrompt() {
     using namespace screen;
-    SubduedText();
     if (ActiveCommandSet == CommandSet::LetterSet) {
-        WriteAt(23, 1,
-                "Press <U>p or <D>own to select command, ENTER to use or <B>ack to database menu");
-        TitleText();
-        WriteAt(23, 8, "U");
-        WriteAt(23, 16, "D");
-        WriteAt(23, 41, "ENTER");
-        WriteAt(23, 58, "B");
-        NormalText();
-        HideCursorAt(23, 1);
+        WritePrompt(PromptRow, 1,
+                    "Press <U>p or <D>own to select command, {ENTER} to use or <B>ack to database "
+                    "menu");
+        HideCursorAt(PromptRow, 1);
     } else {
-        WriteAt(23, 1,
-                "      Press \x18 \x19 to select command, ENTER to use, or ESC for database menu"
-                "      ");
-        TitleText();
-        WriteAt(23, 13, "\x18");
-        WriteAt(23, 15, "\x19");
-        WriteAt(23, 36, "ENTER");
-        WriteAt(23, 53, "ESC");
-        NormalText();
+        WritePrompt(PromptRow, 1,
+                    "      Press {\x18} {\x19} to select command, {ENTER} to use, or {ESC} for "
+                    "database menu      ");
     }
 }
 
-void ShowMenuTypo() {
-    using namespace screen;
-    TitleText();
-    WriteAt(20, 12, "Hmmmm, was that a typo? I didn't recognize that command.");
-    PromptBar();
-    WriteAt(21, 27, "Press any key to continue");
-    NormalText();
-    HideCursorAt(23, 44);
-    WaitAnyKey();
-    WriteBlanks(20, 12, 56);
-    WriteBlanks(21, 27, 25);
-}
+void ShowMenuTypo() { screen::ShowTypoMessage(TypoRow); }
 
 }  // namespace criteria

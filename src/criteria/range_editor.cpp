@@ -138,29 +138,20 @@ std::array<std::string, 13> BoxLines(const RangeEditorTable& table) {
     return lines;
 }
 
-void WriteField(const RangeEditorTable& table, int slot, int column) {
-    screen::WriteAt(table.panelRow, column, RightIn(Criteria.ShownValues[slot], table.fieldWidth));
+void WriteField(const RangeEditorTable& table, int slot, int column, screen::Role role) {
+    screen::WriteAt(table.panelRow, column, RightIn(Criteria.ShownValues[slot], table.fieldWidth),
+                    role);
 }
 
 // The two bounds on the status panel, the one being set highlighted, and the active mark.
 void ShowRange(const EditorState& state) {
     using namespace screen;
     const RangeEditorTable& table = state.table;
-    const int idleRow = state.settingMaximum ? ItemRow(SetMinimum) : ItemRow(SetMaximum);
-    WriteAt(idleRow, BoundMarkColumn, "---");
-    SelectBar();
-    WriteAt(ItemRow(state.settingMaximum ? SetMaximum : SetMinimum), BoundMarkColumn, "YES");
-    NormalText();
-    if (state.settingMaximum) {
-        WriteField(table, table.lowSlot, table.lowColumn);
-        SelectBar();
-        WriteField(table, table.highSlot, table.highColumn);
-    } else {
-        WriteField(table, table.highSlot, table.highColumn);
-        SelectBar();
-        WriteField(table, table.lowSlot, table.lowColumn);
-    }
-    NormalText();
+    const bool maximum = state.settingMaximum;
+    WriteAt(ItemRow(maximum ? SetMinimum : SetMaximum), BoundMarkColumn, "---");
+    WriteAt(ItemRow(maximum ? SetMaximum : SetMinimum), BoundMarkColumn, "YES", Role::Select);
+    WriteField(table, table.lowSlot, table.lowColumn, maximum ? Role::Normal : Role::Select);
+    WriteField(table, table.highSlot, table.highColumn, maximum ? Role::Select : Role::Normal);
     const int slot = state.settingMaximum ? table.highSlot : table.lowSlot;
     WriteActiveMark(table.panelRow, Criteria.ActiveFlags[slot] == "Y");
 }
@@ -214,15 +205,13 @@ bool Lower(const EditorState& state, std::int32_t step) {
 
 void WriteItem(const EditorState& state, bool highlighted) {
     using namespace screen;
-    if (highlighted) SelectBar();
-    WriteAt(ItemRow(state.item), ItemColumn, state.table.items[state.item - 1]);
-    if (highlighted) TitleText();
-    WriteAt(ItemRow(state.item), ItemMarkerColumn, highlighted ? "->" : "  ");
-    NormalText();
+    WriteAt(ItemRow(state.item), ItemColumn, state.table.items[state.item - 1],
+            highlighted ? Role::Select : Role::Normal);
+    WriteAt(ItemRow(state.item), ItemMarkerColumn, highlighted ? "->" : "  ",
+            highlighted ? Role::Title : Role::Normal);
 }
 
 void MoveTo(EditorState& state, int item) {
-    screen::NormalText();
     WriteItem(state, false);
     state.item = item;
     WriteItem(state, true);
@@ -233,10 +222,10 @@ void Leave(EditorState& state) {
     const RangeEditorTable& table = state.table;
     state.done = true;
     NormalText();
-    WriteBlanks(23, 1, 79);
+    WriteBlanks(PromptRow, 1, 79);
     WriteAt(ItemRow(state.item), ItemMarkerColumn, "  ");
-    WriteField(table, table.lowSlot, table.lowColumn);
-    WriteField(table, table.highSlot, table.highColumn);
+    WriteField(table, table.lowSlot, table.lowColumn, Role::Normal);
+    WriteField(table, table.highSlot, table.highColumn, Role::Normal);
     RestoreMenuBox();
 }
 
@@ -294,9 +283,8 @@ void DrawEditor(const RangeEditorTable& table) {
     const std::array<std::string, 13> lines = BoxLines(table);
     for (int row = 1; row <= 12; ++row) WriteAt(row, MenuBoxColumn, lines[row]);
     for (int row = 13; row <= 15; ++row) WriteBlanks(row, MenuBoxColumn, MenuBoxWidth);
-    SelectBar();
-    WriteAt(ItemRow(SetMinimum), BoundMarkColumn, "YES");
-    WriteAt(ItemRow(SetMinimum), ItemColumn, table.items[0]);
+    WriteAt(ItemRow(SetMinimum), BoundMarkColumn, "YES", Role::Select);
+    WriteAt(ItemRow(SetMinimum), ItemColumn, table.items[0], Role::Select);
     EditorPrompt();
 }
 
@@ -308,9 +296,7 @@ void RunRangeEditor(const RangeEditorTable& table) {
     Criteria.ShownValues[table.highSlot] = std::to_string(range.max);
     ShowRange(state);
     DrawEditor(table);
-    TitleText();
-    WriteAt(ItemRow(1), ItemMarkerColumn, "->");
-    NormalText();
+    WriteAt(ItemRow(1), ItemMarkerColumn, "->", Role::Title);
     while (!state.done) {
         HideCursorAt(23, 1);
         WaitForKey();
@@ -326,26 +312,15 @@ void RunSquareFeetEditor() { RunRangeEditor(SquareFeetEditor); }
 
 void EditorPrompt() {
     using namespace screen;
-    SubduedText();
     if (ActiveCommandSet == CommandSet::LetterSet) {
-        WriteAt(23, 1,
-                "       <U>p or <D>own to select then press ENTER or <B>ack to main menu        ");
-        TitleText();
-        WriteAt(23, 9, "U");
-        WriteAt(23, 17, "D");
-        WriteAt(23, 44, "ENTER");
-        WriteAt(23, 54, "B");
+        WritePrompt(PromptRow, 1,
+                    "       <U>p or <D>own to select then press {ENTER} or <B>ack to main menu     "
+                    "   ");
     } else {
-        WriteAt(23, 1,
-                "      Press \x18 or \x19 to select then press ENTER or press ESC for main menu"
-                "       ");
-        TitleText();
-        WriteAt(23, 13, "\x18");
-        WriteAt(23, 18, "\x19");
-        WriteAt(23, 41, "ENTER");
-        WriteAt(23, 56, "ESC");
+        WritePrompt(PromptRow, 1,
+                    "      Press {\x18} or {\x19} to select then press {ENTER} or press {ESC} for "
+                    "main menu       ");
     }
-    NormalText();
 }
 
 }  // namespace criteria

@@ -15,7 +15,7 @@ namespace criteria {
 namespace {
 
 constexpr int PanelColumn = 24;
-constexpr int PromptRow = 23;
+using screen::PromptRow;
 // The main menu's prompt line is blanked whole when the editor starts: in the letter wording it
 // runs to column 79, past the end of the help block at column 46.
 constexpr int MainPromptWidth = 79;
@@ -28,14 +28,14 @@ std::string_view LabelOf(const SelectorLayout& layout, int entry) {
 
 bool HasDescriptionLine(const SelectorLayout& layout) { return layout.descriptionRow != 0; }
 
-void WriteAtEntry(const SelectorLayout& layout, int entry) {
+void WriteAtEntry(const SelectorLayout& layout, int entry, screen::Role role) {
     screen::WriteAt(LineOf(layout, entry).row, layout.table->Entry(entry).column,
-                    LabelOf(layout, entry));
+                    LabelOf(layout, entry), role);
 }
 
-void WritePanelValue(const SelectorLayout& layout, int entry) {
+void WritePanelValue(const SelectorLayout& layout, int entry, screen::Role role) {
     screen::WriteAt(layout.panelRow, PanelColumn,
-                    InPanelForm(LabelOf(layout, entry), layout.panelForm));
+                    InPanelForm(LabelOf(layout, entry), layout.panelForm), role);
 }
 
 // The description line: the label right-aligned in its field, then from the column after the
@@ -51,20 +51,15 @@ std::string DescriptionTail(const SelectorLayout& layout, int entry) {
 void ShowChoice(const SelectorLayout& layout, int entry) {
     using namespace screen;
     if (HasDescriptionLine(layout)) {
-        SelectBar();
-        WriteAt(layout.descriptionRow, 1, DescriptionField(layout, entry));
-        NormalText();
+        WriteAt(layout.descriptionRow, 1, DescriptionField(layout, entry), Role::Select);
         WriteAt(layout.descriptionRow, layout.descriptionWidth + 1, DescriptionTail(layout, entry));
     }
-    SelectBar();
-    WriteAtEntry(layout, entry);
-    WritePanelValue(layout, entry);
-    NormalText();
+    WriteAtEntry(layout, entry, Role::Select);
+    WritePanelValue(layout, entry, Role::Select);
 }
 
 void LeaveChoice(const SelectorLayout& layout, int entry) {
-    screen::NormalText();
-    WriteAtEntry(layout, entry);
+    WriteAtEntry(layout, entry, screen::Role::Normal);
     if (HasDescriptionLine(layout)) {
         screen::WriteBlanks(layout.descriptionRow, 1,
                             layout.descriptionWidth + Length(DescriptionTail(layout, entry)));
@@ -87,34 +82,17 @@ void MoveTo(const SelectorLayout& layout, int& entry, int next) {
 
 void SelectorPrompt() {
     using namespace screen;
-    SubduedText();
     if (ActiveCommandSet == CommandSet::LetterSet) {
-        WriteAt(PromptRow, 1, "Press <L>eft <R>ight <C> ENTER or <B>ack");
-        TitleText();
-        WriteAt(PromptRow, 8, "L");
-        WriteAt(PromptRow, 15, "R");
-        WriteAt(PromptRow, 23, "C");
-        WriteAt(PromptRow, 26, "ENTER");
-        WriteAt(PromptRow, 36, "B");
+        WritePrompt(PromptRow, 1, "Press <L>eft <R>ight <C> {ENTER} or <B>ack");
     } else {
-        WriteAt(PromptRow, 1, "Press <---  ---> <C>lear ENTER or ESC   ");
-        TitleText();
-        WriteAt(PromptRow, 7, "<---");
-        WriteAt(PromptRow, 13, "--->");
-        WriteAt(PromptRow, 19, "C");
-        WriteAt(PromptRow, 26, "ENTER");
-        WriteAt(PromptRow, 35, "ESC");
+        WritePrompt(PromptRow, 1, "Press {<---}  {--->} <C>lear {ENTER} or {ESC}   ");
     }
-    NormalText();
 }
 
 void ShowInvalidCommand() {
     using namespace screen;
-    SelectBar();
-    WriteAt(20, 1, "Sorry, you did not type a valid Command");
-    PromptBar();
-    WriteAt(21, 8, "Press any key to continue");
-    NormalText();
+    WriteAt(20, 1, "Sorry, you did not type a valid Command", Role::Select);
+    WriteAt(21, 8, "Press any key to continue", Role::Prompt);
     HideCursorAt(PromptRow, 44);
     WaitAnyKey();
     WriteBlanks(20, 1, 39);
@@ -135,8 +113,7 @@ void Start(const SelectorLayout& layout, int entry) {
 
 void Finish(const SelectorLayout& layout, int entry) {
     using namespace screen;
-    NormalText();
-    WritePanelValue(layout, entry);
+    WritePanelValue(layout, entry, Role::Normal);
     for (int line = 0; line < LineCount(layout); ++line) {
         WriteBlanks(LineAt(layout, line).row, 1, Length(LineAt(layout, line).text));
     }

@@ -21,11 +21,32 @@ constexpr char Corner[] = {'\xDA', '\xBF', '\xC0',
                            '\xD9'};  // top-left, top-right, bottom-left, bottom-right
 constexpr char Horizontal = '\xC4';
 constexpr char Vertical = '\xB3';
-constexpr char ArrowUp = '\x18';
-constexpr char ArrowDown = '\x19';
 
-int ModeIndex() { return screen::IsOnline() ? 1 : 2; }
-int SetIndex() { return screen::ActiveCommandSet == screen::CommandSet::LetterSet ? 1 : 2; }
+constexpr int MenuPromptRow = 20;
+// The typo message and the notice of a database that cannot be opened, over the command-set hint.
+constexpr int NoticeRow = 21;
+constexpr int ToggleHintRow = 22;
+constexpr int ToggleHintColumn = 20;
+constexpr std::string_view ToggleHint = "(Press {T} to toggle between command sets)";
+constexpr int RequesterRow = 23;
+
+// The prompt lines of row 20, by where the program runs and the command set.
+struct MenuPrompts {
+    std::string_view letters;
+    std::string_view arrows;
+};
+constexpr MenuPrompts OnlinePrompts{
+    "  Press <U>p <D>own to select database, {ENTER} to use, or Go <B>ack to the BBS",
+    "   Press {\x18} {\x19} to select a database, {ENTER} to use, or {ESC} to return to the BBS  "};
+constexpr MenuPrompts OfflinePrompts{
+    "  Press <U>p <D>own to select database, {ENTER} to use, or Go <B>ack to the DOS",
+    "   Press {\x18} {\x19} to select a database, {ENTER} to use, or {ESC} to return to the DOS  "};
+
+std::string_view MenuPrompt() {
+    const MenuPrompts& prompts = screen::IsOnline() ? OnlinePrompts : OfflinePrompts;
+    return screen::ActiveCommandSet == screen::CommandSet::LetterSet ? prompts.letters
+                                                                     : prompts.arrows;
+}
 
 std::string Boxed(std::string_view inside) {
     std::string line(1, Vertical);
@@ -68,10 +89,9 @@ void BuildBoxLines() {
 
 void DrawHighlighted() {
     const int row = DatabaseMenuRows[CurrentDatabase];
-    screen::SelectBar();
-    screen::WriteAt(row, 2, DatabaseCatalog.entries[CurrentDatabase].MenuLine);
-    screen::TitleText();
-    screen::WriteAt(row, 30, "->");
+    screen::WriteAt(row, 2, DatabaseCatalog.entries[CurrentDatabase].MenuLine,
+                    screen::Role::Select);
+    screen::WriteAt(row, 30, "->", screen::Role::Title);
 }
 
 std::string OpenFailureText(const std::string& missingName) {
@@ -98,17 +118,6 @@ void LoadMenuRows() {
     for (int d = 1; d <= CatalogCapacity; ++d) DatabaseMenuRows[d] = d + 3;
 }
 
-void BuildPromptLines() {
-    const std::string arrows =
-        std::string("   Press ") + ArrowUp + " " + ArrowDown + " to select a database, ";
-    PromptLines[1][1] =
-        "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS";
-    PromptLines[1][2] = arrows + "ENTER to use, or ESC to return to the BBS  ";
-    PromptLines[2][1] =
-        "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the DOS";
-    PromptLines[2][2] = arrows + "ENTER to use, or ESC to return to the DOS  ";
-}
-
 void DrawDatabaseMenu() {
     screen::NormalText();
     screen::HideCursorAt(1, 1);
@@ -116,45 +125,31 @@ void DrawDatabaseMenu() {
         screen::WriteLineAt(line, 1, DatabaseMenuBoxLines[line]);
     }
     DrawHighlighted();
-    screen::NormalText();
 }
 
 void DrawPromptLines() {
-    using namespace screen;
-    SubduedText();
-    WriteAt(22, 20, "(Press T to toggle between command sets)");
-    HideCursorAt(20, 1);
-    WriteLineAt(20, 1, PromptLines[ModeIndex()][SetIndex()]);
-    TitleText();
-    if (ActiveCommandSet == CommandSet::ArrowSet) {
-        WriteAt(20, 10, std::string(1, ArrowUp));
-        WriteAt(20, 12, std::string(1, ArrowDown));
-        WriteAt(20, 36, "ENTER");
-        WriteAt(20, 53, "ESC");
-    } else {
-        WriteAt(20, 10, "U");
-        WriteAt(20, 15, "D");
-        WriteAt(20, 41, "ENTER");
-        WriteAt(20, 62, "B");
-    }
-    WriteAt(22, 27, "T");
-    NormalText();
+    screen::HideCursorAt(MenuPromptRow, 1);
+    screen::WritePrompt(MenuPromptRow, 1, MenuPrompt());
+    screen::WritePrompt(ToggleHintRow, ToggleHintColumn, ToggleHint);
+}
+
+void ShowMenuTypo() {
+    screen::WriteBlanks(ToggleHintRow, ToggleHintColumn,
+                        static_cast<int>(screen::PromptWidth(ToggleHint)));
+    screen::ShowTypoMessage(NoticeRow);
 }
 
 void ShowRequester() {
     if (!screen::IsOnline()) return;
-    screen::TitleText();
-    screen::WriteAt(23, 17, "This database requested by ");
-    screen::PromptBar();
-    screen::WriteAt(23, 44, DatabaseCatalog.entries[CurrentDatabase].RequestedBy);
-    screen::NormalText();
+    screen::WriteAt(RequesterRow, 17, "This database requested by ", screen::Role::Title);
+    screen::WriteAt(RequesterRow, 44, DatabaseCatalog.entries[CurrentDatabase].RequestedBy,
+                    screen::Role::Prompt);
 }
 
 void MoveHighlight(Direction direction) {
     const int count = DatabaseCatalog.count;
-    screen::NormalText();
     screen::WriteAt(DatabaseMenuRows[CurrentDatabase], 2,
-                    DatabaseCatalog.entries[CurrentDatabase].MenuLine);
+                    DatabaseCatalog.entries[CurrentDatabase].MenuLine, screen::Role::Normal);
     if (direction == Direction::Up) {
         CurrentDatabase = CurrentDatabase > 1 ? CurrentDatabase - 1 : count;
     } else {
@@ -162,7 +157,6 @@ void MoveHighlight(Direction direction) {
     }
     DrawHighlighted();
     ShowRequester();
-    screen::NormalText();
 }
 
 bool OpenDatabase() {
@@ -170,15 +164,13 @@ bool OpenDatabase() {
     if (OpenListingFiles(homeFile)) return true;
     const std::string message = OpenFailureText(LastOpenFailure().file);
     using namespace screen;
-    WriteBlanks(22, 20, 40);
-    TitleText();
-    WriteAt(21, std::max(1, 41 - static_cast<int>(message.size()) / 2), message);
-    PromptBar();
-    WriteAt(22, 27, "Press any key to continue");
-    NormalText();
-    HideCursorAt(23, 1);
+    WriteBlanks(ToggleHintRow, ToggleHintColumn, static_cast<int>(PromptWidth(ToggleHint)));
+    WriteAt(NoticeRow, std::max(1, 41 - static_cast<int>(message.size()) / 2), message,
+            Role::Title);
+    WriteAt(ToggleHintRow, 27, "Press any key to continue", Role::Prompt);
+    HideCursorAt(PromptRow, 1);
     WaitAnyKey();
-    WriteBlanks(21, 1, 80);
+    WriteBlanks(NoticeRow, 1, 80);
     DrawPromptLines();
     return false;
 }

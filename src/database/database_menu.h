@@ -8,9 +8,10 @@ namespace database {
 
 void BuildCatalogTexts();
 void LoadMenuRows();
-void BuildPromptLines();
 void DrawDatabaseMenu();
 void DrawPromptLines();
+// The typo message over the prompt lines; the caller draws them again.
+void ShowMenuTypo();
 void ShowRequester();
 
 enum class Direction { Up, Down };

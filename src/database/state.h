@@ -58,8 +58,6 @@ struct DatabaseState {
     int CurrentDatabase = 1;  // the highlighted entry of the database menu, 1 to count
     std::array<std::string, DatabaseMenuBoxLineCount + 1> DatabaseMenuBoxLines;  // 1 to 19
     std::array<int, 16> DatabaseMenuRows{};                                      // 1 to 15
-    // PromptLines[mode][set]: mode 1 Online, 2 Offline; set 1 LetterSet, 2 ArrowSet.
-    std::array<std::array<std::string, 3>, 3> PromptLines;
     // The open database: home file and index file, 0 when closed.
     platform::files::FileNumber homeFile = 0;
     platform::files::FileNumber indexFile = 0;
@@ -75,6 +73,5 @@ inline Catalog& DatabaseCatalog = State.DatabaseCatalog;
 inline int& CurrentDatabase = State.CurrentDatabase;
 inline auto& DatabaseMenuBoxLines = State.DatabaseMenuBoxLines;
 inline auto& DatabaseMenuRows = State.DatabaseMenuRows;
-inline auto& PromptLines = State.PromptLines;
 
 }  // namespace database

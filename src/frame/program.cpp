@@ -125,7 +125,7 @@ bool VisitDatabaseMenu() {
             ToggleCommandSet();
             database::DrawPromptLines();
         } else {
-            ShowTypoMessage();
+            database::ShowMenuTypo();
             database::DrawPromptLines();
         }
     }
@@ -148,7 +148,6 @@ void StartUp(const Settings& settings) {
     database::LoadMenuRows();
     screen::ActiveCommandSet =
         screen::IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
-    database::BuildPromptLines();
     info::LoadSiteTexts();
     screen::ClearScreen();
     DisplaySetUp();

@@ -1,7 +1,9 @@
-// The colour roles as a table of colour and mono pairs, the screen-write helpers and the key waits.
+// The colour roles as a table of colour and mono pairs, the screen-write helpers, prompt lines
+// and the key waits.
 #include "screen/screen.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -21,8 +23,7 @@ struct RoleColours {
     ColourPair mono;
 };
 
-enum Role { Normal, Accent, Prompt, Title, Subdued, Status, Select, Hint };
-
+// The colours of each role, in the order of Role.
 constexpr std::array<RoleColours, 8> RoleTable{{
     {{7, 0}, {7, 0}},   // NormalText
     {{14, 0}, {7, 0}},  // AccentText
@@ -35,9 +36,49 @@ constexpr std::array<RoleColours, 8> RoleTable{{
 }};
 
 void UseRole(Role role) {
-    const RoleColours& colours = RoleTable[role];
+    const RoleColours& colours = RoleTable[static_cast<std::size_t>(role)];
     const ColourPair& pair = MonitorKind == Monitor::Mono ? colours.mono : colours.colour;
     platform::SetColour(pair.foreground, pair.background);
+}
+
+// A key of a prompt line: where it starts in the shown text and how long it is.
+struct PromptKey {
+    std::size_t offset;
+    std::size_t length;
+};
+
+struct PromptParts {
+    std::string shown;
+    std::vector<PromptKey> keys;
+};
+
+constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The length of the letters from `at` when they are closed by ">", or 0.
+std::size_t BracketedLetters(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && IsAsciiLetter(text[end])) ++end;
+    return end > at && end < text.size() && text[end] == '>' ? end - at : 0;
+}
+
+// The shown text of a marked prompt and its keys, left to right.
+PromptParts SplitPrompt(std::string_view marked) {
+    PromptParts parts;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        const char c = marked[i];
+        if (c == '{') {
+            parts.keys.push_back({parts.shown.size(), 0});
+        } else if (c == '}') {
+            if (!parts.keys.empty()) {
+                parts.keys.back().length = parts.shown.size() - parts.keys.back().offset;
+            }
+        } else {
+            parts.shown += c;
+            const std::size_t letters = c == '<' ? BracketedLetters(marked, i + 1) : 0;
+            if (letters > 0) parts.keys.push_back({parts.shown.size(), letters});
+        }
+    }
+    return parts;
 }
 
 // One key from the keyboard, waiting as long as it takes; a hang-up ends the program.
@@ -74,23 +115,47 @@ void PacingPause() {
 
 }  // namespace
 
-void NormalText() { UseRole(Normal); }
-void AccentText() { UseRole(Accent); }
-void PromptBar() { UseRole(Prompt); }
-void TitleText() { UseRole(Title); }
-void SubduedText() { UseRole(Subdued); }
-void StatusBar() { UseRole(Status); }
-void SelectBar() { UseRole(Select); }
-void HintText() { UseRole(Hint); }
+void NormalText() { UseRole(Role::Normal); }
+void AccentText() { UseRole(Role::Accent); }
+void PromptBar() { UseRole(Role::Prompt); }
+void TitleText() { UseRole(Role::Title); }
+void SubduedText() { UseRole(Role::Subdued); }
+void StatusBar() { UseRole(Role::Status); }
+void SelectBar() { UseRole(Role::Select); }
+void HintText() { UseRole(Role::Hint); }
 
 void WriteAt(int row, int column, std::string_view text) {
     platform::Locate(row, column);
     platform::WriteText(text);
 }
 
+void WriteAt(int row, int column, std::string_view text, Role role) {
+    UseRole(role);
+    WriteAt(row, column, text);
+    UseRole(Role::Normal);
+}
+
 void WriteLineAt(int row, int column, std::string_view text) {
     platform::Locate(row, column);
     platform::WriteLine(text);
+}
+
+void WriteLineAt(int row, int column, std::string_view text, Role role) {
+    UseRole(role);
+    WriteLineAt(row, column, text);
+    UseRole(Role::Normal);
+}
+
+void WritePrompt(int row, int column, std::string_view markedText, Role textRole) {
+    const PromptParts parts = SplitPrompt(markedText);
+    UseRole(textRole);
+    WriteAt(row, column, parts.shown);
+    UseRole(Role::Title);
+    for (const PromptKey& key : parts.keys) {
+        WriteAt(row, column + static_cast<int>(key.offset),
+                std::string_view(parts.shown).substr(key.offset, key.length));
+    }
+    UseRole(Role::Normal);
 }
 
 void WriteBlanks(int row, int column, int count) {
@@ -126,16 +191,15 @@ void WaitForMenuKey() {
     MenuKey = LastKey;
 }
 
-void ShowTypoMessage() {
-    WriteBlanks(22, 20, 40);
-    TitleText();
-    WriteAt(21, 12, "Hmmmm, was that a typo? I didn't recognize that command.");
-    PromptBar();
-    WriteAt(22, 27, "Press any key to continue");
-    NormalText();
-    HideCursorAt(23, 44);
+void ShowTypoMessage(int row) {
+    constexpr std::string_view Typo = "Hmmmm, was that a typo? I didn't recognize that command.";
+    constexpr std::string_view PressAnyKey = "Press any key to continue";
+    WriteAt(row, 12, Typo, Role::Title);
+    WriteAt(row + 1, 27, PressAnyKey, Role::Prompt);
+    HideCursorAt(PromptRow, 44);
     WaitAnyKey();
-    WriteBlanks(21, 12, 56);
+    WriteBlanks(row, 12, static_cast<int>(Typo.size()));
+    WriteBlanks(row + 1, 27, static_cast<int>(PressAnyKey.size()));
 }
 
 void ToggleCommandSet() {

@@ -1,7 +1,9 @@
-// What every screen shares: the colour roles, clearing (with the on-line pacing pause), the key
-// waits and their handling of terminal escape sequences, the two command sets, the typo message.
+// What every screen shares: the colour roles, writes in a role, prompt lines with their keys
+// marked, clearing (with the on-line pacing pause), the key waits and their handling of terminal
+// escape sequences, the two command sets, the typo message.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,14 @@ inline constexpr std::string_view DownKey{DownKeyText, 2};
 inline constexpr std::string_view LeftKey{LeftKeyText, 2};
 inline constexpr std::string_view RightKey{RightKeyText, 2};
 
-// The colour roles.
+// The fixed rows: the command line at the foot of the menus, editors and views.
+inline constexpr int PromptRow = 23;
+
+// The colour roles, each a colour pair on a colour monitor and another on a monochrome one.
+// Normal is the colour every screen rests in: a write in another role goes back to it.
+enum class Role { Normal, Accent, Prompt, Title, Subdued, Status, Select, Hint };
+
+// Each sets its role's colour for the writes that follow.
 void NormalText();
 void AccentText();
 void PromptBar();
@@ -34,20 +43,37 @@ void StatusBar();
 void SelectBar();
 void HintText();
 
-// Screen writes at a 1-based row and column.
+// Screen writes at a 1-based row and column, in the colour set; with a role, in the role's
+// colour, and the colour is Normal afterwards.
 void WriteAt(int row, int column, std::string_view text);
+void WriteAt(int row, int column, std::string_view text, Role role);
 void WriteLineAt(int row, int column, std::string_view text);
+void WriteLineAt(int row, int column, std::string_view text, Role role);
 void WriteBlanks(int row, int column, int count);
 void HideCursorAt(int row, int column);
 void ShowCursorAt(int row, int column);
 // Sets a colour pair directly (a few screens do instead of using a role).
 void SetColour(int foreground, int background);
 
+// A prompt line, written once with its keys marked: a letter or word between "<" and ">" is a
+// key shown with its brackets ("<U>p", "<ENTER>"); a key shown without brackets stands between
+// "{" and "}", which are not shown ("{ENTER} to use", "{\x18}"). The text goes from `column`
+// of `row` in `textRole`, its keys in TitleText over it from left to right; then the colour is
+// Normal and the cursor just after the last key.
+void WritePrompt(int row, int column, std::string_view markedText, Role textRole = Role::Subdued);
+// How many columns a marked prompt takes on screen.
+constexpr std::size_t PromptWidth(std::string_view markedText) {
+    std::size_t width = 0;
+    for (const char c : markedText) width += c == '{' || c == '}' ? 0 : 1;
+    return width;
+}
+
 void ClearScreen();
 void WaitForKey();
 void WaitAnyKey();
 void WaitForMenuKey();
-void ShowTypoMessage();
+// The typo message on `row` and "Press any key to continue" under it, a key, then both blanked.
+void ShowTypoMessage(int row);
 void ToggleCommandSet();
 
 // True when the key is one of the letters given, in either case ("B" matches "B" and "b").

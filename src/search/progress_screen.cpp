@@ -63,28 +63,19 @@ void WriteCount(int row, std::int32_t count) {
 void ShowSearchProgress() {
     using namespace screen;
     for (int row = 1; row <= BoxRows; ++row) WriteAt(row, ProgressBoxColumn, ProgressBoxLines[row]);
-    AccentText();
-    WriteAt(ExaminedRow, 51, "Total Homes On-line  - 0");
-    SelectBar();
-    WriteAt(AllItemsRow, 1, "This must equal 1 or more to <V>iew homes --->");
-    AccentText();
-    WriteAt(AllItemsRow, 51, "Homes Matching All   - 0");
-    StatusBar();
-    WriteAt(18, 16, "Search In Progress");
-    NormalText();
-    WriteAt(21, 7, "Abort search and view homes found so far by pressing <Q>uit or ESC");
-    TitleText();
-    WriteAt(21, 61, "Q");
-    WriteAt(21, 70, "ESC");
-    NormalText();
+    WriteAt(ExaminedRow, 51, "Total Homes On-line  - 0", Role::Accent);
+    WriteAt(AllItemsRow, 1, "This must equal 1 or more to <V>iew homes --->", Role::Select);
+    WriteAt(AllItemsRow, 51, "Homes Matching All   - 0", Role::Accent);
+    WriteAt(18, 16, "Search In Progress", Role::Status);
+    WritePrompt(21, 7, "Abort search and view homes found so far by pressing <Q>uit or {ESC}",
+                Role::Normal);
 }
 
 void ShowSearchComplete() {
     using namespace screen;
+    // In the colour the scan set for its counts.
     WriteAt(18, 15, "  Search Complete  ");
-    PromptBar();
-    WriteAt(20, 12, "Press Any Key To Continue");
-    NormalText();
+    WriteAt(20, 12, "Press Any Key To Continue", Role::Prompt);
     WriteBlanks(21, 1, 79);
     HideCursorAt(22, 1);
     WaitForKey();
@@ -95,22 +86,20 @@ void ShowSearchAborted() {
     using namespace screen;
     WriteBlanks(18, 16, 18);
     WriteBlanks(21, 1, 79);
-    SelectBar();
-    WriteAt(21, 12, "The Search has been aborted, press any key for main menu.");
+    WriteAt(21, 12, "The Search has been aborted, press any key for main menu.", Role::Select);
     WaitAnyKey();
-    SetColour(7, 0);
     BlankBelowBox();
     WriteBlanks(21, 1, 79);
 }
 
 void ShowNoItemNotice() {
     using namespace screen;
-    SelectBar();
-    WriteAt(19, 9, "You must set at least one search item before searching database.");
-    SetColour(30, 0);
+    WriteAt(19, 9, "You must set at least one search item before searching database.",
+            Role::Select);
+    SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
     HideCursorAt(21, 9);
     WriteAt(21, 9, "                    Press Any Key To Continue");
-    SetColour(7, 0);
+    NormalText();
     WaitAnyKey();
     WriteBlanks(19, 9, 64);
     WriteBlanks(21, 9, 45);

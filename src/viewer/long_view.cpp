@@ -23,34 +23,18 @@ using screen::EnterKey;
 using screen::EscKey;
 using screen::UpKey;
 
-// A line of row 23: written whole in SubduedText, then its command letters in TitleText.
-struct Overlay {
-    int column;
-    std::string_view text;
-};
-struct CommandLine {
-    std::string_view text;
-    std::span<const Overlay> overlays;
-};
+// The prompt lines of row 23, their keys marked for screen::WritePrompt.
+constexpr std::string_view ArrowCommandLine =
+    "{\x19} next Home t<O>ggle Screens <R>elist <G>oto # <S>ave {\x18} back up <P>rint {ESC}   ";
+constexpr std::string_view LetterCommandLine =
+    "<N>ext Home t<O>ggle Screens <R>elist <G>oto # <S>ave <B>ack up <P>rint <Q>uit";
+static_assert(screen::PromptWidth(ArrowCommandLine) == 78 &&
+              screen::PromptWidth(LetterCommandLine) == 78);
 
-constexpr Overlay ArrowCommandOverlays[] = {{1, "\x19"}, {15, "O"},    {31, "R"}, {40, "G"},
-                                            {49, "S"},   {55, "\x18"}, {66, "P"}, {73, "ESC"}};
-constexpr Overlay LetterCommandOverlays[] = {{2, "N"},  {15, "O"}, {31, "R"}, {40, "G"},
-                                             {49, "S"}, {56, "B"}, {66, "P"}, {74, "Q"}};
-constexpr CommandLine ArrowCommandLine{
-    "\x19 next Home t<O>ggle Screens <R>elist <G>oto # <S>ave \x18 back up <P>rint ESC   ",
-    ArrowCommandOverlays};
-constexpr CommandLine LetterCommandLine{
-    "<N>ext Home t<O>ggle Screens <R>elist <G>oto # <S>ave <B>ack up <P>rint <Q>uit",
-    LetterCommandOverlays};
-static_assert(ArrowCommandLine.text.size() == 78 && LetterCommandLine.text.size() == 78);
-
-constexpr Overlay ArrowGoToOverlays[] = {{7, "\x19"}, {12, "\x18"}, {15, "ENTER"}, {32, "ESC"}};
-constexpr Overlay LetterGoToOverlays[] = {{8, "U"}, {13, "D"}, {20, "ENTER"}, {32, "A"}};
-constexpr CommandLine ArrowGoToLine{"Press \x19 or \x18 <ENTER> to view  <ESC>  ",
-                                    ArrowGoToOverlays};
-constexpr CommandLine LetterGoToLine{"Press <U>p <D>own <ENTER>view <A>bort", LetterGoToOverlays};
-static_assert(ArrowGoToLine.text.size() == 37 && LetterGoToLine.text.size() == 37);
+constexpr std::string_view ArrowGoToLine = "Press {\x19} or {\x18} <ENTER> to view  <ESC>  ";
+constexpr std::string_view LetterGoToLine = "Press <U>p <D>own <ENTER>view <A>bort";
+static_assert(screen::PromptWidth(ArrowGoToLine) == 37 &&
+              screen::PromptWidth(LetterGoToLine) == 37);
 
 constexpr std::string_view AllDisplayedMessage =
     "All homes have been displayed for this Search.       Press Any Key To Continue";
@@ -103,47 +87,36 @@ bool Dispatch(std::span<const KeyAction> table, LongViewState& state) {
     return false;
 }
 
-const CommandLine& InCommandSet(const CommandLine& arrows, const CommandLine& letters) {
+std::string_view InCommandSet(std::string_view arrows, std::string_view letters) {
     return screen::ActiveCommandSet == screen::CommandSet::ArrowSet ? arrows : letters;
 }
 
-void WriteLine(const CommandLine& line) {
-    screen::SubduedText();
-    screen::WriteAt(23, 1, line.text);
-    screen::TitleText();
-    for (const Overlay& overlay : line.overlays) screen::WriteAt(23, overlay.column, overlay.text);
-    screen::NormalText();
-}
+void WriteLine(std::string_view line) { screen::WritePrompt(screen::PromptRow, 1, line); }
 
 void WriteGoToLine() {
-    screen::WriteBlanks(23, 1, 79);
+    screen::WriteBlanks(screen::PromptRow, 1, 79);
     WriteLine(InCommandSet(ArrowGoToLine, LetterGoToLine));
 }
 
 void WriteHomeNumber(int number) {
-    screen::SelectBar();
-    screen::WriteAt(22, 45, criteria::RightIn(std::to_string(number), 5));
-    screen::NormalText();
+    screen::WriteAt(22, 45, criteria::RightIn(std::to_string(number), 5), screen::Role::Select);
 }
 
 void WriteHomeNumberLine(int number) {
-    screen::NormalText();
-    screen::WriteAt(22, 31, "Home Number - ");
+    screen::WriteAt(22, 31, "Home Number - ", screen::Role::Normal);
     WriteHomeNumber(number);
 }
 
 // A message on row 23 acknowledged with a key; `redraw` writes the line that comes back.
 void ShowMessage(std::string_view message, void (*redraw)()) {
-    screen::SelectBar();
-    screen::WriteAt(23, 1, message);
-    screen::NormalText();
+    screen::WriteAt(screen::PromptRow, 1, message, screen::Role::Select);
     screen::HideCursorAt(22, 1);
     screen::WaitForKey();
     redraw();
 }
 
 void BlankAndWriteCommandLine() {
-    screen::WriteBlanks(23, 1, 79);
+    screen::WriteBlanks(screen::PromptRow, 1, 79);
     WriteLongViewCommandLine();
 }
 
@@ -172,7 +145,7 @@ void GoToView(LongViewState& state) {
     state.number = state.target - 1;
     state.goToDone = true;
     state.commandDone = true;
-    screen::WriteBlanks(23, 1, 79);
+    screen::WriteBlanks(screen::PromptRow, 1, 79);
 }
 
 void GoToAbort(LongViewState& state) {
@@ -299,7 +272,7 @@ void ShowHome(LongViewState& state) {
 
 void WriteLongViewCommandLine() {
     WriteLine(InCommandSet(ArrowCommandLine, LetterCommandLine));
-    screen::HideCursorAt(23, 1);
+    screen::HideCursorAt(screen::PromptRow, 1);
 }
 
 void ShowLongView() {

@@ -2,7 +2,6 @@
 // next screen, a relist from home 1, or quitting back to the view menu.
 #include "viewer/short_list.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -31,21 +30,9 @@ constexpr std::string_view AllDisplayedMessage =
 constexpr std::string_view InvalidKeyMessage =
     "          Sorry you must press N, R, or Q. Press Any Key to Continue          ";
 
-// The prompt of row 23 after the total: texts from their columns, command letters in TitleText.
-struct PromptPiece {
-    int column;
-    std::string_view text;
-    bool commandLetter;
-};
-constexpr std::array<PromptPiece, 7> ListPrompt{{
-    {30, "<", false},
-    {31, "N", true},
-    {32, ">ext Screen, <", false},
-    {46, "R", true},
-    {47, ">elist From #1 <", false},
-    {63, "Q", true},
-    {64, ">uit", false},
-}};
+// The prompt of row 23 after the total, from column 30.
+constexpr std::string_view ListPrompt = "<N>ext Screen, <R>elist From #1 <Q>uit";
+constexpr int ListPromptColumn = 30;
 
 // The listing's state for one call.
 struct ListState {
@@ -54,23 +41,19 @@ struct ListState {
     bool listDone = false;
 };
 
-void WritePrompt() {
-    screen::NormalText();
-    screen::WriteAt(23, 1, "Total Homes = " + StandaloneNumber(search::MatchListLength()));
-    for (const PromptPiece& piece : ListPrompt) {
-        piece.commandLetter ? screen::TitleText() : screen::SubduedText();
-        screen::WriteAt(23, piece.column, piece.text);
-    }
-    screen::HideCursorAt(23, 1);
+void WriteListPrompt() {
+    using screen::PromptRow;
+    screen::WriteAt(PromptRow, 1, "Total Homes = " + StandaloneNumber(search::MatchListLength()),
+                    screen::Role::Normal);
+    screen::WritePrompt(PromptRow, ListPromptColumn, ListPrompt);
+    screen::HideCursorAt(PromptRow, 1);
 }
 
 void ShowMessage(std::string_view message) {
-    screen::SelectBar();
-    screen::WriteAt(23, 1, message);
-    screen::NormalText();
+    screen::WriteAt(screen::PromptRow, 1, message, screen::Role::Select);
     screen::HideCursorAt(22, 1);
     screen::WaitForKey();
-    screen::WriteBlanks(23, 1, 79);
+    screen::WriteBlanks(screen::PromptRow, 1, 79);
 }
 
 // Returns true when the key ends the prompt.
@@ -98,11 +81,10 @@ bool ActOnPromptKey(ListState& state) {
 void RunPrompt(ListState& state) {
     bool promptDone = false;
     while (!promptDone) {
-        WritePrompt();
+        WriteListPrompt();
         screen::WaitForKey();
         promptDone = ActOnPromptKey(state);
     }
-    screen::NormalText();
 }
 
 void BlankRowsBelow(int row) {
@@ -148,9 +130,7 @@ std::string ShortListLine(int number, const database::HomeRecord& record) {
 void ShowShortList() {
     screen::ClearScreen();
     ListState state;
-    screen::SubduedText();
-    screen::WriteAt(1, 1, Header);
-    screen::NormalText();
+    screen::WriteAt(1, 1, Header, screen::Role::Subdued);
     screen::ScreenName = screen::NamedScreen::Off;
     screen::PlaceClock();
     while (!state.listDone) ListOneHome(state);

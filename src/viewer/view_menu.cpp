@@ -35,42 +35,25 @@ constexpr std::array<std::string_view, 3> AgentNote{
 };
 static_assert(AgentNote[2].size() == 72);
 
-// The prompt of row 10: texts from their columns, the command letters in TitleText.
-struct PromptPiece {
-    int column;
-    std::string_view text;
-    bool commandLetter;
-};
-constexpr std::array<PromptPiece, 7> MenuPrompt{{
-    {26, "Press <", false},
-    {33, "S", true},
-    {34, ">hort <", false},
-    {41, "L", true},
-    {42, ">ong or <", false},
-    {51, "Q", true},
-    {52, ">uit", false},
-}};
+// The prompt of row 10, from column 26.
+constexpr int MenuPromptRow = 10;
+constexpr int MenuPromptColumn = 26;
+constexpr std::string_view MenuPrompt = "Press <S>hort <L>ong or <Q>uit";
 
 constexpr std::string_view TypoMessage =
     "Was that a typo? You must press S,L, or Q. Press any key to continue.";
 
-void PlainColour() { screen::SetColour(7, 0); }
-
 // The nothing-to-view notice over the main screen, a key, and the rows blanked again.
 void ShowNothingToViewNotice() {
     using namespace screen;
-    SelectBar();
-    WriteAt(16, 1, NothingToViewLines[0]);
-    PlainColour();
+    WriteAt(16, 1, NothingToViewLines[0], Role::Select);
     for (int row = 17; row <= 21; ++row) WriteAt(row, 1, NothingToViewLines[row - 16]);
-    SelectBar();
-    WriteAt(21, 19, "Watch the HOMES MATCHING ALL = ");
-    PlainColour();
+    WriteAt(21, 19, "Watch the HOMES MATCHING ALL = ", Role::Select);
     WriteAt(21, 51, "total for homes you can view.");
-    SetColour(30, 0);
+    SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
     HideCursorAt(22, 29);
     WriteAt(22, 29, "Press Any Key To Continue");
-    PlainColour();
+    NormalText();
     WaitForKey();
     for (int row = 16; row <= 21; ++row) WriteBlanks(row, 1, 79);
     WriteBlanks(22, 29, 25);
@@ -84,27 +67,22 @@ bool ViewPermitted() {
 }
 
 void DrawAgentNote() {
-    screen::PromptBar();
-    for (int line = 0; line < 3; ++line) screen::WriteAt(12 + line, 4, AgentNote[line]);
-    screen::NormalText();
+    for (int line = 0; line < 3; ++line) {
+        screen::WriteAt(12 + line, 4, AgentNote[line], screen::Role::Prompt);
+    }
 }
 
 void WriteMenuPrompt() {
-    for (const PromptPiece& piece : MenuPrompt) {
-        piece.commandLetter ? screen::TitleText() : screen::SubduedText();
-        screen::WriteAt(10, piece.column, piece.text);
-    }
-    screen::NormalText();
-    screen::HideCursorAt(10, 1);
+    screen::WritePrompt(MenuPromptRow, MenuPromptColumn, MenuPrompt);
+    screen::HideCursorAt(MenuPromptRow, 1);
 }
 
 void ShowMenuTypo() {
-    screen::AccentText();
-    screen::WriteAt(23, 6, TypoMessage);
-    screen::NormalText();
-    screen::HideCursorAt(23, 1);
+    using screen::PromptRow;
+    screen::WriteAt(PromptRow, 6, TypoMessage, screen::Role::Accent);
+    screen::HideCursorAt(PromptRow, 1);
     screen::WaitForKey();
-    screen::WriteBlanks(23, 1, 79);
+    screen::WriteBlanks(PromptRow, 1, 79);
 }
 
 // Back to the main menu: the whole main screen, then the marks and values of the active items.
@@ -133,9 +111,9 @@ const std::array<std::string, ViewBoxLineCount + 1> ViewBoxLines{
 };
 
 void DrawViewBox() {
-    screen::SelectBar();
-    for (int row = 1; row <= ViewBoxLineCount; ++row) screen::WriteAt(row, 1, ViewBoxLines[row]);
-    screen::NormalText();
+    for (int row = 1; row <= ViewBoxLineCount; ++row) {
+        screen::WriteAt(row, 1, ViewBoxLines[row], screen::Role::Select);
+    }
 }
 
 void ShowViewMenu() {
