@@ -36,14 +36,11 @@ void RedrawMainScreen() {
     using namespace screen;
     for (int row = 1; row <= 15; ++row) WriteAt(row, 1, MainScreenLine(row));
     const MainMenuItem& item = MainMenuItems[CurrentMainItem];
-    SelectBar();
-    WriteAt(item.row, item.column, item.label);
-    TitleText();
-    WriteAt(item.row, MarkerColumn(CurrentMainItem), "->");
+    WriteAt(item.row, item.column, item.label, Role::Select);
+    WriteAt(item.row, MarkerColumn(CurrentMainItem), "->", Role::Title);
     for (const CommandLetter& letter : PanelCommandLetters) {
-        WriteAt(letter.row, letter.column, letter.letter);
+        WriteAt(letter.row, letter.column, letter.letter, Role::Title);
     }
-    NormalText();
 }
 
 }  // namespace criteria

@@ -57,10 +57,8 @@ void RepaintClearedPanel() {
 
 void AcknowledgeClear(int row, int column, const char* message, int messageWidth) {
     using namespace screen;
-    SelectBar();
-    WriteAt(row, column, message);
-    WriteAt(19, 27, "Press any key to continue");
-    NormalText();
+    WriteAt(row, column, message, Role::Select);
+    WriteAt(19, 27, "Press any key to continue", Role::Select);
     HideCursorAt(20, 1);
     WaitAnyKey();
     WriteBlanks(row, column, messageWidth);
@@ -84,9 +82,8 @@ void ClearAllItems() {
 void ConfirmClearAll() {
     using namespace screen;
     for (;;) {
-        SelectBar();
-        WriteAt(18, 6, "Are You sure you want to clear all the search fields?   <Y>es   <N>o ");
-        NormalText();
+        WriteAt(18, 6, "Are You sure you want to clear all the search fields?   <Y>es   <N>o ",
+                Role::Select);
         ShowCursorAt(18, 76);
         WaitForKey();
         if (IsLetter(LastKey, 'Y')) {

@@ -81,14 +81,8 @@ std::string InPanelForm(std::string_view text, PanelForm form) {
 }
 
 void WriteActiveMark(int row, bool active) {
-    if (active) {
-        screen::SelectBar();
-        screen::WriteAt(row, 2, "*");
-        screen::NormalText();
-    } else {
-        screen::NormalText();
-        screen::WriteAt(row, 2, " ");
-    }
+    screen::WriteAt(row, 2, active ? "*" : " ",
+                    active ? screen::Role::Select : screen::Role::Normal);
 }
 
 void WritePanelField(const PanelField& field) {

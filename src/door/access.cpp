@@ -38,31 +38,31 @@ constexpr int SignOffRow = 17;
 constexpr int SignOffColumn = 3;
 constexpr ScreenLine PressAnyKey{23, 26, "Press Any Key To Continue"};
 
-void Write(const ScreenLine& line) { screen::WriteAt(line.row, line.column, line.text); }
+void Write(const ScreenLine& line, screen::Role role) {
+    screen::WriteAt(line.row, line.column, line.text, role);
+}
 
-// A label and its value on one row; a value too long for the row is cut at its end.
+// A label and its value on one row in TitleText; a value too long for the row is cut at its end.
 void WriteLabelled(int row, std::string_view label, std::string value) {
     std::string text(label);
     text += value;
     text.resize(std::min<std::size_t>(text.size(), platform::ScreenColumns));
-    screen::WriteAt(row, 1, text);
+    screen::WriteAt(row, 1, text, screen::Role::Title);
 }
 
 void CallerLines() {
-    screen::TitleText();
     WriteLabelled(3, " User Name      - ", Caller.UserFirstName + " " + Caller.UserLastName);
     WriteLabelled(4, " Minutes Left   - ", SignedNumberText(Caller.MinutesLeft));
     WriteLabelled(5, " Security Level - ", SignedNumberText(Caller.SecurityLevel));
 }
 
 void RefusedLines() {
-    screen::TitleText();
-    Write(Refused);
-    screen::SubduedText();
-    for (const ScreenLine& line : Explanation) Write(line);
-    screen::WriteAt(ContactRow, 1, info::GetSiteText(info::SiteText::ContactLine));
-    screen::TitleText();
-    screen::WriteAt(SignOffRow, SignOffColumn, info::GetSiteText(info::SiteText::SignOffLine));
+    using screen::Role;
+    Write(Refused, Role::Title);
+    for (const ScreenLine& line : Explanation) Write(line, Role::Subdued);
+    screen::WriteAt(ContactRow, 1, info::GetSiteText(info::SiteText::ContactLine), Role::Subdued);
+    screen::WriteAt(SignOffRow, SignOffColumn, info::GetSiteText(info::SiteText::SignOffLine),
+                    Role::Title);
 }
 
 }  // namespace
@@ -77,20 +77,17 @@ std::string SignedNumberText(int value) { return (value < 0 ? "" : " ") + std::t
 
 void AccessScreen() {
     screen::ClearScreen();
-    screen::StatusBar();
-    Write(Heading);
+    Write(Heading, screen::Role::Status);
     CallerLines();
-    screen::PromptBar();
     screen::WriteAt(Notice.row, Notice.column,
-                    std::string(Notice.text) + std::to_string(State.AddressLevel) + ".");
+                    std::string(Notice.text) + std::to_string(State.AddressLevel) + ".",
+                    screen::Role::Prompt);
     if (Caller.SecurityLevel < State.AddressLevel) {
         RefusedLines();
     } else {
-        screen::TitleText();
-        Write(Granted);
+        Write(Granted, screen::Role::Title);
     }
-    screen::NormalText();
-    Write(PressAnyKey);
+    Write(PressAnyKey, screen::Role::Normal);
     screen::WaitAnyKey();
 }
 

@@ -25,13 +25,10 @@ constexpr std::string_view HintsPrompt = "Press any key for the main menu";
 
 void ShowHelpfulHints() {
     using namespace screen;
-    HintText();
     for (std::size_t i = 0; i < HintLines.size(); ++i) {
-        WriteAt(FirstHintRow + static_cast<int>(i), 1, HintLines[i]);
+        WriteAt(FirstHintRow + static_cast<int>(i), 1, HintLines[i], Role::Hint);
     }
-    TitleText();
-    WriteAt(22, 24, HintsPrompt);
-    NormalText();
+    WriteAt(22, 24, HintsPrompt, Role::Title);
     WaitAnyKey();
     WriteBlanks(16, 1, static_cast<int>(HintLines[0].size()));
     for (int row = 17; row <= 21; ++row) WriteBlanks(row, 1, 79);

@@ -10,7 +10,7 @@
 namespace info {
 namespace {
 
-enum class Role { Normal, Title, Subdued };
+using screen::Role;
 
 struct OpeningRow {
     int row;
@@ -41,27 +41,13 @@ constexpr std::array<OpeningRow, 17> OpeningRows{{
     {23, 7, Role::Normal, "                      Press Any Key To Continue", SiteText::Count},
 }};
 
-void UseRole(Role role) {
-    switch (role) {
-        case Role::Normal:
-            screen::NormalText();
-            break;
-        case Role::Title:
-            screen::TitleText();
-            break;
-        case Role::Subdued:
-            screen::SubduedText();
-            break;
-    }
-}
-
 }  // namespace
 
 void OpeningScreen() {
     for (const OpeningRow& row : OpeningRows) {
-        UseRole(row.role);
         screen::WriteAt(row.row, row.column,
-                        row.fixedText ? std::string(row.fixedText) : GetSiteText(row.siteText));
+                        row.fixedText ? std::string(row.fixedText) : GetSiteText(row.siteText),
+                        row.role);
     }
     screen::WaitAnyKey();
 }

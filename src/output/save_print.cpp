@@ -49,12 +49,10 @@ std::string MessageLine(std::string_view what) {
 
 // A message on row 23 acknowledged with a key; then the long view's command line again.
 void ShowMessage(std::string_view what) {
-    screen::SelectBar();
-    screen::WriteAt(23, 1, MessageLine(what));
-    screen::NormalText();
+    screen::WriteAt(screen::PromptRow, 1, MessageLine(what), screen::Role::Select);
     screen::HideCursorAt(22, 1);
     screen::WaitForKey();
-    screen::WriteBlanks(23, 1, 79);
+    screen::WriteBlanks(screen::PromptRow, 1, 79);
     viewer::WriteLongViewCommandLine();
 }
 
@@ -107,8 +105,7 @@ void SaveHome() {
         ShowMessage(OfflineOnly);
         return;
     }
-    screen::NormalText();
-    screen::WriteAt(22, 1, "Saving to SAVEHOME.TXT");
+    screen::WriteAt(22, 1, "Saving to SAVEHOME.TXT", screen::Role::Normal);
     const SaveOutcome outcome = AppendSavedHome();
     screen::WriteBlanks(22, 1, 22);
     if (outcome == SaveOutcome::CannotOpen) ShowMessage(CannotOpenMessage);

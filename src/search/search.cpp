@@ -126,6 +126,7 @@ bool ExamineRecords(ScanState& scan) {
 void ScanIndex() {
     // The counts reach screen memory only at check-ins; no other flush may show them between.
     const platform::terminal::FlushHold hold;
+    // The counts written during the scan, and "Search Complete" after it, take this colour.
     screen::TitleText();
     ScanState scan;
     scan.rules = ActivateRules(criteria::Criteria);

@@ -175,14 +175,10 @@ LongViewPage ComposePage(std::span<const Piece> pieces, const database::HomeReco
     return page;
 }
 
-void UseLineColour(int page, int line) {
-    if (line == 1) {
-        screen::SelectBar();
-    } else if (line <= LastTitleTextLine[static_cast<std::size_t>(page)]) {
-        screen::TitleText();
-    } else {
-        screen::NormalText();
-    }
+screen::Role LineRole(int page, int line) {
+    if (line == 1) return screen::Role::Select;
+    if (line <= LastTitleTextLine[static_cast<std::size_t>(page)]) return screen::Role::Title;
+    return screen::Role::Normal;
 }
 
 }  // namespace
@@ -205,10 +201,8 @@ void DrawLongViewPage(int page) {
     for (int line = 1; line <= LongViewLineCount; ++line) {
         const std::string& text = lines.lines[static_cast<std::size_t>(line)];
         if (text.empty()) continue;
-        UseLineColour(page, line);
-        screen::WriteLineAt(line, 1, text);
+        screen::WriteLineAt(line, 1, text, LineRole(page, line));
     }
-    screen::NormalText();
 }
 
 }  // namespace viewer
