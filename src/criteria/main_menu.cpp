@@ -80,7 +80,7 @@ void Leave(bool& done) {
     screen::PlaceClock();
     ClearAllItems();
     done = true;
-    screen::NormalText();
+    screen::UseRole(screen::Role::Normal);
     database::CloseListingFiles();
 }
 

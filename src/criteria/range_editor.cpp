@@ -221,7 +221,7 @@ void Leave(EditorState& state) {
     using namespace screen;
     const RangeEditorTable& table = state.table;
     state.done = true;
-    NormalText();
+    UseRole(Role::Normal);
     WriteBlanks(PromptRow, 1, 79);
     WriteAt(ItemRow(state.item), ItemMarkerColumn, "  ");
     WriteField(table, table.lowSlot, table.lowColumn, Role::Normal);

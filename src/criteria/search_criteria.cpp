@@ -48,7 +48,7 @@ constexpr ClearedField ClearedFields[] = {
 };
 
 void RepaintClearedPanel() {
-    screen::NormalText();
+    screen::UseRole(screen::Role::Normal);
     for (int row = 4; row <= 14; ++row) screen::WriteAt(row, 2, " ");
     for (const ClearedField& field : ClearedFields) {
         screen::WriteAt(field.row, field.column, field.text);

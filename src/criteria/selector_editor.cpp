@@ -101,7 +101,7 @@ void ShowInvalidCommand() {
 
 void Start(const SelectorLayout& layout, int entry) {
     using namespace screen;
-    NormalText();
+    UseRole(Role::Normal);
     WriteBlanks(PromptRow, 1, MainPromptWidth);
     for (int line = 0; line < LineCount(layout); ++line) {
         WriteAt(LineAt(layout, line).row, 1, LineAt(layout, line).text);

@@ -40,7 +40,7 @@ std::string RightIn(std::string_view text, int width);
 // The text as the form shows it.
 std::string InPanelForm(std::string_view text, PanelForm form);
 
-// Writes "*" in SelectBar at column 2 of the row when active, else a blank in NormalText.
+// Writes "*" in the Select colour at column 2 of the row when active, else a blank in Normal.
 void WriteActiveMark(int row, bool active);
 // Writes a field's ShownValues text in its form, in the colour set now.
 void WritePanelField(const PanelField& field);

@@ -119,7 +119,7 @@ void LoadMenuRows() {
 }
 
 void DrawDatabaseMenu() {
-    screen::NormalText();
+    screen::UseRole(screen::Role::Normal);
     screen::HideCursorAt(1, 1);
     for (int line = 1; line <= DatabaseMenuBoxLineCount; ++line) {
         screen::WriteLineAt(line, 1, DatabaseMenuBoxLines[line]);

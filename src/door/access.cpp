@@ -42,7 +42,8 @@ void Write(const ScreenLine& line, screen::Role role) {
     screen::WriteAt(line.row, line.column, line.text, role);
 }
 
-// A label and its value on one row in TitleText; a value too long for the row is cut at its end.
+// A label and its value on one row in the Title colour; a value too long for the row is cut at its
+// end.
 void WriteLabelled(int row, std::string_view label, std::string value) {
     std::string text(label);
     text += value;

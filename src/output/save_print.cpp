@@ -120,7 +120,7 @@ void PrintHome() {
     screen::SetColour(16, 7);
     screen::HideCursorAt(22, 1);
     screen::WriteAt(22, 1, "Printing Please Wait");
-    screen::NormalText();
+    screen::UseRole(screen::Role::Normal);
     const PrinterOutcome outcome =
         SendToPrinter(PrinterSetting, PrintedHomeText(viewer::CurrentHomePages));
     screen::HideCursorAt(22, 1);

@@ -25,21 +25,15 @@ struct RoleColours {
 
 // The colours of each role, in the order of Role.
 constexpr std::array<RoleColours, 8> RoleTable{{
-    {{7, 0}, {7, 0}},   // NormalText
-    {{14, 0}, {7, 0}},  // AccentText
-    {{0, 4}, {0, 7}},   // PromptBar
-    {{4, 0}, {15, 0}},  // TitleText
-    {{1, 0}, {7, 0}},   // SubduedText
-    {{0, 1}, {0, 7}},   // StatusBar
-    {{0, 2}, {0, 7}},   // SelectBar
-    {{2, 0}, {7, 0}},   // HintText
+    {{7, 0}, {7, 0}},   // Normal
+    {{14, 0}, {7, 0}},  // Accent
+    {{0, 4}, {0, 7}},   // Prompt (bar)
+    {{4, 0}, {15, 0}},  // Title
+    {{1, 0}, {7, 0}},   // Subdued
+    {{0, 1}, {0, 7}},   // Status (bar)
+    {{0, 2}, {0, 7}},   // Select (bar)
+    {{2, 0}, {7, 0}},   // Hint
 }};
-
-void UseRole(Role role) {
-    const RoleColours& colours = RoleTable[static_cast<std::size_t>(role)];
-    const ColourPair& pair = MonitorKind == Monitor::Mono ? colours.mono : colours.colour;
-    platform::SetColour(pair.foreground, pair.background);
-}
 
 // A key of a prompt line: where it starts in the shown text and how long it is.
 struct PromptKey {
@@ -115,14 +109,11 @@ void PacingPause() {
 
 }  // namespace
 
-void NormalText() { UseRole(Role::Normal); }
-void AccentText() { UseRole(Role::Accent); }
-void PromptBar() { UseRole(Role::Prompt); }
-void TitleText() { UseRole(Role::Title); }
-void SubduedText() { UseRole(Role::Subdued); }
-void StatusBar() { UseRole(Role::Status); }
-void SelectBar() { UseRole(Role::Select); }
-void HintText() { UseRole(Role::Hint); }
+void UseRole(Role role) {
+    const RoleColours& colours = RoleTable[static_cast<std::size_t>(role)];
+    const ColourPair& pair = MonitorKind == Monitor::Mono ? colours.mono : colours.colour;
+    platform::SetColour(pair.foreground, pair.background);
+}
 
 void WriteAt(int row, int column, std::string_view text) {
     platform::Locate(row, column);

@@ -33,15 +33,8 @@ inline constexpr int PromptRow = 23;
 // Normal is the colour every screen rests in: a write in another role goes back to it.
 enum class Role { Normal, Accent, Prompt, Title, Subdued, Status, Select, Hint };
 
-// Each sets its role's colour for the writes that follow.
-void NormalText();
-void AccentText();
-void PromptBar();
-void TitleText();
-void SubduedText();
-void StatusBar();
-void SelectBar();
-void HintText();
+// Sets the role's colour for the writes that follow.
+void UseRole(Role role);
 
 // Screen writes at a 1-based row and column, in the colour set; with a role, in the role's
 // colour, and the colour is Normal afterwards.
@@ -58,7 +51,7 @@ void SetColour(int foreground, int background);
 // A prompt line, written once with its keys marked: a letter or word between "<" and ">" is a
 // key shown with its brackets ("<U>p", "<ENTER>"); a key shown without brackets stands between
 // "{" and "}", which are not shown ("{ENTER} to use", "{\x18}"). The text goes from `column`
-// of `row` in `textRole`, its keys in TitleText over it from left to right; then the colour is
+// of `row` in `textRole`, its keys in Title over it from left to right; then the colour is
 // Normal and the cursor just after the last key.
 void WritePrompt(int row, int column, std::string_view markedText, Role textRole = Role::Subdued);
 // How many columns a marked prompt takes on screen.

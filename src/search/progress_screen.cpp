@@ -99,7 +99,7 @@ void ShowNoItemNotice() {
     SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
     HideCursorAt(21, 9);
     WriteAt(21, 9, "                    Press Any Key To Continue");
-    NormalText();
+    UseRole(Role::Normal);
     WaitAnyKey();
     WriteBlanks(19, 9, 64);
     WriteBlanks(21, 9, 45);

@@ -127,7 +127,7 @@ void ScanIndex() {
     // The counts reach screen memory only at check-ins; no other flush may show them between.
     const platform::terminal::FlushHold hold;
     // The counts written during the scan, and "Search Complete" after it, take this colour.
-    screen::TitleText();
+    screen::UseRole(screen::Role::Title);
     ScanState scan;
     scan.rules = ActivateRules(criteria::Criteria);
     screen::HideCursorAt(22, 1);

@@ -151,8 +151,8 @@ constexpr bool PiecesInLineOrder(std::span<const Piece> pieces) {
 static_assert(PiecesInLineOrder(Page1Pieces));
 static_assert(PiecesInLineOrder(Page2Pieces));
 
-// Line 1 of a page is in SelectBar; the lines after it up to this one in TitleText (page 1's
-// notice), the rest in NormalText.
+// Line 1 of a page is in the Select colour; the lines after it up to this one in Title (page
+// 1's notice), the rest in Normal.
 constexpr std::array<int, 3> LastTitleTextLine{0, 4, 1};
 
 LongViewPage ComposePage(std::span<const Piece> pieces, const database::HomeRecord& record,

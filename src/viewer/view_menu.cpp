@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::string_view ViewMenuTitle = "  View Menu  ";
 
-// Rows 16 to 21 of the notice, each from column 1 in colour 7 on 0 (row 16 in SelectBar).
+// Rows 16 to 21 of the notice, each from column 1 in colour 7 on 0 (row 16 in the Select colour).
 constexpr std::array<std::string_view, 6> NothingToViewLines{
     "You must run a <S>earch before viewing.  If you did run a search, keep reading.",
     "You have been too specific  setting your search items.  No home in the database",
@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 6> NothingToViewLines{
     "the # of matches. ",
 };
 
-// Rows 12 to 14 from column 4, in PromptBar; shown once, when the menu is entered.
+// Rows 12 to 14 from column 4, in the Prompt colour; shown once, when the menu is entered.
 constexpr std::array<std::string_view, 3> AgentNote{
     "Please call one of the agents in the opening screen for more information",
     "about real estate in Oregon, the Kestrova program, or other services. We",
@@ -53,7 +53,7 @@ void ShowNothingToViewNotice() {
     SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
     HideCursorAt(22, 29);
     WriteAt(22, 29, "Press Any Key To Continue");
-    NormalText();
+    UseRole(Role::Normal);
     WaitForKey();
     for (int row = 16; row <= 21; ++row) WriteBlanks(row, 1, 79);
     WriteBlanks(22, 29, 25);

@@ -14,7 +14,7 @@ extern const std::array<std::string, ViewBoxLineCount + 1> ViewBoxLines;
 
 void ShowViewMenu();
 
-// The view box at rows 1 to 9 in SelectBar, then NormalText; the viewers use it on their way
+// The view box at rows 1 to 9 in the Select colour, then Normal; the viewers use it on their way
 // back to the menu.
 void DrawViewBox();
 

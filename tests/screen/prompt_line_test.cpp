@@ -86,7 +86,7 @@ TEST_F(ScreenWrites, APromptLeavesTheCursorAfterItsLastKey) {
 }
 
 TEST_F(ScreenWrites, AWriteInARoleTakesItsColourThenGoesBackToNormal) {
-    screen::TitleText();
+    screen::UseRole(screen::Role::Title);
     screen::WriteAt(5, 10, "abc", Role::Select);
     screen::WriteAt(5, 13, "de");
     screen::WriteLineAt(6, 1, "fg", Role::Prompt);

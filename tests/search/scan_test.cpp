@@ -237,7 +237,7 @@ TEST_F(ScanTest, AHangUpDuringTheScanEndsTheProgramWithTheFilesClosed) {
 platform::ScreenSnapshot WrittenRecordByRecord(const std::vector<IndexRecord>& homes) {
     const criteria::SearchCriteria& c = criteria::Criteria;
     std::array<int, search::MatchCountSlots + 1> counts{};
-    screen::TitleText();
+    screen::UseRole(screen::Role::Title);
     screen::HideCursorAt(22, 1);
     struct Item {
         int slot;
