@@ -121,13 +121,13 @@ class SearchSetup {
         criteria::SearchCriteria& c = criteria::Criteria;
         c.PriceMin = PriceLow;
         c.PriceMax = PriceHigh;
-        c.ActiveFlags[criteria::PriceLowSlot] = c.ActiveFlags[criteria::PriceHighSlot] = "Y";
+        c.ActiveFlags[criteria::PriceLowSlot] = c.ActiveFlags[criteria::PriceHighSlot] = true;
         c.BedroomsChoice = BedroomsChoice;
-        c.ActiveFlags[criteria::BedroomsSlot] = "Y";
+        c.ActiveFlags[criteria::BedroomsSlot] = true;
         c.BathsChoice = BathsChoice;
-        c.ActiveFlags[criteria::BathsSlot] = "Y";
+        c.ActiveFlags[criteria::BathsSlot] = true;
         c.GarageChoice = GarageChoice;
-        c.ActiveFlags[criteria::GarageSlot] = "Y";
+        c.ActiveFlags[criteria::GarageSlot] = true;
     }
 
     int keys_[2] = {-1, -1};

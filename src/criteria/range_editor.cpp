@@ -153,7 +153,7 @@ void ShowRange(const EditorState& state) {
     WriteField(table, table.lowSlot, table.lowColumn, maximum ? Role::Normal : Role::Select);
     WriteField(table, table.highSlot, table.highColumn, maximum ? Role::Select : Role::Normal);
     const int slot = state.settingMaximum ? table.highSlot : table.lowSlot;
-    WriteActiveMark(table.panelRow, Criteria.ActiveFlags[slot] == "Y");
+    WriteActiveMark(table.panelRow, Criteria.ActiveFlags[slot]);
 }
 
 // Stores both bounds with their shown values and the item's active flags.
@@ -161,7 +161,7 @@ void StoreRange(const RangeEditorTable& table, Range range, bool active) {
     table.write(range);
     Criteria.ShownValues[table.lowSlot] = std::to_string(range.min);
     Criteria.ShownValues[table.highSlot] = std::to_string(range.max);
-    Criteria.ActiveFlags[table.lowSlot] = Criteria.ActiveFlags[table.highSlot] = active ? "Y" : "N";
+    Criteria.ActiveFlags[table.lowSlot] = Criteria.ActiveFlags[table.highSlot] = active;
 }
 
 // A raise of the bound being set; a raised minimum pulls the maximum up with it, a raised

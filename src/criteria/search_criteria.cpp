@@ -30,7 +30,7 @@ void SetClearedTexts() {
     shown[LotDescriptionBSlot] = std::string(LotDescriptionChoices.Label(1));
     shown[HeatSlot] = std::string(HeatChoices.Label(1));
     shown[FinancingSlot] = std::string(FinancingChoices.Label(1));
-    for (int slot = 1; slot <= SlotCount; ++slot) Criteria.ActiveFlags[slot] = "N";
+    for (int slot = 1; slot <= SlotCount; ++slot) Criteria.ActiveFlags[slot] = false;
 }
 
 struct ClearedField {
@@ -102,7 +102,7 @@ void ConfirmClearAll() {
 
 bool AnyItemActive() {
     for (int slot = 1; slot <= SlotCount; ++slot) {
-        if (Criteria.ActiveFlags[slot] == "Y") return true;
+        if (Criteria.ActiveFlags[slot]) return true;
     }
     return false;
 }

@@ -69,14 +69,14 @@ void LeaveChoice(const SelectorLayout& layout, int entry) {
 void StoreChoice(const SelectorLayout& layout, int entry) {
     Criteria.*layout.choice = static_cast<std::int16_t>(entry);
     Criteria.ShownValues[layout.slot] = std::string(LabelOf(layout, entry));
-    Criteria.ActiveFlags[layout.slot] = entry != 1 ? "Y" : "N";
+    Criteria.ActiveFlags[layout.slot] = entry != 1;
 }
 
 void MoveTo(const SelectorLayout& layout, int& entry, int next) {
     LeaveChoice(layout, entry);
     entry = next;
     StoreChoice(layout, entry);
-    WriteActiveMark(layout.panelRow, Criteria.ActiveFlags[layout.slot] == "Y");
+    WriteActiveMark(layout.panelRow, Criteria.ActiveFlags[layout.slot]);
     ShowChoice(layout, entry);
 }
 

@@ -29,7 +29,7 @@ enum CriteriaSlot : int {
 };
 
 struct SearchCriteria {
-    std::array<std::string, SlotCount + 1> ActiveFlags;  // "Y" or "N", 1 to 13
+    std::array<bool, SlotCount + 1> ActiveFlags{};       // 1 to 13
     std::array<std::string, SlotCount + 1> ShownValues;  // 1 to 13
     std::int32_t PriceMin = 0;
     std::int32_t PriceMax = 0;

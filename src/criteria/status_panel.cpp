@@ -92,7 +92,7 @@ void WritePanelField(const PanelField& field) {
 
 void RedrawActiveMarks() {
     for (const PanelItem& item : PanelItems) {
-        if (Criteria.ActiveFlags[item.activeSlot] != "Y") continue;
+        if (!Criteria.ActiveFlags[item.activeSlot]) continue;
         WriteActiveMark(item.row, true);
         for (int f = 0; f < item.fieldCount; ++f) WritePanelField(item.fields[f]);
     }

@@ -73,7 +73,7 @@ void Add(ActiveRules& active, const MatchRule& rule, const ActiveRule& compiled)
 ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     ActiveRules active;
     for (const MatchRule& rule : MatchRules) {
-        if (criteria.ActiveFlags[rule.slot] != "Y") continue;
+        if (!criteria.ActiveFlags[rule.slot]) continue;
         const Bounds bounds = RuleBounds(rule, criteria);
         Add(active, rule,
             ActiveRule{rule.slot, rule.countRow, bounds.low, bounds.high, ShortField(rule.field)});

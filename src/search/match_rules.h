@@ -88,7 +88,7 @@ struct ActiveRules {
     int shortCount = 0;
 };
 
-// The rules of the items whose active flag is "Y", in table order, with their bounds and stored
+// The rules of the active items, in table order, with their bounds and stored
 // codes (choice - 1) taken once.
 ActiveRules ActivateRules(const criteria::SearchCriteria& criteria);
 

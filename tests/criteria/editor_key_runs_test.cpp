@@ -117,11 +117,11 @@ std::string RangeProblem(const RangeItem& item) {
     const std::int32_t min = item.min(), max = item.max();
     const std::string& low = Criteria.ShownValues[item.lowSlot];
     const std::string& high = Criteria.ShownValues[item.highSlot];
-    const std::string& flag = Criteria.ActiveFlags[item.lowSlot];
+    const bool active = Criteria.ActiveFlags[item.lowSlot];
     if (low != std::to_string(min) || high != std::to_string(max)) return "shown values";
-    if (Criteria.ActiveFlags[item.highSlot] != flag) return "flags differ";
+    if (Criteria.ActiveFlags[item.highSlot] != active) return "flags differ";
     const bool cleared = min == 0 && max == 0;
-    if (cleared != (flag == "N")) return "active flag " + flag;
+    if (cleared == active) return active ? "cleared but active" : "set but inactive";
     if (!cleared && (min < item.step || min > max || max > item.ceiling || min % item.step != 0 ||
                      max % item.step != 0)) {
         return "range " + std::to_string(min) + " to " + std::to_string(max);
@@ -130,7 +130,7 @@ std::string RangeProblem(const RangeItem& item) {
         Cells(item.row, item.highColumn, item.width) != RightAligned(high, item.width)) {
         return "panel shows " + Cells(item.row, 1, 47);
     }
-    if ((Cells(item.row, 2, 1) == "*") != (flag == "Y")) return "active mark";
+    if ((Cells(item.row, 2, 1) == "*") != active) return "active mark";
     return "";
 }
 
@@ -154,11 +154,11 @@ std::string SelectorProblem(const testsupport::ListItemTexts& item) {
     if (entry < 1 || entry > count) return "choice " + std::to_string(entry);
     const testsupport::ChoiceText& choice = item.choices[static_cast<std::size_t>(entry - 1)];
     if (Criteria.ShownValues[item.slot] != choice.label) return "shown value";
-    const std::string& flag = Criteria.ActiveFlags[item.slot];
-    if (flag != (entry == 1 ? "N" : "Y")) return "active flag " + flag;
+    const bool active = Criteria.ActiveFlags[item.slot];
+    if (active != (entry != 1)) return active ? "first entry but active" : "chosen but inactive";
     if (Cells(item.panelRow, 24, static_cast<int>(choice.panel.size())) != choice.panel)
         return "panel value";
-    if ((Cells(item.panelRow, 2, 1) == "*") != (flag == "Y")) return "active mark";
+    if ((Cells(item.panelRow, 2, 1) == "*") != active) return "active mark";
     // The selector stands on its entry and nowhere else on the selector lines.
     const int width = static_cast<int>(choice.label.size());
     if (Cells(choice.row, choice.column, width) != choice.label) return "selector label";

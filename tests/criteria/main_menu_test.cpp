@@ -346,14 +346,14 @@ class ClearAllTest : public ::testing::Test {
         auto& c = criteria::Criteria;
         c.PriceMin = 5000;
         c.PriceMax = 9950000;
-        c.ActiveFlags[1] = c.ActiveFlags[2] = "Y";
+        c.ActiveFlags[1] = c.ActiveFlags[2] = true;
         c.ShownValues[1] = "5000";
         c.ShownValues[2] = "9950000";
         c.BedroomsChoice = 4;
-        c.ActiveFlags[4] = "Y";
+        c.ActiveFlags[4] = true;
         c.ShownValues[4] = "3 Bedroom";
         c.LotSizeChoice = 10;
-        c.ActiveFlags[9] = "Y";
+        c.ActiveFlags[9] = true;
         c.ShownValues[9] = "20AC+";
         search::MatchCounts[14] = 12;
         criteria::RedrawActiveMarks();

@@ -147,9 +147,8 @@ TEST_P(RangeCommands, StoreTheRangeAndShowItOnThePanel) {
     EXPECT_EQ(e.max(), c.max);
     EXPECT_EQ(criteria.ShownValues[e.lowSlot], std::to_string(c.min));
     EXPECT_EQ(criteria.ShownValues[e.highSlot], std::to_string(c.max));
-    const std::string flag = c.active ? "Y" : "N";
-    EXPECT_EQ(criteria.ActiveFlags[e.lowSlot], flag);
-    EXPECT_EQ(criteria.ActiveFlags[e.highSlot], flag);
+    EXPECT_EQ(criteria.ActiveFlags[e.lowSlot], c.active);
+    EXPECT_EQ(criteria.ActiveFlags[e.highSlot], c.active);
 
     const auto& screen = run.atKeyWaits.back();
     EXPECT_EQ(Text(screen, e.row, e.lowColumn, e.width), RightIn(c.min, e.width));
@@ -468,7 +467,7 @@ TEST_F(RangeEditorTest, LeavingGivesTheMenuBoxBackAndKeepsTheRange) {
                   "      Press \x18 \x19 to select command, ENTER to use, or ESC for database "
                   "menu      ");
         EXPECT_EQ(criteria::Criteria.PriceMax, 50000);
-        EXPECT_EQ(criteria::Criteria.ActiveFlags[1], "Y");
+        EXPECT_TRUE(criteria::Criteria.ActiveFlags[1]);
     }
 }
 
@@ -504,9 +503,9 @@ std::string RuleBroken(const RangeRule& rule) {
     }
     if (c.ActiveFlags[e.lowSlot] != c.ActiveFlags[e.highSlot]) return "flags differ";
     if (min == 0 && max == 0) {
-        return c.ActiveFlags[e.lowSlot] == "N" ? "" : "cleared but active";
+        return c.ActiveFlags[e.lowSlot] ? "cleared but active" : "";
     }
-    if (c.ActiveFlags[e.lowSlot] != "Y") return "set but inactive";
+    if (!c.ActiveFlags[e.lowSlot]) return "set but inactive";
     if (min < rule.step || min > max || max > rule.ceiling) {
         return "out of range: " + std::to_string(min) + " to " + std::to_string(max);
     }

@@ -97,7 +97,7 @@ TEST_P(SelectorMoves, StoreTheChoiceAndShowItOnTheLineAndThePanel) {
     EXPECT_EQ(criteria.*c.choice, c.entry);
     EXPECT_EQ(criteria.ShownValues[c.slot], c.label);
     const bool active = c.entry != 1;
-    EXPECT_EQ(criteria.ActiveFlags[c.slot], active ? "Y" : "N");
+    EXPECT_EQ(criteria.ActiveFlags[c.slot], active);
 
     const auto& screen = run.atKeyWaits.back();
     const int width = static_cast<int>(std::string(c.label).size());
@@ -484,7 +484,7 @@ TEST_P(SelectorFinish, BlanksWhatTheEditorDrewAndKeepsTheChoice) {
     EXPECT_EQ(Text(menu, c.panelRow, 24, width), c.panelText);
     EXPECT_TRUE(RunHasAttribute(menu, c.panelRow, 24, width, Normal));
     EXPECT_EQ(Text(menu, c.panelRow, 2, 1), c.active ? "*" : " ");
-    EXPECT_EQ(criteria::Criteria.ActiveFlags[c.slot], c.active ? "Y" : "N");
+    EXPECT_EQ(criteria::Criteria.ActiveFlags[c.slot], c.active);
     // The menu box and the highlight of the main menu are as they were.
     for (int row = 1; row <= 15; ++row) {
         EXPECT_EQ(Text(menu, row, 48, 33), Text(run.atKeyWaits[2], row, 48, 33)) << row;

@@ -73,7 +73,7 @@ TEST(StartUp, ARunStartsFromFreshState) {
     viewer::CurrentHomePages[1].lines[1] = "123 ELM STREET";
     door::Caller.SecurityLevel = 99;
     criteria::CurrentMainItem = 7;
-    criteria::Criteria.ActiveFlags[criteria::AreaSlot] = "Y";
+    criteria::Criteria.ActiveFlags[criteria::AreaSlot] = true;
     screen::MenuKey = "7";
     const auto run = RunHeadless(Offline(), {"x", "y"});
     EXPECT_EQ(run.status, 0);
@@ -83,7 +83,7 @@ TEST(StartUp, ARunStartsFromFreshState) {
     EXPECT_EQ(viewer::CurrentHomePages[1].lines[1], "");
     EXPECT_EQ(door::Caller.SecurityLevel, 0);
     EXPECT_EQ(criteria::CurrentMainItem, 1);
-    EXPECT_EQ(criteria::Criteria.ActiveFlags[criteria::AreaSlot], "N");
+    EXPECT_FALSE(criteria::Criteria.ActiveFlags[criteria::AreaSlot]);
     EXPECT_EQ(screen::MenuKey, "");
 }
 

@@ -87,8 +87,6 @@ bool ChoiceInRange(int choice, const criteria::ChoiceTable& table) {
     return choice >= 1 && choice <= table.Count();
 }
 
-bool IsFlag(const std::string& flag) { return flag == "Y" || flag == "N" || flag.empty(); }
-
 // The first broken invariant, or empty when they all hold.
 std::string BrokenInvariant(int homesInDatabase) {
     using namespace criteria;
@@ -112,12 +110,9 @@ std::string BrokenInvariant(int homesInDatabase) {
     }
     if (c.PriceMin < 0 || c.PriceMax < 0) return "price below 0";
     if (c.SquareFeetMin < 0 || c.SquareFeetMax < 0) return "square feet below 0";
-    if (c.ActiveFlags[PriceLowSlot] == "Y" && c.PriceMin > c.PriceMax) return "price range";
-    if (c.ActiveFlags[SquareFeetLowSlot] == "Y" && c.SquareFeetMin > c.SquareFeetMax) {
+    if (c.ActiveFlags[PriceLowSlot] && c.PriceMin > c.PriceMax) return "price range";
+    if (c.ActiveFlags[SquareFeetLowSlot] && c.SquareFeetMin > c.SquareFeetMax) {
         return "square feet range";
-    }
-    for (int slot = 1; slot <= SlotCount; ++slot) {
-        if (!IsFlag(c.ActiveFlags[slot])) return "active flag " + std::to_string(slot);
     }
     const int length = search::MatchListLength();
     if (length < 0 || length > search::MatchListCapacity) return "match list length";

@@ -195,7 +195,7 @@ TEST_F(MatchRuleTest, EveryActiveItemIsCountedOnItsOwnAndAllItemsAtMostTheSmalle
         int smallest = std::numeric_limits<int>::max();
         for (int slot = 1; slot <= search::MatchCountSlots; ++slot) {
             EXPECT_EQ(search::MatchCounts[slot], expected.counts[slot]) << "entry " << slot;
-            if (slot != search::AllItemsCount && criteria::Criteria.ActiveFlags[slot] == "Y" &&
+            if (slot != search::AllItemsCount && criteria::Criteria.ActiveFlags[slot] &&
                 slot != criteria::PriceHighSlot && slot != criteria::SquareFeetHighSlot) {
                 smallest = std::min<int>(smallest, search::MatchCounts[slot]);
             }
@@ -210,7 +210,7 @@ TEST_F(MatchRuleTest, TheUpperBoundsAndFinancingAreNeverCounted) {
     UseHomes(homes);
     SetPriceRange(5000, 9950000);
     SetSquareFeetRange(100, 12900);
-    criteria::Criteria.ActiveFlags[criteria::FinancingSlot] = "Y";  // no screen sets it
+    criteria::Criteria.ActiveFlags[criteria::FinancingSlot] = true;  // no screen sets it
     PipeKeyboard keyboard;
     search::ScanIndex();
     EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 200);

@@ -81,7 +81,7 @@ inline std::vector<IndexRecord> VariedHomes(int count) {
 
 // Sets an active flag to "Y" (assigned as a character: assigning the literal trips a false
 // -Wrestrict warning of GCC 12 once inlined).
-inline void Activate(int slot) { criteria::Criteria.ActiveFlags[slot].assign(1, 'Y'); }
+inline void Activate(int slot) { criteria::Criteria.ActiveFlags[slot] = true; }
 
 inline void SetPriceRange(std::int32_t low, std::int32_t high) {
     criteria::SearchCriteria& c = criteria::Criteria;
@@ -119,7 +119,7 @@ inline ExpectedResult CountIndependently(const std::vector<IndexRecord>& homes,
         const IndexRecord& h = homes[i];
         bool all = true;
         auto item = [&](int slot, bool meets) {
-            if (c.ActiveFlags[slot] != "Y") return;
+            if (!c.ActiveFlags[slot]) return;
             if (meets) {
                 ++result.counts[slot];
             } else {

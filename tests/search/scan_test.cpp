@@ -255,7 +255,7 @@ platform::ScreenSnapshot WrittenRecordByRecord(const std::vector<IndexRecord>& h
                               h.lotSize == c.LotSizeChoice - 1};
         bool all = true;
         for (std::size_t k = 0; k < std::size(items); ++k) {
-            if (c.ActiveFlags[items[k].slot] != "Y") continue;
+            if (!c.ActiveFlags[items[k].slot]) continue;
             if (meets[k]) {
                 search::WriteCount(items[k].row, ++counts[items[k].slot]);
             } else {

@@ -138,7 +138,7 @@ TEST_F(ViewMenu, ViewersReturnToTheBoxWithoutTheAgentNote) {
 TEST_F(ViewMenu, QuitRedrawsTheMainScreenAndMarksTheActiveItems) {
     DrawMainScreen();
     const platform::ScreenSnapshot mainScreen = platform::TakeSnapshot();
-    criteria::Criteria.ActiveFlags[criteria::BedroomsSlot] = "Y";
+    criteria::Criteria.ActiveFlags[criteria::BedroomsSlot] = true;
     criteria::Criteria.ShownValues[criteria::BedroomsSlot] = "3 Bedroom";
     for (const std::string& key : {std::string("Q"), std::string("q"), Esc}) {
         MatchedDatabase database({LetteredHomeBytes()}, {2});
