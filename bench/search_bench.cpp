@@ -91,8 +91,7 @@ class SearchSetup {
         platform::console::OpenHeadlessConsole({});
         platform::keyboard::AttachInput(keys_[0]);
         screen::MonitorKind = screen::Monitor::Color;
-        screen::ScreenName = screen::NamedScreen::Off;
-        screen::PlaceClock();
+        screen::PlaceClock(screen::NamedScreen::Off);
         platform::ResetVideo();
         OpenBig();
         SetFourItems();

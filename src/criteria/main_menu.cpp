@@ -76,8 +76,7 @@ int DirectKeyItem(const std::string& key) {
 }
 
 void Leave(bool& done) {
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Off);
     ClearAllItems();
     done = true;
     screen::UseRole(screen::Role::Normal);
@@ -92,11 +91,9 @@ void RunCurrentCommand(bool& done) {
             if (Commands.searchDatabase) Commands.searchDatabase();
             break;
         case 2:
-            screen::ScreenName = screen::NamedScreen::Off;
-            screen::PlaceClock();
+            screen::PlaceClock(screen::NamedScreen::Off);
             if (Commands.viewHomesFound) Commands.viewHomesFound();
-            screen::ScreenName = screen::NamedScreen::Main;
-            screen::PlaceClock();
+            screen::PlaceClock(screen::NamedScreen::Main);
             break;
         case 3:
             info::ShowHelpfulHints();
@@ -183,8 +180,7 @@ void RunMainMenu() {
     using namespace screen;
     bool done = false;
     MainMenuPrompt();
-    ScreenName = screen::NamedScreen::Main;
-    PlaceClock();
+    PlaceClock(screen::NamedScreen::Main);
     while (!done) {
         WaitForMenuKey();
         const std::string key = MenuKey;

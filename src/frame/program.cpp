@@ -90,8 +90,7 @@ bool WorkWithCurrentDatabase() {
         return false;
     }
     NoteDatabaseOpened(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Off);
     criteria::ResetCriteria();
     criteria::CurrentMainItem = 1;
     screen::ClearScreen();
@@ -106,8 +105,7 @@ bool VisitDatabaseMenu() {
     ClearScreen();
     database::DrawDatabaseMenu();
     database::DrawPromptLines();
-    ScreenName = screen::NamedScreen::DB;
-    PlaceClock();
+    PlaceClock(screen::NamedScreen::DB);
     database::ShowRequester();
     for (;;) {
         HideCursorAt(23, 1);

@@ -1,4 +1,4 @@
-// The clock's state lives behind one lock shared by SetClock and the tick, so a tick never sees
+// The clock's state lives behind one lock shared by PlaceClock and the tick, so a tick never sees
 // a half-changed position or time; the tick writes its cells only while the clock is installed.
 #include "screen/clock.h"
 
@@ -78,10 +78,7 @@ bool TickUpdateLocked() {
 }
 
 // The end of the program switches the clock off.
-void SwitchOffAtTheEnd() {
-    ScreenName = NamedScreen::Off;
-    PlaceClock();
-}
+void SwitchOffAtTheEnd() { PlaceClock(NamedScreen::Off); }
 
 void SwitchOn(int row, int column, std::uint8_t attribute) {
     platform::AddEndStep(SwitchOffAtTheEnd);
@@ -114,29 +111,19 @@ void SwitchOff() {
 
 }  // namespace
 
-void PlaceClock() {
-    if (ScreenName == NamedScreen::Off) {
-        SetClock(0, 0, 0, 0, 0);
+void PlaceClock(NamedScreen shown) {
+    State.ScreenName = shown;
+    if (shown == NamedScreen::Off) {
+        SwitchOff();
         return;
     }
     for (const ClockPlace& place : ClockPlaces) {
-        if (ScreenName == place.screenName) {
-            const std::int16_t attribute =
-                MonitorKind == Monitor::Mono ? MonoClockAttribute : ColourClockAttribute;
-            SetClock(static_cast<std::int16_t>(place.row), static_cast<std::int16_t>(place.column),
-                     attribute, 0, 1);
+        if (shown == place.screenName) {
+            SwitchOn(
+                place.row, place.column,
+                State.MonitorKind == Monitor::Mono ? MonoClockAttribute : ColourClockAttribute);
             return;
         }
-    }
-}
-
-void SetClock(std::int16_t row, std::int16_t column, std::int16_t attribute, std::int16_t page,
-              std::int16_t switchValue) {
-    (void)page;  // one display page: the terminal
-    if (switchValue == 1) {
-        SwitchOn(row, column, static_cast<std::uint8_t>(attribute));
-    } else if (switchValue == 0) {
-        SwitchOff();
     }
 }
 

@@ -181,8 +181,7 @@ void RunGoToMode(LongViewState& state) {
 // The command cycle.
 
 void Quit(LongViewState& state) {
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Off);
     state.longDone = true;
     state.commandDone = true;
     screen::ClearScreen();
@@ -242,8 +241,7 @@ void RunCommandCycle(LongViewState& state) {
     WriteLongViewCommandLine();
     state.commandDone = false;
     state.stay = false;
-    screen::ScreenName = screen::NamedScreen::Long;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Long);
     while (!state.commandDone) {
         screen::HideCursorAt(23, 1);
         screen::WaitForKey();

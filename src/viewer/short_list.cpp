@@ -131,8 +131,7 @@ void ShowShortList() {
     screen::ClearScreen();
     ListState state;
     screen::WriteAt(1, 1, Header, screen::Role::Subdued);
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Off);
     while (!state.listDone) ListOneHome(state);
     screen::ClearScreen();
     DrawViewBox();

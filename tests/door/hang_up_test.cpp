@@ -36,8 +36,7 @@ class HangUp : public ::testing::TestWithParam<HangUpCase> {
         for (int fd : {line_[0], line_[1], directory_}) {
             if (fd >= 0) close(fd);
         }
-        screen::ScreenName = screen::NamedScreen::Off;
-        screen::PlaceClock();
+        screen::PlaceClock(screen::NamedScreen::Off);
     }
     int line_[2] = {-1, -1};
     int directory_ = -1;
@@ -67,8 +66,7 @@ TEST_P(HangUp, EndsThroughEndingWithStatusZeroAndTheClockRemoved) {
         input = directory_;
     }
     platform::console::OpenRealConsole(input, line_[0], platform::terminal::Encoding::Cp437, 25);
-    screen::ScreenName = screen::NamedScreen::DB;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::DB);
     ASSERT_TRUE(screen::ClockInstalled());
     const std::string typed = c.typedAhead;
     ASSERT_EQ(write(line_[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));

@@ -22,8 +22,7 @@ class ClockTest : public ::testing::Test {
         screen::MonitorKind = screen::Monitor::Color;
     }
     void TearDown() override {
-        screen::ScreenName = screen::NamedScreen::Off;
-        screen::PlaceClock();
+        screen::PlaceClock(screen::NamedScreen::Off);
         platform::tick::SetHandler(nullptr);
         platform::SetTimeOfDaySource(nullptr);
     }
@@ -47,8 +46,8 @@ TEST_P(ClockTicks, AddOneSecondAndShowTwelveHourTime) {
     const TickCase& c = GetParam();
     switchOnTime = platform::TimeOfDay{c.hours, c.minutes, c.seconds};
     platform::SetTimeOfDaySource([] { return switchOnTime; });
-    screen::ScreenName = screen::NamedScreen::DB;
-    screen::PlaceClock();  // switching on shows the time with its first second added
+    screen::PlaceClock(
+        screen::NamedScreen::DB);  // switching on shows the time with its first second added
     EXPECT_EQ(screen::ClockText(), c.shownAfterOneUpdate);
     EXPECT_EQ(platform::RowText(2).substr(68, 10), c.shownAfterOneUpdate);
 }
@@ -64,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASecond) {
-    screen::ScreenName = screen::NamedScreen::DB;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::DB);
     EXPECT_EQ(screen::ClockText(), "11:59:59am");
     for (int tick = 0; tick < 17; ++tick) screen::ClockTickUpdate();
     EXPECT_EQ(screen::ClockText(), "11:59:59am");
@@ -81,8 +79,7 @@ struct PlaceCase {
 class ClockPlaces : public ClockTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(ClockPlaces, StandWhereTheScreenNameSays) {
-    screen::ScreenName = GetParam().screenName;
-    screen::PlaceClock();
+    screen::PlaceClock(GetParam().screenName);
     EXPECT_EQ(platform::RowText(GetParam().row).substr(GetParam().column - 1, 10), "11:59:59am");
     EXPECT_EQ(platform::CellAt(GetParam().row, GetParam().column).attribute, 4);
 }
@@ -106,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClockPlaces,
 
 TEST_F(ClockTest, MonoClockIsLightGrey) {
     screen::MonitorKind = screen::Monitor::Mono;
-    screen::ScreenName = screen::NamedScreen::Main;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Main);
     EXPECT_EQ(platform::CellAt(2, 14).attribute, 7);
 }
 
@@ -115,8 +111,7 @@ TEST_F(ClockTest, NeverMovesTheCursorOrChangesTheColour) {
     platform::Locate(17, 33);
     platform::SetCursorVisible(false);
     platform::SetColour(14, 1);
-    screen::ScreenName = screen::NamedScreen::DB;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::DB);
     OneSecond();
     EXPECT_EQ(platform::Cursor().row, 17);
     EXPECT_EQ(platform::Cursor().column, 33);
@@ -128,35 +123,32 @@ void OtherHandler() {}
 
 TEST_F(ClockTest, InstallsOnceAndRestoresThePreviousHandler) {
     platform::tick::SetHandler(OtherHandler);
-    screen::ScreenName = screen::NamedScreen::DB;
-    screen::PlaceClock();
-    screen::ScreenName = screen::NamedScreen::Main;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::DB);
+    screen::PlaceClock(screen::NamedScreen::Main);
     EXPECT_TRUE(screen::ClockInstalled());
     EXPECT_NE(platform::tick::GetHandler(), OtherHandler);
     // Moved: the new place shows the time; the old one keeps its last text.
     EXPECT_EQ(platform::RowText(2).substr(13, 10), "11:59:59am");
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Off);
     EXPECT_FALSE(screen::ClockInstalled());
     EXPECT_EQ(platform::tick::GetHandler(), OtherHandler);
-    screen::PlaceClock();  // off again: nothing changes
+    screen::PlaceClock(screen::NamedScreen::Off);  // off again: nothing changes
     EXPECT_EQ(platform::tick::GetHandler(), OtherHandler);
 }
 
 TEST_F(ClockTest, ATickAfterSwitchingOffWritesNothing) {
-    screen::ScreenName = screen::NamedScreen::DB;
-    screen::PlaceClock();
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::DB);
+    screen::PlaceClock(screen::NamedScreen::Off);
     platform::ClearVideo();
     OneSecond();
     EXPECT_EQ(platform::RowText(2), std::string(80, ' '));
 }
 
-TEST_F(ClockTest, OtherSwitchValuesDoNothing) {
-    screen::SetClock(2, 69, 4, 0, 7);
+TEST_F(ClockTest, SwitchingOffAClockNeverOnLeavesScreenAndHandlerAlone) {
+    platform::tick::SetHandler(OtherHandler);
+    screen::PlaceClock(screen::NamedScreen::Off);
     EXPECT_FALSE(screen::ClockInstalled());
+    EXPECT_EQ(platform::tick::GetHandler(), OtherHandler);
     EXPECT_EQ(platform::RowText(2), std::string(80, ' '));
 }
 

@@ -205,8 +205,7 @@ class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         screen::MonitorKind = screen::Monitor::Color;
-        screen::ScreenName = screen::NamedScreen::Off;
-        screen::PlaceClock();
+        screen::PlaceClock(screen::NamedScreen::Off);
         platform::ResetVideo();
         criteria::ResetCriteria();
         criteria::CurrentMainItem = 1;

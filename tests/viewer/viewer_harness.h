@@ -261,8 +261,7 @@ inline ScreenRun RunScreen(const std::function<void()>& screenFunction,
     }
     run.final = platform::TakeSnapshot();
     platform::console::CloseConsole();
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::PlaceClock();
+    screen::PlaceClock(screen::NamedScreen::Off);
     platform::SetTimeOfDaySource(nullptr);
     return run;
 }
