@@ -17,11 +17,16 @@ namespace {
 // The typo message over the main screen and its editors takes rows 20 and 21.
 constexpr int TypoRow = 20;
 
-void UnmarkCurrent(bool blanksInTitle) {
+// The colour of the blanks that take the marker's place when the highlight leaves an item: a
+// move down writes them in the title colour, a move up in the normal one.
+enum class MarkerBlanks { Normal, InTitleColour };
+
+void UnmarkCurrent(MarkerBlanks blanks) {
     const MainMenuItem& item = MainMenuItems[CurrentMainItem];
     screen::WriteAt(item.row, item.column, item.label, screen::Role::Normal);
     screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "  ",
-                    blanksInTitle ? screen::Role::Title : screen::Role::Normal);
+                    blanks == MarkerBlanks::InTitleColour ? screen::Role::Title
+                                                          : screen::Role::Normal);
 }
 
 void MarkCurrent() {
@@ -185,11 +190,11 @@ void RunMainMenu() {
         WaitForMenuKey();
         const std::string key = MenuKey;
         if (key == UpKey || IsLetter(key, 'U')) {
-            UnmarkCurrent(false);
+            UnmarkCurrent(MarkerBlanks::Normal);
             CurrentMainItem = CurrentMainItem == 1 ? MainMenuItemCount : CurrentMainItem - 1;
             MarkCurrent();
         } else if (key == DownKey || IsLetter(key, 'D')) {
-            UnmarkCurrent(true);
+            UnmarkCurrent(MarkerBlanks::InTitleColour);
             CurrentMainItem = CurrentMainItem == MainMenuItemCount ? 1 : CurrentMainItem + 1;
             MarkCurrent();
         } else if (key == EnterKey) {

@@ -51,6 +51,8 @@
 namespace frame {
 namespace {
 
+using platform::console::SuspendCharacter;
+
 constexpr int MinimumColumns = 80;
 constexpr int MinimumRows = 24;
 
@@ -315,9 +317,10 @@ int RunKestrova(const Settings& given) {
     platform::keyboard::SetEscapeDelay(EscapeWait(settings));
     // Off-line the operator's shell may stop and continue the program with Ctrl-Z; a caller's
     // Ctrl-Z is a key like any other (stopping the door would leave the board waiting).
-    platform::console::OpenRealConsole(line.inputFd, line.outputFd, StartingEncoding(charset),
-                                       visibleRows, line.protocol,
-                                       settings.runMode != screen::RunMode::Online);
+    platform::console::OpenRealConsole(
+        line.inputFd, line.outputFd, StartingEncoding(charset), visibleRows, line.protocol,
+        settings.runMode == screen::RunMode::Online ? SuspendCharacter::IsAKey
+                                                    : SuspendCharacter::StopsTheProgram);
     if (charset == Charset::Auto) platform::console::DetectEncoding();
     platform::tick::StartTicking();
     const int status = RunToEnd(settings);

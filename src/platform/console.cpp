@@ -34,7 +34,7 @@ struct Console {
     terminal::Encoding encoding = terminal::Encoding::Utf8;
     int visibleRows = 0;
     telnet::LineProtocol protocol = telnet::LineProtocol::Plain;
-    bool suspendKey = false;
+    SuspendCharacter suspend = SuspendCharacter::IsAKey;
     bool modeSaved = false;  // the terminal is in raw mode, and savedMode is what it was before
     bool rawMode = false;    // raw mode was set at the start, so it is set again after a stop
     termios savedMode{};
@@ -65,14 +65,14 @@ void OnContinueSignal(int) {
 }
 
 // Raw input: every byte as it comes, no echo, no line editing, no signal keys, no flow control,
-// CR left as CR. Output processing stays as it was (the renderer never sends a bare LF). With
-// the suspend key, the terminal's own suspend character (Ctrl-Z) still stops the program, as at
-// the shell; its interrupt and quit characters stay plain keys.
-termios RawMode(const termios& mode, bool suspendKey) {
+// CR left as CR. Output processing stays as it was (the renderer never sends a bare LF). When
+// the terminal's own suspend character (Ctrl-Z) stops the program, as at the shell, its
+// interrupt and quit characters stay plain keys all the same.
+termios RawMode(const termios& mode, SuspendCharacter suspend) {
     termios raw = mode;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    if (suspendKey) {
+    if (suspend == SuspendCharacter::StopsTheProgram) {
         raw.c_lflag |= ISIG | NOFLSH;
         raw.c_cc[VINTR] = _POSIX_VDISABLE;
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
@@ -85,7 +85,7 @@ termios RawMode(const termios& mode, bool suspendKey) {
 }
 
 bool SetRawMode(Console& console) {
-    const termios raw = RawMode(console.savedMode, console.suspendKey);
+    const termios raw = RawMode(console.savedMode, console.suspend);
     console.modeSaved = tcsetattr(console.inputFd, TCSANOW, &raw) == 0;
     return console.modeSaved;
 }
@@ -187,7 +187,7 @@ TerminalSize QueryTerminalSize(int fd) {
 }
 
 void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows,
-                     telnet::LineProtocol protocol, bool suspendKey) {
+                     telnet::LineProtocol protocol, SuspendCharacter suspend) {
     CloseConsole();
     Console& console = State();
     console.open = true;
@@ -196,7 +196,7 @@ void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int
     console.encoding = encoding;
     console.visibleRows = visibleRows;
     console.protocol = protocol;
-    console.suspendKey = suspendKey;
+    console.suspend = suspend;
     console.rawMode = false;
     stopRequested.store(false);
     continued.store(false);

@@ -19,16 +19,20 @@ struct TerminalSize {
 // The size of the terminal on `fd`, when it is a terminal.
 TerminalSize QueryTerminalSize(int fd);
 
+// What the terminal's suspend character (Ctrl-Z) does: stop the program as at the shell, or
+// nothing more than any other key.
+enum class SuspendCharacter { IsAKey, StopsTheProgram };
+
 // The real backend on a descriptor pair: raw mode on the input when it is a terminal (no
 // alternate screen, line wrap off), SIGHUP/SIGTERM/SIGINT turned into a hang-up, SIGPIPE
 // ignored, SIGWINCH taken as a resize (see terminal::NoteResize), the terminal restored on
 // every way out. SIGTSTP restores the terminal and then stops; SIGCONT sets raw mode again and
-// draws the whole screen anew (both carried out at the next key poll). With `suspendKey` the
-// terminal's suspend character (Ctrl-Z) sends SIGTSTP as at the shell; without, it is a key. A
-// telnet line has its commands filtered out of the input and its output escaped.
+// draws the whole screen anew (both carried out at the next key poll). The suspend character
+// sends SIGTSTP as at the shell when `suspend` says it stops the program. A telnet line has its
+// commands filtered out of the input and its output escaped.
 void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int visibleRows,
                      telnet::LineProtocol protocol = telnet::LineProtocol::Plain,
-                     bool suspendKey = false);
+                     SuspendCharacter suspend = SuspendCharacter::IsAKey);
 
 // How long the terminal has to answer the character-set question: this long; on a telnet line
 // three times the round trip its negotiation measured when that is longer, at most the longest

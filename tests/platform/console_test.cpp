@@ -89,11 +89,11 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
     EXPECT_EQ(ReadAvailable(master_), "");
 }
 
-// With the suspend key (off-line), the terminal's suspend character stays a signal; interrupt
-// and quit are still keys.
+// When it stops the program (off-line), the terminal's suspend character stays a signal;
+// interrupt and quit are still keys.
 TEST_F(PtyConsoleTest, TheSuspendKeyKeepsOnlyTheSuspendCharacter) {
     OpenRealConsole(slave_, slave_, terminal::Encoding::Utf8, 25, telnet::LineProtocol::Plain,
-                    true);
+                    SuspendCharacter::StopsTheProgram);
     termios raw{};
     ASSERT_EQ(tcgetattr(slave_, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0u);

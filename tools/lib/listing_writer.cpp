@@ -37,16 +37,18 @@ constexpr std::array<long long, 8> LotClassBounds{
 };
 static_assert(LotClassBounds.size() + 2 == criteria::LotSizeChoiceEntries.size());
 
+enum class Alignment { Left, Right };
+
 const database::FieldLayout& LayoutOf(HomeField field) {
     return HomeFieldLayouts[static_cast<int>(field)];
 }
 
 // Writes `value` into `record` at `layout`, padded with blanks (already there) or cut to fit.
 void PlaceText(std::string& record, const database::FieldLayout& layout, std::string_view value,
-               bool rightAligned) {
+               Alignment alignment) {
     const std::size_t width = static_cast<std::size_t>(layout.width);
     const std::string_view text = value.substr(0, width);
-    const std::size_t start = rightAligned ? width - text.size() : 0;
+    const std::size_t start = alignment == Alignment::Right ? width - text.size() : 0;
     record.replace(static_cast<std::size_t>(layout.offset) + start, text.size(), text);
 }
 
@@ -100,9 +102,10 @@ std::optional<long long> LotAreaForCode(int code) {
 std::string PackHeader(const ListingHeader& header, int homesWritten) {
     std::string record(HomeRecordLength, ' ');
     const int homesCount = header.homesCount.value_or(homesWritten);
-    PlaceText(record, database::RequesterNameLayout, header.requesterName, false);
-    PlaceText(record, database::HomesCountLayout, std::to_string(homesCount), true);
-    PlaceText(record, database::DatabaseDescriptionLayout, header.databaseDescription, false);
+    PlaceText(record, database::RequesterNameLayout, header.requesterName, Alignment::Left);
+    PlaceText(record, database::HomesCountLayout, std::to_string(homesCount), Alignment::Right);
+    PlaceText(record, database::DatabaseDescriptionLayout, header.databaseDescription,
+              Alignment::Left);
     return record;
 }
 
@@ -110,7 +113,8 @@ std::string PackHome(const ListingHome& home) {
     std::string record(HomeRecordLength, ' ');
     for (int i = 0; i < database::HomeFieldCount; ++i) {
         const auto field = static_cast<HomeField>(i);
-        PlaceText(record, HomeFieldLayouts[i], home[field], IsRightAligned(field));
+        PlaceText(record, HomeFieldLayouts[i], home[field],
+                  IsRightAligned(field) ? Alignment::Right : Alignment::Left);
     }
     return record;
 }
