@@ -172,7 +172,7 @@ void BM_ScanIndex(benchmark::State& state) {
     SearchSetup setup;
     for (auto _ : state) search::ScanIndex();
     PerRecord(state);
-    state.counters["matching_all"] = search::MatchCounts[search::AllItemsCount];
+    state.counters["matching_all"] = search::MatchCounts[search::AllItemsEntry];
     state.counters["price_matches"] = search::MatchCounts[criteria::PriceLowSlot];
 }
 BENCHMARK(BM_ScanIndex)->Unit(benchmark::kMicrosecond);

@@ -50,7 +50,7 @@ void ShowCounts(ScanState& scan) {
         const ActiveRule& rule = scan.rules.rules[static_cast<std::size_t>(i)];
         ShowCount(rule.countRow, scan.counts[rule.slot], scan.shown[rule.slot]);
     }
-    ShowCount(AllItemsRow, scan.counts[AllItemsCount], scan.shown[AllItemsCount]);
+    ShowCount(AllItemsRow, scan.counts[AllItemsEntry], scan.shown[AllItemsEntry]);
     ShowCount(ExaminedRow, scan.examined, scan.shownExamined);
 }
 
@@ -61,10 +61,10 @@ void ShowCounts(ScanState& scan) {
 void CountRecord(ScanState& scan, const char* bytes, std::int32_t recordNumber) {
     const database::IndexRecord record = database::UnpackIndexRecord(bytes);
     const bool all = CountMatches(scan.rules, record, scan.counts);
-    const std::int32_t listed = scan.counts[AllItemsCount];
+    const std::int32_t listed = scan.counts[AllItemsEntry];
     if (listed < MatchListCapacity)
         MatchList[static_cast<std::size_t>(listed + 1)] = static_cast<std::int16_t>(recordNumber);
-    scan.counts[AllItemsCount] = listed + all;
+    scan.counts[AllItemsEntry] = listed + all;
 }
 
 // A key from the keyboard: true for "Q", "q" or ESC; any other key is used up; a hang-up ends

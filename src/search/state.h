@@ -14,7 +14,7 @@ namespace search {
 
 inline constexpr int MatchListCapacity = 8000;
 inline constexpr int MatchCountSlots = 14;
-inline constexpr int AllItemsCount = 14;  // MatchCounts entry counting homes meeting every item
+inline constexpr int AllItemsEntry = 14;  // MatchCounts entry counting homes meeting every item
 
 // Records per read request: 4 KiB. One read request per record costs a system call each, which
 // is most of the time of a scan; a block keeps that cost small while the memory stays fixed.

@@ -68,7 +68,7 @@ TEST(StartUp, EmptyDirectoryShowsOpeningThenNoDatabaseScreenAndEnds) {
 TEST(StartUp, ARunStartsFromFreshState) {
     testsupport::ScratchDirectory directory;
     search::MatchList[1] = 17;
-    search::MatchCounts[search::AllItemsCount] = 1;
+    search::MatchCounts[search::AllItemsEntry] = 1;
     search::ScanAborted = true;
     viewer::CurrentHomePages[1].lines[1] = "123 ELM STREET";
     door::Caller.SecurityLevel = 99;
@@ -78,7 +78,7 @@ TEST(StartUp, ARunStartsFromFreshState) {
     const auto run = RunHeadless(Offline(), {"x", "y"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(search::MatchList[1], 0);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsCount], 0);
+    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 0);
     EXPECT_FALSE(search::ScanAborted);
     EXPECT_EQ(viewer::CurrentHomePages[1].lines[1], "");
     EXPECT_EQ(door::Caller.SecurityLevel, 0);

@@ -133,7 +133,7 @@ TEST_F(MatchRuleTest, EachItemComparesItsOwnFieldWithBoundsIncluded) {
         search::ScanIndex();
         EXPECT_EQ(MatchListEntries(), rule.expected);
         EXPECT_EQ(search::MatchCounts[rule.slot], static_cast<int>(rule.expected.size()));
-        EXPECT_EQ(search::MatchCounts[search::AllItemsCount],
+        EXPECT_EQ(search::MatchCounts[search::AllItemsEntry],
                   static_cast<int>(rule.expected.size()));
         for (int slot = 1; slot <= criteria::SlotCount; ++slot) {
             if (slot == rule.slot) continue;
@@ -195,12 +195,12 @@ TEST_F(MatchRuleTest, EveryActiveItemIsCountedOnItsOwnAndAllItemsAtMostTheSmalle
         int smallest = std::numeric_limits<int>::max();
         for (int slot = 1; slot <= search::MatchCountSlots; ++slot) {
             EXPECT_EQ(search::MatchCounts[slot], expected.counts[slot]) << "entry " << slot;
-            if (slot != search::AllItemsCount && criteria::Criteria.ActiveFlags[slot] &&
+            if (slot != search::AllItemsEntry && criteria::Criteria.ActiveFlags[slot] &&
                 slot != criteria::PriceHighSlot && slot != criteria::SquareFeetHighSlot) {
                 smallest = std::min<int>(smallest, search::MatchCounts[slot]);
             }
         }
-        EXPECT_LE(search::MatchCounts[search::AllItemsCount], smallest);
+        EXPECT_LE(search::MatchCounts[search::AllItemsEntry], smallest);
         EXPECT_EQ(MatchListEntries(), expected.matchingAll);
     }
 }

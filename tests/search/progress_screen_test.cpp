@@ -117,7 +117,7 @@ TEST_F(ProgressScreenTest, ACompleteSearchShowsItsCountsAndSearchComplete) {
     };
     count(6, expected.counts[criteria::BedroomsSlot]);
     count(9, expected.counts[criteria::GarageSlot]);
-    count(16, expected.counts[search::AllItemsCount]);
+    count(16, expected.counts[search::AllItemsEntry]);
     count(18, 100);
     for (int row : {4, 5, 7, 8, 10, 11, 12, 13, 14}) {
         EXPECT_EQ(Text(prompt, row, 73, 8), "       \xB3") << row;
@@ -161,7 +161,7 @@ TEST_F(ProgressScreenTest, TheAbortNoticeReplacesTheInstructionThenTheMainScreen
 }
 
 TEST_F(ProgressScreenTest, NoActiveItemShowsTheNoticeAndKeepsTheLastResult) {
-    search::MatchCounts[search::AllItemsCount] = 3;
+    search::MatchCounts[search::AllItemsEntry] = 3;
     search::MatchCounts[criteria::PriceLowSlot] = 7;
     search::MatchList[1] = 5;
     search::MatchList[2] = 9;
@@ -185,7 +185,7 @@ TEST_F(ProgressScreenTest, NoActiveItemShowsTheNoticeAndKeepsTheLastResult) {
     }
     EXPECT_EQ(platform::CurrentAttribute(), Normal);
     EXPECT_EQ(after.cursor.row, 22);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsCount], 3);
+    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 3);
     EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 7);
     EXPECT_EQ(MatchListEntries(), (std::vector<int>{5, 9, 11}));
 }

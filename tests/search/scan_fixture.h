@@ -138,7 +138,7 @@ inline ExpectedResult CountIndependently(const std::vector<IndexRecord>& homes,
         item(12, h.heatType == c.HeatChoice - 1);
         if (all) result.matchingAll.push_back(static_cast<int>(i) + 2);
     }
-    result.counts[search::AllItemsCount] = static_cast<int>(result.matchingAll.size());
+    result.counts[search::AllItemsEntry] = static_cast<int>(result.matchingAll.size());
     return result;
 }
 

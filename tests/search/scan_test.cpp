@@ -98,7 +98,7 @@ TEST_F(ScanTest, OtherKeysTypedAheadAreUsedUpAndTheScanGoesOn) {
         keyboard.TypeAhead(key);
         search::ScanIndex();
         EXPECT_FALSE(search::ScanAborted);
-        EXPECT_EQ(search::MatchCounts[search::AllItemsCount], 50);
+        EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 50);
         EXPECT_TRUE(keyboard.AllKeysUsed());
         EXPECT_TRUE(keyboard.atWaits.empty());
         database::CloseListingFiles();
@@ -161,7 +161,7 @@ TEST_F(ScanTest, WhereTheScanEnds) {
         PipeKeyboard keyboard;
         search::ShowSearchProgress();
         search::ScanIndex();
-        EXPECT_EQ(search::MatchCounts[search::AllItemsCount], end.examined);
+        EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], end.examined);
         const std::string shown = end.examined == 0 ? "0" : std::to_string(end.examined);
         const std::string row18 = platform::RowText(search::ExaminedRow);
         if (end.examined == 0) {
@@ -197,7 +197,7 @@ TEST_F(ScanTest, MoreThan8000MatchesAreAllCountedAndTheFirst8000Listed) {
     PipeKeyboard keyboard;
     search::ShowSearchProgress();
     search::ScanIndex();
-    EXPECT_EQ(search::MatchCounts[search::AllItemsCount], 9000);
+    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 9000);
     EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 9000);
     EXPECT_EQ(search::MatchListLength(), 8000);
     for (int position = 1; position <= 8000; ++position) {
@@ -216,7 +216,7 @@ TEST_F(ScanTest, AnIndexBeyondRecord32767StopsAtRecord32767) {
     search::ShowSearchProgress();
     search::ScanIndex();
     EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 32766);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsCount], 32766);
+    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 32766);
     EXPECT_EQ(search::MatchListLength(), 8000);
     EXPECT_EQ(search::MatchList[8000], 8001);
     EXPECT_EQ(platform::RowText(search::ExaminedRow).substr(73, 7), " 32766 ");
@@ -262,7 +262,7 @@ platform::ScreenSnapshot WrittenRecordByRecord(const std::vector<IndexRecord>& h
                 all = false;
             }
         }
-        if (all) search::WriteCount(search::AllItemsRow, ++counts[search::AllItemsCount]);
+        if (all) search::WriteCount(search::AllItemsRow, ++counts[search::AllItemsEntry]);
         search::WriteCount(search::ExaminedRow, static_cast<int>(i) + 1);
     }
     return platform::TakeSnapshot();
@@ -319,8 +319,8 @@ TEST_F(ScanTest, AFullScanSendsTheTerminalLittle) {
     ::close(sink);
     EXPECT_GT(sent, 0u);
     EXPECT_LE(sent, 64u * 1024u);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsCount],
-              CountIndependently(homes, criteria::Criteria).counts[search::AllItemsCount]);
+    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry],
+              CountIndependently(homes, criteria::Criteria).counts[search::AllItemsEntry]);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LongViewPastTheList, MoreThan8000HomesFoundEndAtHome8000) {
     ResetViewerState();
     MatchedDatabase database(NumberedHomes(1), std::vector<int>(8000, 2));
-    search::MatchCounts[search::AllItemsCount] = 9000;
+    search::MatchCounts[search::AllItemsEntry] = 9000;
     std::vector<std::string> keys{"G"};
     keys.insert(keys.end(), 7999, "U");
     keys.insert(keys.end(), {"U", "x", Enter, "N"});

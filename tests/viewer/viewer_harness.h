@@ -221,7 +221,7 @@ class MatchedDatabase {
         for (std::size_t i = 0; i < matches.size(); ++i) {
             search::MatchList[i + 1] = static_cast<std::int16_t>(matches[i]);
         }
-        search::MatchCounts[search::AllItemsCount] = static_cast<std::int16_t>(matches.size());
+        search::MatchCounts[search::AllItemsEntry] = static_cast<std::int16_t>(matches.size());
     }
 
     const testsupport::ScratchDirectory& Directory() const { return directory_; }
