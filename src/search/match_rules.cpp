@@ -75,8 +75,7 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     for (const MatchRule& rule : MatchRules) {
         if (!criteria.ActiveFlags[rule.slot]) continue;
         const Bounds bounds = RuleBounds(rule, criteria);
-        Add(active, rule,
-            ActiveRule{rule.slot, rule.countRow, bounds.low, bounds.high, ShortField(rule.field)});
+        Add(active, rule, ActiveRule{rule.slot, bounds.low, bounds.high, ShortField(rule.field)});
     }
     return active;
 }

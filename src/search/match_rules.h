@@ -1,5 +1,5 @@
-// The match rules of the search: for each testable item, the index record field it compares, how
-// it compares it, and the progress box row its count stands on; and the rules of one search.
+// The match rules of the search: for each testable item, the index record field it compares and
+// how it compares it; and the rules of one search.
 #pragma once
 
 #include <array>
@@ -36,31 +36,30 @@ struct MatchRule {
     IndexField field;
     Comparison comparison;
     std::int16_t criteria::SearchCriteria::*choice;  // the item's choice (not for ranges)
-    int countRow;                                    // row of the progress box
 };
 
 inline constexpr int MatchRuleCount = 10;
 
 // In the order the items are tested and their counts written.
 inline constexpr std::array<MatchRule, MatchRuleCount> MatchRules{{
-    {criteria::PriceLowSlot, IndexField::Price, Comparison::InRange, nullptr, 4},
-    {criteria::AreaSlot, IndexField::Area, Comparison::Equal, &criteria::SearchCriteria::AreaChoice,
-     5},
+    {criteria::PriceLowSlot, IndexField::Price, Comparison::InRange, nullptr},
+    {criteria::AreaSlot, IndexField::Area, Comparison::Equal,
+     &criteria::SearchCriteria::AreaChoice},
     {criteria::BedroomsSlot, IndexField::Bedrooms, Comparison::AtLeast,
-     &criteria::SearchCriteria::BedroomsChoice, 6},
+     &criteria::SearchCriteria::BedroomsChoice},
     {criteria::BathsSlot, IndexField::Baths, Comparison::AtLeast,
-     &criteria::SearchCriteria::BathsChoice, 7},
-    {criteria::SquareFeetLowSlot, IndexField::SquareFeet, Comparison::InRange, nullptr, 8},
+     &criteria::SearchCriteria::BathsChoice},
+    {criteria::SquareFeetLowSlot, IndexField::SquareFeet, Comparison::InRange, nullptr},
     {criteria::GarageSlot, IndexField::GarageSize, Comparison::AtLeast,
-     &criteria::SearchCriteria::GarageChoice, 9},
+     &criteria::SearchCriteria::GarageChoice},
     {criteria::LotSizeSlot, IndexField::LotSize, Comparison::Equal,
-     &criteria::SearchCriteria::LotSizeChoice, 10},
+     &criteria::SearchCriteria::LotSizeChoice},
     {criteria::LotDescriptionASlot, IndexField::LotDescriptionA, Comparison::Equal,
-     &criteria::SearchCriteria::LotDescriptionAChoice, 11},
+     &criteria::SearchCriteria::LotDescriptionAChoice},
     {criteria::LotDescriptionBSlot, IndexField::LotDescriptionB, Comparison::Equal,
-     &criteria::SearchCriteria::LotDescriptionBChoice, 12},
+     &criteria::SearchCriteria::LotDescriptionBChoice},
     {criteria::HeatSlot, IndexField::HeatType, Comparison::Equal,
-     &criteria::SearchCriteria::HeatChoice, 13},
+     &criteria::SearchCriteria::HeatChoice},
 }};
 
 // One rule of a search with its values taken from the criteria: a record meets it when
@@ -69,7 +68,6 @@ inline constexpr std::array<MatchRule, MatchRuleCount> MatchRules{{
 // nothing).
 struct ActiveRule {
     int slot;
-    int countRow;
     std::int32_t low;
     std::int32_t high;
     std::int16_t database::IndexRecord::*field;  // the 16-bit fields only

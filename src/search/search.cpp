@@ -48,7 +48,7 @@ void ShowCounts(ScanState& scan) {
         MatchCounts[slot] = static_cast<std::int16_t>(scan.counts[slot]);
     for (int i = 0; i < scan.rules.count; ++i) {
         const ActiveRule& rule = scan.rules.rules[static_cast<std::size_t>(i)];
-        ShowCount(rule.countRow, scan.counts[rule.slot], scan.shown[rule.slot]);
+        ShowCount(CountRow(rule.slot), scan.counts[rule.slot], scan.shown[rule.slot]);
     }
     ShowCount(AllItemsRow, scan.counts[AllItemsEntry], scan.shown[AllItemsEntry]);
     ShowCount(ExaminedRow, scan.examined, scan.shownExamined);
