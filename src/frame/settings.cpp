@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/keyboard.h"
 #include "platform/options.h"
 #include "version.h"
 
@@ -38,7 +39,8 @@ constexpr std::array<CharsetName, 3> CharsetNames{{
 
 constexpr int FewestEscapeWaitMilliseconds = 1;
 constexpr int MostEscapeWaitMilliseconds = 10000;
-constexpr int OfflineEscapeWaitMilliseconds = 60;
+// Off-line the keyboard's own wait: a local terminal sends a key's sequence in one write.
+constexpr int OfflineEscapeWaitMilliseconds = platform::keyboard::EscapeDelayMilliseconds;
 // A caller's line can split a key's sequence across packets that arrive apart; a quarter of a
 // second is what doors usually allow.
 constexpr int OnlineEscapeWaitMilliseconds = 250;
