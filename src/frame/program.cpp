@@ -52,9 +52,9 @@ namespace frame {
 namespace {
 
 using platform::console::SuspendCharacter;
-
-constexpr int MinimumColumns = 80;
-constexpr int MinimumRows = 24;
+using platform::terminal::SizeText;
+using platform::terminal::SmallestColumns;
+using platform::terminal::SmallestRows;
 
 // The encoding the terminal is attached with; an asked one starts as code page 437.
 platform::terminal::Encoding StartingEncoding(Charset charset) {
@@ -269,10 +269,6 @@ void KeepLineAlive(const door::CallerLine& line) {
     if (line.outputFd != line.inputFd) platform::descriptors::KeepAlive(line.outputFd);
 }
 
-std::string SizeText(int columns, int rows) {
-    return std::to_string(columns) + " columns by " + std::to_string(rows) + " rows";
-}
-
 // A caller whose terminal is too small is told so on the line, and the notice stays a moment
 // before the door ends (the sysop's message goes to standard error all the same).
 void TellCallerTooSmall(const door::CallerLine& line, const platform::console::TerminalSize& size) {
@@ -280,7 +276,7 @@ void TellCallerTooSmall(const door::CallerLine& line, const platform::console::T
         line.inputFd, line.outputFd, platform::terminal::Encoding::Cp437, size.rows, line.protocol);
     const std::string first = "The terminal is " + SizeText(size.columns, size.rows) + ";";
     const std::string second =
-        "Kestrova needs at least " + SizeText(MinimumColumns, MinimumRows) + ".";
+        "Kestrova needs at least " + SizeText(SmallestColumns, SmallestRows) + ".";
     const std::array<std::string_view, 2> lines{first, second};
     platform::terminal::ShowInsteadOfScreen(lines);
     door::HoldFinalNotice();
@@ -305,12 +301,12 @@ int RunKestrova(const Settings& given) {
     KeepLineAlive(line);
     const platform::console::TerminalSize size =
         platform::console::QueryTerminalSize(line.outputFd);
-    if (size.known && (size.columns < MinimumColumns || size.rows < MinimumRows)) {
+    if (size.known && (size.columns < SmallestColumns || size.rows < SmallestRows)) {
         if (settings.runMode == RunMode::Online) TellCallerTooSmall(line, size);
         return Refuse("the terminal is " + SizeText(size.columns, size.rows) +
-                      "; it needs at least " + SizeText(MinimumColumns, MinimumRows));
+                      "; it needs at least " + SizeText(SmallestColumns, SmallestRows));
     }
-    CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : MinimumColumns);
+    CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : SmallestColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
     const Charset charset = ChosenCharset(settings);
@@ -334,7 +330,7 @@ int RunKestrovaHeadless(const Settings& given, std::deque<std::string> keys,
     const Settings settings = Resolved(given);
     ResetProgramState(settings);
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
-    CurrentDisplayFacts = ReadDisplayFacts(settings, MinimumColumns);
+    CurrentDisplayFacts = ReadDisplayFacts(settings, SmallestColumns);
     platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
     const int status = RunToEnd(settings);
     platform::console::CloseConsole();

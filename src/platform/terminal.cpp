@@ -88,6 +88,10 @@ constexpr bool LookAlike(const Cell& a, const Cell& b) {
 
 }  // namespace
 
+std::string SizeText(int columns, int rows) {
+    return std::to_string(columns) + " columns by " + std::to_string(rows) + " rows";
+}
+
 std::string GlyphBytes(std::uint8_t character, Encoding encoding) {
     return std::string(GlyphView(character, encoding));
 }
@@ -285,10 +289,10 @@ struct Output {
 // Set by the SIGWINCH handler; the next flush looks at the terminal's new size.
 std::atomic<bool> resizePending{false};
 
-constexpr int SmallestColumns = 80;
-constexpr int SmallestRows = 24;
-constexpr std::string_view TooSmallNotice =
-    "\x1b[0m\x1b[2J\x1b[1;1HEnlarge the terminal to 80 columns by 24 rows to go on.";
+std::string TooSmallNotice() {
+    return "\x1b[0m\x1b[2J\x1b[1;1HEnlarge the terminal to " +
+           SizeText(SmallestColumns, SmallestRows) + " to go on.";
+}
 
 // Output waits for room in slices of this length, looking for a hang-up between them; and writes
 // at most this much at a time (a terminal or pipe with room for it takes it without blocking).
@@ -370,7 +374,7 @@ void TakeNewSize(Output& output) {
         return;  // not a terminal (a socket, a pipe): its size is not ours to know
     }
     if (size.ws_col < SmallestColumns || size.ws_row < SmallestRows) {
-        if (!output.tooSmall) Send(output, TooSmallNotice);
+        if (!output.tooSmall) Send(output, TooSmallNotice());
         output.tooSmall = true;
         return;
     }

@@ -15,6 +15,14 @@ namespace platform::terminal {
 
 enum class Encoding { Utf8, Cp437 };
 
+// The smallest terminal the program draws on: every column of screen memory, and every row but
+// the bottom one (the 25th, which such a terminal leaves out).
+inline constexpr int SmallestColumns = ScreenColumns;
+inline constexpr int SmallestRows = ScreenRows - 1;
+
+// A terminal's size as the notices give it: "80 columns by 24 rows".
+std::string SizeText(int columns, int rows);
+
 // Pure renderer: given what the terminal shows and what screen memory holds, produces the bytes
 // that bring the terminal up to date. A renderer that has never drawn starts with a full clear,
 // and so does every render after screen memory was cleared (whatever else reached the terminal
@@ -105,9 +113,9 @@ void ShowInsteadOfScreen(std::span<const std::string_view> lines);
 // last screen stays visible.
 void Restore();
 
-// Called from the SIGWINCH handler: the next flush takes the terminal's new size. Below 80x24 a
-// notice replaces the screen and nothing more is drawn; large enough again, the whole screen is
-// drawn anew. Async-signal-safe.
+// Called from the SIGWINCH handler: the next flush takes the terminal's new size. Below the
+// smallest size a notice replaces the screen and nothing more is drawn; large enough again, the
+// whole screen is drawn anew. Async-signal-safe.
 void NoteResize();
 
 // Forces a full repaint at the next flush (the terminal's contents are no longer known).
