@@ -1,12 +1,15 @@
 // kestrova-web's page: an 80x25 xterm.js terminal joined to a door over a WebSocket. Only the
-// keys the program understands are sent (arrows, ESC, ENTER, the character keys); long pastes
-// are refused; when the call ends, the page says so and how to call again.
+// keys the program understands are sent (arrows, ESC, ENTER, the character keys; on a touch
+// screen also from a key bar); long pastes are refused; the screen takes the largest font that
+// fits; when the call ends, the page says why and how to call again.
 "use strict";
 
 (() => {
   const Columns = 80;
   const Rows = 25;
   const LongestPaste = 256;
+  const SmallestFont = 4;
+  const LargestFont = 36;
   // The PC's sixteen colours.
   const Theme = {
     background: "#000000", foreground: "#aaaaaa", cursor: "#aaaaaa",
@@ -17,50 +20,159 @@
   };
   // Arrows (normal and application mode), ESC, ENTER, and runs of printable ASCII characters.
   const AllowedInput = /^(?:\x1b\[[ABCD]|\x1bO[ABCD]|\x1b|\r|[\x20-\x7e]+)$/;
+  // The key bar of a touch screen: each button's face, its name for a screen reader, and what
+  // it types: the bytes of that key on a keyboard (an arrow as the terminal's cursor-key mode
+  // sends it).
+  const KeyBar = [
+    { face: "ESC", name: "Escape", keys: "\x1b" },
+    { face: "←", name: "Left", arrow: "D" },
+    { face: "↑", name: "Up", arrow: "A" },
+    { face: "↓", name: "Down", arrow: "B" },
+    { face: "→", name: "Right", arrow: "C" },
+    { face: "ENTER", name: "Enter", keys: "\r" },
+    { face: "T", name: "T", keys: "t" },
+  ];
+  // Where the browser keeps the screen-reader switch.
+  const ScreenReaderSetting = "kestrova-web.screen-reader";
+  // The door's last notice when it ends a call itself (time up, no key for too long).
+  const DoorEndNotice = /[A-Z][^│|]*: this call has ended\./;
+  const CallAgain = "To call again, reload this page or press Call again.";
+  const LineDropped = "The line was dropped: the connection to the board was lost.";
 
-  const status = document.getElementById("status");
-  const again = document.getElementById("again");
+  const element = (id) => document.getElementById(id);
+  const status = element("status");
   const say = (text, ended) => {
     status.textContent = text;
     status.classList.toggle("ended", Boolean(ended));
   };
+  const touchScreen = () =>
+    navigator.maxTouchPoints > 0 || window.matchMedia("(any-pointer: coarse)").matches;
 
-  // The largest whole font size at which 80x25 cells fit the window (DejaVu Sans Mono cells
-  // are 0.602 of the size wide and 1.164 high), never below 10 px.
-  const fittingFontSize = () => {
-    const width = (window.innerWidth - 16) / (Columns * 0.602);
-    const height = (window.innerHeight - 96) / (Rows * 1.17);
-    return Math.max(10, Math.min(36, Math.floor(Math.min(width, height))));
+  // The terminal's font, whole pixels: the largest at which all 80x25 cells fit the window
+  // above what is under the screen, measured from the drawn screen (never below SmallestFont).
+  const fitScreen = (terminal) => {
+    const touch = touchScreen();
+    document.body.classList.toggle("touch", touch);
+    element("turn").hidden = !(touch && window.innerHeight > window.innerWidth);
+    const room = {
+      width: window.innerWidth,
+      height: window.innerHeight - element("below").offsetHeight - element("turn").offsetHeight,
+    };
+    const drawn = terminal.element.querySelector(".xterm-screen");
+    const fitsAt = (size) => {
+      terminal.options.fontSize = size;
+      const box = drawn.getBoundingClientRect();
+      return box.width <= room.width && box.height <= room.height;
+    };
+    let size = terminal.options.fontSize;
+    while (size > SmallestFont && !fitsAt(size)) size -= 1;
+    while (size < LargestFont && fitsAt(size + 1)) size += 1;
+    terminal.options.fontSize = size;
+  };
+
+  const keysOfButton = (terminal, button) => {
+    if (!button.arrow) return button.keys;
+    return (terminal.modes.applicationCursorKeysMode ? "\x1bO" : "\x1b[") + button.arrow;
+  };
+
+  // Buttons keep the focus where it was (a soft keyboard stays as it is) and type as keys do.
+  const makeKeyBar = (terminal) => {
+    const bar = element("keys");
+    for (const key of KeyBar) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = key.face;
+      button.setAttribute("aria-label", key.name);
+      button.addEventListener("mousedown", (event) => event.preventDefault());
+      button.addEventListener("click", () => terminal.input(keysOfButton(terminal, key), true));
+      bar.append(button);
+    }
+  };
+
+  const readScreenReaderSetting = () => {
+    try {
+      return window.localStorage.getItem(ScreenReaderSetting) === "on";
+    } catch {
+      return false;  // storage refused (private window, blocked cookies): off
+    }
+  };
+  const keepScreenReaderSetting = (on) => {
+    try {
+      window.localStorage.setItem(ScreenReaderSetting, on ? "on" : "off");
+    } catch {
+      // Not kept: this page still has it.
+    }
+  };
+
+  // The switch of xterm.js's screen-reader mode (the rows in the page's accessibility tree,
+  // changed lines announced), as the browser last had it.
+  const makeScreenReaderSwitch = (terminal) => {
+    const button = element("reader");
+    const set = (on) => {
+      terminal.options.screenReaderMode = on;
+      button.setAttribute("aria-pressed", String(on));
+      element("reader-state").textContent = on ? "on" : "off";
+    };
+    set(readScreenReaderSetting());
+    button.addEventListener("click", () => {
+      const on = !terminal.options.screenReaderMode;
+      set(on);
+      keepScreenReaderSetting(on);
+    });
+  };
+
+  // Why the call ended: the door's own last notice where it drew one, else the server's words
+  // (its close frame), else a line that went without a word.
+  const endOfCall = (terminal, event) => {
+    const buffer = terminal.buffer.active;
+    for (let row = 0; row < Rows; row++) {
+      const line = buffer.getLine(row);
+      const notice = line && DoorEndNotice.exec(line.translateToString(true));
+      if (notice) return notice[0];
+    }
+    if (event.reason) return event.reason;
+    return event.wasClean ? "The call has ended." : LineDropped;
   };
 
   const start = () => {
     const terminal = new Terminal({
       cols: Columns, rows: Rows, scrollback: 0, theme: Theme,
       fontFamily: '"Kestrova Mono", "DejaVu Sans Mono", monospace',
-      fontSize: fittingFontSize(), lineHeight: 1, letterSpacing: 0,
+      fontSize: SmallestFont, lineHeight: 1, letterSpacing: 0,
       fontWeight: "normal", fontWeightBold: "normal", drawBoldTextInBrightColors: true,
       customGlyphs: true, cursorBlink: false, cursorStyle: "underline",
       allowProposedApi: false, disableStdin: false, convertEol: false,
       rightClickSelectsWord: false, macOptionIsMeta: false,
     });
     window.kestrovaTerminal = terminal;  // for scripts and accessibility tools
-    terminal.open(document.getElementById("screen"));
-    window.addEventListener("resize", () => { terminal.options.fontSize = fittingFontSize(); });
+    terminal.open(element("screen"));
+    makeKeyBar(terminal);
+    makeScreenReaderSwitch(terminal);
+    fitScreen(terminal);
+    // Turning a phone, resizing the window, a longer status line: fitted again.
+    window.addEventListener("resize", () => fitScreen(terminal));
+    new ResizeObserver(() => fitScreen(terminal)).observe(element("below"));
+    // A tap on the screen brings up a phone's keyboard for the letters and digits.
+    element("screen").addEventListener("click", () => terminal.focus());
 
     const scheme = location.protocol === "https:" ? "wss:" : "ws:";
     const socket = new WebSocket(`${scheme}//${location.host}/call`);
     socket.binaryType = "arraybuffer";
     socket.onopen = () => {
-      say("Connected. The keys: arrows, ESC, ENTER and the letters.");
+      say(touchScreen() ? "Connected. Tap the screen to type."
+        : "Connected. The keys: arrows, ESC, ENTER and the letters.");
       terminal.focus();
     };
     socket.onmessage = (event) => terminal.write(new Uint8Array(event.data));
     socket.onclose = (event) => {
-      const why = event.reason ? `${event.reason} ` : "The call has ended. ";
-      say(`${why}To call again, reload this page or press Call again.`, true);
       terminal.options.disableStdin = true;
       terminal.options.cursorStyle = "block";
-      again.hidden = false;
+      // Once the door's last output is on the screen (writes are drawn in turn).
+      terminal.write("", () => {
+        document.body.classList.add("ended");
+        say(`${endOfCall(terminal, event)} ${CallAgain}`, true);
+        element("again").hidden = false;
+      });
     };
 
     // A paste longer than a few hundred bytes would be a storm of keys: refused whole.
@@ -81,7 +193,7 @@
     });
   };
 
-  document.getElementById("call-again").addEventListener("click", () => location.reload());
+  element("call-again").addEventListener("click", () => location.reload());
   // The cell size is measured from the font: load it first (a missing font falls back).
   const fontLoaded = document.fonts ? document.fonts.load('16px "Kestrova Mono"') : Promise.resolve();
   fontLoaded.catch(() => undefined).then(start);
