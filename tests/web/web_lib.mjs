@@ -100,3 +100,34 @@ export function doorPids(serverPid) {
     return [];
   }
 }
+
+// Debian's chromium, headless, driven by puppeteer-core (chromium's sandbox refuses root).
+export async function launchBrowser() {
+  const puppeteer = requireTool("puppeteer-core");
+  const args = ["--disable-gpu", "--no-first-run", "--disable-extensions"];
+  if (process.getuid() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: Programs.chromium, headless: true, args });
+}
+
+// The 25 rows of a page's terminal, each with its trailing blanks removed.
+export const screenRows = (page) => page.evaluate(() => {
+  const buffer = window.kestrovaTerminal.buffer.active;
+  return Array.from({ length: 25 },
+    (_, row) => buffer.getLine(row).translateToString(true).replace(/ +$/, ""));
+});
+
+// Waits until some row of the page's terminal holds the text; returns the rows of that moment.
+export async function waitForScreen(page, text) {
+  let last = [];
+  try {
+    return await waitFor(`the screen to show "${text}"`, async () => {
+      const ready = await page.evaluate(() => Boolean(window.kestrovaTerminal)).catch(() => false);
+      if (!ready) return null;
+      last = await screenRows(page).catch(() => []);
+      return last.some((row) => row.includes(text)) ? last : null;
+    });
+  } catch (error) {
+    error.message += `\n${last.join("\n")}`;
+    throw error;
+  }
+}

@@ -118,6 +118,8 @@
       const on = !terminal.options.screenReaderMode;
       set(on);
       keepScreenReaderSetting(on);
+      // The keys go to the door again (a phone's keyboard comes up only when the screen is tapped).
+      if (!touchScreen()) terminal.focus();
     });
   };
 
