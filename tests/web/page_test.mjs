@@ -285,17 +285,26 @@ test("the screen-reader switch puts the screen in the accessibility tree, and is
   });
 
 // A loopback relay in front of a server whose connections can all be cut at once, as a phone
-// that changes networks cuts them (no closing handshake).
-async function startRelay(target) {
+// that changes networks cuts them (no closing handshake); with REFUSECALLS it lets the page
+// through but cuts every call before its handshake, as a board that is gone.
+async function startRelay(target, refuseCalls = false) {
   const sockets = new Set();
   const relay = net.createServer((caller) => {
-    const board = net.connect(target.port, "127.0.0.1");
-    for (const [from, to] of [[caller, board], [board, caller]]) {
-      sockets.add(from);
-      from.on("error", () => to.destroy());
-      from.on("close", () => { sockets.delete(from); to.destroy(); });
-      from.pipe(to);
-    }
+    caller.once("data", (request) => {
+      if (refuseCalls && request.toString("latin1").startsWith("GET /call ")) {
+        caller.destroy();
+        return;
+      }
+      const board = net.connect(target.port, "127.0.0.1");
+      board.write(request);
+      for (const [from, to] of [[caller, board], [board, caller]]) {
+        sockets.add(from);
+        from.on("error", () => to.destroy());
+        from.on("close", () => { sockets.delete(from); to.destroy(); });
+        from.pipe(to);
+      }
+    });
+    caller.on("error", () => caller.destroy());
   });
   await new Promise((resolve) => relay.listen(0, "127.0.0.1", resolve));
   return {
@@ -334,6 +343,14 @@ const Endings = [
       return { url: relay.url, end: async () => relay.cut(),
         stop: async () => { await relay.stop(); await board.stop(); } };
     } },
+  { name: "a call that never got through", status: `The board could not be reached. ${CallAgain}`,
+    start: async () => {
+      const board = await startServer(work);
+      const relay = await startRelay(board, true);
+      return { url: relay.url, end: async () => {},
+        stop: async () => { await relay.stop(); await board.stop(); } };
+    },
+    waitFor: null },
   { name: "a board that closes", status: `The board is closing. Please call again later. ${CallAgain}`,
     start: async () => {
       const board = await startServer(work);
@@ -354,7 +371,9 @@ for (const ending of Endings) {
     try {
       await page.setViewport(PhoneOnItsSide);
       await page.goto(`${board.url}/`);
-      await waitForScreen(page, ending.waitFor || "Do you have a color monitor");
+      if (ending.waitFor !== null) {
+        await waitForScreen(page, ending.waitFor || "Do you have a color monitor");
+      }
       await board.end();
       await waitFor("the page to say the call has ended",
         () => page.$eval("#again", (element) => !element.hidden));

@@ -38,6 +38,7 @@
   const DoorEndNotice = /[A-Z][^│|]*: this call has ended\./;
   const CallAgain = "To call again, reload this page or press Call again.";
   const LineDropped = "The line was dropped: the connection to the board was lost.";
+  const NoAnswer = "The board could not be reached.";
 
   const element = (id) => document.getElementById(id);
   const status = element("status");
@@ -124,8 +125,8 @@
   };
 
   // Why the call ended: the door's own last notice where it drew one, else the server's words
-  // (its close frame), else a line that went without a word.
-  const endOfCall = (terminal, event) => {
+  // (its close frame), else a line that went (or never came) without a word.
+  const endOfCall = (terminal, event, opened) => {
     const buffer = terminal.buffer.active;
     for (let row = 0; row < Rows; row++) {
       const line = buffer.getLine(row);
@@ -133,7 +134,8 @@
       if (notice) return notice[0];
     }
     if (event.reason) return event.reason;
-    return event.wasClean ? "The call has ended." : LineDropped;
+    if (event.wasClean) return "The call has ended.";
+    return opened ? LineDropped : NoAnswer;
   };
 
   const start = () => {
@@ -160,7 +162,9 @@
     const scheme = location.protocol === "https:" ? "wss:" : "ws:";
     const socket = new WebSocket(`${scheme}//${location.host}/call`);
     socket.binaryType = "arraybuffer";
+    let opened = false;
     socket.onopen = () => {
+      opened = true;
       say(touchScreen() ? "Connected. Tap the screen to type."
         : "Connected. The keys: arrows, ESC, ENTER and the letters.");
       terminal.focus();
@@ -172,7 +176,7 @@
       // Once the door's last output is on the screen (writes are drawn in turn).
       terminal.write("", () => {
         document.body.classList.add("ended");
-        say(`${endOfCall(terminal, event)} ${CallAgain}`, true);
+        say(`${endOfCall(terminal, event, opened)} ${CallAgain}`, true);
         element("again").hidden = false;
       });
     };
