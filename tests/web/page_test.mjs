@@ -284,11 +284,13 @@ test("the screen-reader switch puts the screen in the accessibility tree, and is
     }
   });
 
-// A loopback relay in front of a server whose connections can all be cut at once, as a phone
-// that changes networks cuts them (no closing handshake); with REFUSECALLS it lets the page
-// through but cuts every call before its handshake, as a board that is gone.
-async function startRelay(target, refuseCalls = false) {
+// A loopback relay in front of a server (set as its `board` once started, allowing the relay's
+// origin) whose connections can all be cut at once, as a phone that changes networks cuts them
+// (no closing handshake); with REFUSECALLS it lets the page through but cuts every call before
+// its handshake, as a board that is gone.
+async function startRelay(refuseCalls = false) {
   const sockets = new Set();
+  let target = null;
   const relay = net.createServer((caller) => {
     caller.once("data", (request) => {
       if (refuseCalls && request.toString("latin1").startsWith("GET /call ")) {
@@ -307,13 +309,16 @@ async function startRelay(target, refuseCalls = false) {
     caller.on("error", () => caller.destroy());
   });
   await new Promise((resolve) => relay.listen(0, "127.0.0.1", resolve));
+  const url = `http://127.0.0.1:${relay.address().port}`;
+  target = await startServer(work, ["--allowed-origin", url]);
   return {
-    url: `http://127.0.0.1:${relay.address().port}`,
+    url,
     cut: () => { for (const socket of sockets) socket.resetAndDestroy(); },
-    stop: () => new Promise((resolve) => {
+    stop: async () => {
       for (const socket of sockets) socket.destroy();
-      relay.close(resolve);
-    }),
+      await new Promise((resolve) => relay.close(resolve));
+      await target.stop();
+    },
   };
 }
 
@@ -338,17 +343,13 @@ const CallAgain = "To call again, reload this page or press Call again.";
 const Endings = [
   { name: "a dropped line", status: `The line was dropped: the connection to the board was lost. ${CallAgain}`,
     start: async () => {
-      const board = await startServer(work);
-      const relay = await startRelay(board);
-      return { url: relay.url, end: async () => relay.cut(),
-        stop: async () => { await relay.stop(); await board.stop(); } };
+      const relay = await startRelay();
+      return { url: relay.url, end: async () => relay.cut(), stop: relay.stop };
     } },
   { name: "a call that never got through", status: `The board could not be reached. ${CallAgain}`,
     start: async () => {
-      const board = await startServer(work);
-      const relay = await startRelay(board, true);
-      return { url: relay.url, end: async () => {},
-        stop: async () => { await relay.stop(); await board.stop(); } };
+      const relay = await startRelay(true);
+      return { url: relay.url, end: async () => {}, stop: relay.stop };
     },
     waitFor: null },
   { name: "a board that closes", status: `The board is closing. Please call again later. ${CallAgain}`,
