@@ -55,6 +55,7 @@ expect "files in the package" "./etc/kestrova/refresh.conf
 ./usr/share/doc/kestrova/pictures/search-complete.png
 ./usr/share/doc/kestrova/pictures/short-list.png
 ./usr/share/doc/kestrova/pictures/web-long-view.png
+./usr/share/doc/kestrova/pictures/web-phone.png
 ./usr/share/kestrova-web/DejaVuSansMono.ttf
 ./usr/share/kestrova-web/index.html
 ./usr/share/kestrova-web/kestrova-web.css

@@ -35,6 +35,7 @@ share/doc/kestrova/pictures/main-screen.png
 share/doc/kestrova/pictures/search-complete.png
 share/doc/kestrova/pictures/short-list.png
 share/doc/kestrova/pictures/web-long-view.png
+share/doc/kestrova/pictures/web-phone.png
 share/kestrova-web/DejaVuSansMono.ttf
 share/kestrova-web/index.html
 share/kestrova-web/kestrova-web.css
