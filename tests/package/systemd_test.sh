@@ -178,8 +178,10 @@ sh_inside '
     echo "OREGON /srv/listings/metro.csv --description \"Oregon, refreshed\""
     echo "NOWHERE /srv/listings/none.csv --description Nowhere"
   } >/etc/kestrova/refresh.conf' >/dev/null 2>&1
-# A caller: the database menu's two counts, then the first database (METRO) opened.
-CALLER_KEYS='{ sleep 1; printf Y; sleep 0.5; printf x; sleep 0.5; printf x; sleep 1; printf "\r"; sleep 1; }'
+# A caller: the database menu's two counts, then the first database (METRO) opened. A door
+# that chooses a database while a build runs waits for the builder's lock (up to 10 s), so the
+# caller stays on the line longer than that after ENTER.
+CALLER_KEYS='{ sleep 1; printf Y; sleep 0.5; printf x; sleep 0.5; printf x; sleep 1; printf "\r"; sleep 12; }'
 caller_saw() {
   sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | tr -d '\r' |
     grep -ao -e 'METRO.HMS *[0-9]*' -e 'OREGON.HMS *[0-9]*' -e 'Search Database For Matches' \
