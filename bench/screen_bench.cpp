@@ -14,7 +14,7 @@
 
 #include "frame/program.h"
 #include "frame/settings.h"
-#include "mkdb_commands.h"
+#include "mkdb/mkdb_commands.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"

@@ -16,7 +16,7 @@
 #include "criteria/search_criteria.h"
 #include "database/catalog.h"
 #include "database/listing_files.h"
-#include "mkdb_commands.h"
+#include "mkdb/mkdb_commands.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "database/listing_files.h"
+#include "mkdb/sample_listings.h"
 #include "platform/files.h"
-#include "sample_listings.h"
 #include "search/index_reader.h"
 #include "support/listing_fixture.h"
 #include "support/unprivileged.h"

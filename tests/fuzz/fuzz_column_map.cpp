@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "column_map.h"
-#include "csv_listings.h"
+#include "mkdb/column_map.h"
+#include "mkdb/csv_listings.h"
 #include "support.h"
 
 namespace {

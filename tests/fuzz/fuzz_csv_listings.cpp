@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "csv_listings.h"
-#include "csv_reader.h"
+#include "mkdb/csv_listings.h"
+#include "mkdb/csv_reader.h"
 #include "support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,6 +6,8 @@
 # as <stdlib.h> ...), and no call of getenv, setenv, putenv, system or popen. The project's own
 # headers are named from src/ ("subsystem/file.h", or a generated "version.h"), never by a
 # path climbing out ("../").
+# The one exception: kestrova-web's server (src/web/) uses Boost.Beast and Boost.Asio, headers
+# only, for HTTP and the WebSocket.
 # Which subsystem may include which is the build's to enforce (each library's include root).
 # Usage: includes_test.sh SOURCE_ROOT
 set -u
@@ -38,6 +40,7 @@ while IFS= read -r file; do
         text="${line#*:}"
         if [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^>]*)\> ]]; then
             header="${BASH_REMATCH[1]}"
+            [[ "$file" == web/* && "$header" == boost/* ]] && continue
             [[ "$standard_headers" == *" $header "* ]] ||
                 fail "src/$file:$number: <$header> is not a C++ standard header; system headers belong in src/platform/"
         elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]*)\" ]]; then

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The one-way layers as the build sees them: a file of a subsystem compiles with an include of
 # its own headers and of the subsystems below it, and fails to compile with an include of one
-# above it (each library's include root holds only what it may see).
+# above it (each library's include root holds only what it may see). The builder (mkdb) and the
+# web server (web) stand above the program's layers, and nothing of the program sees them.
 # Usage: layers_test.sh CXX BUILD_DIR
 set -u
 compiler="${1:?the C++ compiler}"
@@ -28,6 +29,17 @@ viewer    output/save_print.h          refused
 output    viewer/long_view.h           compiles
 platform  screen/screen.h              refused
 frame     output/save_print.h          compiles
+frame     mkdb/listing_writer.h        refused
+frame     web/web_settings.h           refused
+database  mkdb/csv_listings.h          refused
+platform  web/page_files.h             refused
+mkdb      database/listing_files.h     compiles
+mkdb      criteria/choice_tables.h     compiles
+mkdb      search/search.h              refused
+mkdb      web/web_settings.h           refused
+web       platform/child_process.h     compiles
+web       database/listing_files.h     refused
+web       mkdb/shown_text.h            refused
 "
 
 failures=0

@@ -3,9 +3,9 @@
 // screen reached shown last.
 #include <gtest/gtest.h>
 
+#include "mkdb/sample_listings.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "sample_listings.h"
 #include "search/match_list.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"

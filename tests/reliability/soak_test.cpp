@@ -14,11 +14,11 @@
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
 #include "frame/program.h"
+#include "mkdb/sample_listings.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/time_of_day.h"
 #include "platform/video.h"
-#include "sample_listings.h"
 #include "search/match_list.h"
 #include "support/listing_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "criteria/search_criteria.h"
 #include "database/catalog.h"
 #include "database/listing_files.h"
-#include "listing_writer.h"
+#include "mkdb/listing_writer.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"

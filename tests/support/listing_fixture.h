@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listing_writer.h"
+#include "mkdb/listing_writer.h"
 
 namespace testsupport {
 

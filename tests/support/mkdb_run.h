@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mkdb_commands.h"
+#include "mkdb/mkdb_commands.h"
 
 namespace testsupport {
 

@@ -14,7 +14,7 @@ export const Programs = {
   chromium: process.env.KESTROVA_CHROMIUM || "/usr/bin/chromium",
 };
 
-// The npm packages of tools/web/package-lock.json, as `npm ci` put them in the build folder.
+// The npm packages of src/web/package-lock.json, as `npm ci` put them in the build folder.
 export const requireTool = createRequire(path.join(process.env.KESTROVA_NODE_MODULES || ".", "x.js"));
 
 export function temporaryDirectory(prefix) {

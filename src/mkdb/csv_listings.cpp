@@ -1,0 +1,800 @@
+// Homes from CSV: the header row binds each column to a home field, an index field or both;
+// every further row fills one home, and a value that cannot be stored exactly is an error.
+#include "mkdb/csv_listings.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "criteria/choice_tables.h"
+#include "info/site_texts.h"
+#include "mkdb/column_map.h"
+#include "mkdb/csv_reader.h"
+#include "mkdb/plain_numbers.h"
+#include "mkdb/shown_text.h"
+#include "mkdb/value_rules.h"
+
+namespace tools {
+
+using database::HomeField;
+using database::IndexRecord;
+
+namespace {
+
+// How a column's value reaches the index record.
+enum class Meaning { Price, Count, Baths, LotArea, Label };
+
+struct IndexColumn {
+    std::string_view name;
+    Meaning meaning;
+    std::int16_t IndexRecord::*code = nullptr;     // Count, LotArea and Label
+    const criteria::ChoiceTable* table = nullptr;  // Label
+    bool required = false;
+};
+
+constexpr std::array<IndexColumn, 14> IndexColumns{{
+    {"price", Meaning::Price, nullptr, nullptr, true},
+    {"area", Meaning::Label, &IndexRecord::area, &criteria::AreaChoices, true},
+    {"bedrooms", Meaning::Count, &IndexRecord::bedrooms},
+    {"baths", Meaning::Baths},
+    {"squareFeet", Meaning::Count, &IndexRecord::squareFeet},
+    {"garageSize", Meaning::Count, &IndexRecord::garageSize},
+    {"lotArea", Meaning::LotArea, &IndexRecord::lotSize},
+    {"lotDescriptionA", Meaning::Label, &IndexRecord::lotDescriptionA,
+     &criteria::LotDescriptionChoices},
+    {"lotDescriptionB", Meaning::Label, &IndexRecord::lotDescriptionB,
+     &criteria::LotDescriptionChoices},
+    {"heatType", Meaning::Label, &IndexRecord::heatType, &criteria::HeatChoices},
+    {"financing1", Meaning::Label, &IndexRecord::financing1, &criteria::FinancingChoices},
+    {"financing2", Meaning::Label, &IndexRecord::financing2, &criteria::FinancingChoices},
+    {"financing3", Meaning::Label, &IndexRecord::financing3, &criteria::FinancingChoices},
+    {"financing4", Meaning::Label, &IndexRecord::financing4, &criteria::FinancingChoices},
+}};
+
+constexpr long long HighestPrice = 9999999;  // seven digits, the width of the price field
+constexpr long long HighestCount = 32767;    // signed 16-bit
+constexpr long long HighestLotArea = 2147483647;
+constexpr int MostErrors = 100;
+
+// A value refused, and why.
+using Refusal = std::optional<std::string>;
+
+std::string Quoted(std::string_view text) { return QuotedText(text); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimEnd(std::string_view text) {
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The first characters of a field that a spreadsheet takes for the start of a formula.
+constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
+std::string_view Trim(std::string_view text) {
+    text = TrimEnd(text);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// A whole number of digits only, at most `highest`.
+std::optional<long long> WholeNumber(std::string_view text, long long highest, Refusal& refusal) {
+    if (!IsAllDigits(text)) {
+        refusal = Quoted(text) + " is not a whole number (digits only, like 1250)";
+        return std::nullopt;
+    }
+    const std::optional<long long> value = ParseWholeNumber(text);
+    if (!value || *value > highest) {
+        refusal = Quoted(text) + " does not fit its field: at most " + std::to_string(highest);
+        return std::nullopt;
+    }
+    return value;
+}
+
+int FieldWidth(HomeField field) {
+    return database::HomeFieldLayouts[static_cast<int>(field)].width;
+}
+
+long long Power10(int exponent) {
+    long long value = 1;
+    while (exponent-- > 0) value *= 10;
+    return value;
+}
+
+// The labels of a table that name a choice (entry 1 leaves the item out), for messages.
+std::string LabelList(const criteria::ChoiceTable& table) {
+    std::string list;
+    for (int entry = 2; entry <= table.Count(); ++entry) {
+        list += (entry == 2 ? "" : ", ") + std::string(table.Label(entry));
+    }
+    return list;
+}
+
+std::string LabelRefusal(const criteria::ChoiceTable& table, std::string_view value) {
+    for (int entry = 2; entry <= table.Count(); ++entry) {
+        if (SameIgnoringCase(table.Label(entry), value)) {
+            return Quoted(value) + " is not one of its labels; did you mean " +
+                   Quoted(table.Label(entry)) + "?";
+        }
+    }
+    return Quoted(value) + " is not one of its labels: " + LabelList(table);
+}
+
+Refusal StoreLabel(const IndexColumn& column, std::string_view value, IndexRecord& index) {
+    const int entry = column.table->FindEntry(value);
+    if (entry == 0) return LabelRefusal(*column.table, value);
+    if (entry == 1 && column.required)
+        return Quoted(value) + " names no " + std::string(column.name) + ", and one is required";
+    index.*column.code = static_cast<std::int16_t>(criteria::StoredCode(entry));
+    return std::nullopt;
+}
+
+Refusal StoreIndexValue(const IndexColumn& column, std::string_view value, IndexRecord& index) {
+    Refusal refusal;
+    switch (column.meaning) {
+        case Meaning::Price:
+            if (const auto price = WholeNumber(value, HighestPrice, refusal))
+                index.price = static_cast<std::int32_t>(*price);
+            break;
+        case Meaning::Count: {
+            const HomeField field = *FindHomeField(column.name);
+            const long long highest = std::min(HighestCount, Power10(FieldWidth(field)) - 1);
+            if (const auto count = WholeNumber(value, highest, refusal))
+                index.*column.code = static_cast<std::int16_t>(*count);
+            break;
+        }
+        case Meaning::Baths:
+            if (const auto baths = ParseDecimal(value))
+                index.baths = BathsIndexValue(*baths);
+            else
+                refusal = Quoted(value) + " is not a number of baths (like 2 or 2.5)";
+            break;
+        case Meaning::LotArea:
+            if (const auto area = WholeNumber(value, HighestLotArea, refusal))
+                index.*column.code = LotSizeCode(*area);
+            break;
+        case Meaning::Label:
+            refusal = StoreLabel(column, value, index);
+            break;
+    }
+    return refusal;
+}
+
+Refusal StoreText(HomeField field, std::string_view value, ListingHome& home) {
+    if (!IsUtf8(value)) return std::string("not UTF-8 text; save the file as UTF-8");
+    std::string text = info::ToCodePage437(value);
+    const int width = FieldWidth(field);
+    if (text.size() > static_cast<std::size_t>(width)) {
+        return "text of " + std::to_string(text.size()) +
+               " characters is longer than the field's " + std::to_string(width);
+    }
+    home[field] = std::move(text);
+    return std::nullopt;
+}
+
+const IndexColumn* FindIndexColumn(std::string_view name) {
+    const auto found = std::find_if(IndexColumns.begin(), IndexColumns.end(),
+                                    [&](const IndexColumn& column) { return column.name == name; });
+    return found == IndexColumns.end() ? nullptr : &*found;
+}
+
+// A column of the file: the home field it fills and the index field it sets, one or both.
+struct Column {
+    std::string name;
+    std::optional<HomeField> field;
+    const IndexColumn* index = nullptr;
+};
+
+bool IsBlankRow(const csv::Row& row) {
+    return std::all_of(row.fields.begin(), row.fields.end(), [](const csv::Field& field) {
+        return !field.cut && Trim(field.text).empty();
+    });
+}
+
+class CsvListingsReader {
+  public:
+    CsvListingsReader(std::string_view fileName, const HomeSink& sink, const ReadOptions& options)
+        : fileName_(fileName), sink_(sink), options_(options) {}
+
+    CsvReport Read(csv::Reader& reader) {
+        csv::Row row;
+        if (!reader.Next(row)) {
+            if (!reader.Error() && !reader.ReadFailed())
+                Error(1, 0, "no header row: the file is empty");
+        } else if (options_.map ? BindMapped(row) : BindHeader(row)) {
+            ReadHomes(reader, row);
+        }
+        Summarise();
+        if (reader.Error() && errorCount_ < MostErrors && !stopped_)
+            Error(reader.Error()->line, reader.Error()->column, reader.Error()->message);
+        if (reader.ReadFailed() && !stopped_)
+            Error(row.line, 0, "the file could not be read to its end");
+        if (errorCount_ > MostErrors) {
+            report_.errors.push_back("... and " + std::to_string(errorCount_ - MostErrors) +
+                                     " more errors");
+        }
+        return std::move(report_);
+    }
+
+  private:
+    std::string Where(int line, int column) const {
+        std::string where = ShownText(fileName_) + " line " + std::to_string(line);
+        if (column > 0) {
+            where += ", column " + std::to_string(column);
+            if (column <= static_cast<int>(columns_.size()) && !columns_[column - 1].name.empty())
+                where += " (" + ShownText(columns_[column - 1].name) + ")";
+        }
+        return where;
+    }
+
+    void Error(int line, int column, std::string_view message) {
+        if (++errorCount_ > MostErrors) return;
+        report_.errors.push_back(Where(line, column) + ": " + std::string(message));
+    }
+
+    void Warning(int line, int column, std::string_view message) {
+        if (report_.warnings.size() == static_cast<std::size_t>(MostErrors)) {
+            report_.warnings.push_back("... and more warnings of the same kind");
+        } else if (report_.warnings.size() < static_cast<std::size_t>(MostErrors)) {
+            report_.warnings.push_back(Where(line, column) + ": warning: " + std::string(message));
+        }
+    }
+
+    bool BindHeader(const csv::Row& header) {
+        const int before = errorCount_;
+        if (header.fieldCount > csv::MostRowFields) {
+            Error(header.line, 0,
+                  "more than " + std::to_string(csv::MostRowFields) + " columns in the header row");
+            return false;
+        }
+        for (const csv::Field& field : header.fields) BindColumn(field);
+        for (const IndexColumn& column : IndexColumns) {
+            if (column.required && !HasColumn(column.name)) {
+                Error(header.line, 0,
+                      "no " + std::string(column.name) + " column; price and area are required");
+            }
+        }
+        return errorCount_ == before;
+    }
+
+    bool HasColumn(std::string_view name) const {
+        return std::any_of(columns_.begin(), columns_.end(),
+                           [&](const Column& column) { return column.name == name; });
+    }
+
+    void BindColumn(const csv::Field& header) {
+        const std::string name(Trim(header.text));
+        const auto twin = std::find_if(columns_.begin(), columns_.end(),
+                                       [&](const Column& column) { return column.name == name; });
+        const int twinNumber = static_cast<int>(twin - columns_.begin()) + 1;
+        const bool named = !name.empty();
+        columns_.push_back(Column{name, FindHomeField(name), FindIndexColumn(name)});
+        const Column& column = columns_.back();
+        const int number = static_cast<int>(columns_.size());
+        if (!named) {
+            Error(1, number, "a column without a name");
+        } else if (header.cut || (!column.field && !column.index)) {
+            Error(1, number, UnknownColumnMessage(name));
+        } else if (twinNumber < number) {
+            Error(1, number, "named twice (also column " + std::to_string(twinNumber) + ")");
+        }
+    }
+
+    static std::string UnknownColumnMessage(std::string_view name) {
+        for (std::string_view known : CsvColumnNames()) {
+            if (SameIgnoringCase(known, name))
+                return "not a column name; did you mean " + Quoted(known) + "?";
+        }
+        return "not a column name (the manual lists them)";
+    }
+
+    void ReadHomes(csv::Reader& reader, csv::Row& row) {
+        while (reader.Next(row)) {
+            if (IsBlankRow(row)) continue;
+            if (report_.homes == MostHomes) {
+                Error(row.line, 0,
+                      "more than 32,766 homes, the most a database can hold; nothing written");
+                stopped_ = true;
+                return;
+            }
+            if (options_.map) {
+                ReadMappedHome(row);
+            } else {
+                ReadHome(row);
+            }
+        }
+    }
+
+    void ReadHome(const csv::Row& row) {
+        const std::size_t expected = columns_.size();
+        if (row.fieldCount > expected) {
+            const int line = row.fields.size() > expected ? row.fields[expected].line : row.line;
+            Error(line, static_cast<int>(expected) + 1,
+                  "more fields than the header's " + std::to_string(expected) + " columns");
+            return;
+        }
+        if (row.fieldCount < expected) {
+            Error(row.fields.back().line, static_cast<int>(row.fields.size()) + 1,
+                  "missing: the row has " + std::to_string(row.fields.size()) +
+                      " fields where the header has " + std::to_string(expected));
+            return;
+        }
+        ListingHome home;
+        const int before = errorCount_;
+        for (std::size_t i = 0; i < expected; ++i)
+            ReadValue(static_cast<int>(i), row.fields[i], home);
+        ++report_.homes;
+        if (errorCount_ == before && errorCount_ == 0) sink_(std::move(home));
+    }
+
+    void ReadValue(int index, const csv::Field& field, ListingHome& home) {
+        const Column& column = columns_[index];
+        const std::string_view value =
+            FormulaUnguarded(column.index ? Trim(field.text) : TrimEnd(field.text));
+        Refusal refusal;
+        if (field.cut) {
+            refusal = column.index ? QuotedText(value, true) + " is far too long for its field"
+                                   : "text of " + std::to_string(field.characters) +
+                                         " characters is longer than the field's " +
+                                         std::to_string(FieldWidth(*column.field));
+        } else if (value.empty()) {
+            if (column.index && column.index->required) refusal = "blank, but every home needs one";
+        } else if (column.index) {
+            const std::optional<std::string> area = options_.areas && column.index->name == "area"
+                                                        ? options_.areas->Find(value)
+                                                        : std::nullopt;
+            refusal = StoreIndexValue(*column.index, area ? *area : value, home.index);
+        }
+        if (!refusal && column.field && !value.empty())
+            refusal = StoreText(*column.field, value, home);
+        if (refusal) {
+            Error(field.line, index + 1, *refusal);
+        } else if (column.field && !value.empty()) {
+            const int unmapped = QuestionMarks(home[*column.field]) - QuestionMarks(value);
+            if (unmapped > 0) {
+                Warning(field.line, index + 1,
+                        std::to_string(unmapped) + (unmapped == 1 ? " character" : " characters") +
+                            " not in the PC character set, stored as \"?\"");
+            }
+        }
+    }
+
+    // ------------------------------------------------------------------------------------------
+    // A spreadsheet read through a column map
+
+    struct Bound {
+        const MapLine* line;
+        std::vector<int> columns;  // from 0
+    };
+
+    void MapError(int line, const std::string& message) {
+        ++errorCount_;
+        if (errorCount_ <= MostErrors)
+            report_.errors.push_back(ShownText(options_.map->fileName) + " line " +
+                                     std::to_string(line) + ": " + message);
+    }
+
+    bool BindMapped(const csv::Row& header) {
+        const int before = errorCount_;
+        std::map<std::string, std::vector<int>> byName;
+        for (const csv::Field& field : header.fields) {
+            columns_.push_back(Column{std::string(Trim(field.text)), std::nullopt, nullptr});
+            byName[columns_.back().name].push_back(static_cast<int>(columns_.size()) - 1);
+        }
+        for (const MapLine& line : options_.map->lines) {
+            Bound bound{&line, {}};
+            for (const std::string& name : line.headers) {
+                const auto found = byName.find(name);
+                if (found == byName.end()) {
+                    if (!options_.map->headersOptional) MapError(line.line, MissingHeader(name));
+                } else if (found->second.size() > 1) {
+                    MapError(line.line, QuotedText(name) + " names columns " +
+                                            std::to_string(found->second[0] + 1) + " and " +
+                                            std::to_string(found->second[1] + 1) + " of " +
+                                            ShownText(fileName_));
+                } else {
+                    bound.columns.push_back(found->second.front());
+                }
+            }
+            if (!bound.columns.empty()) bound_.push_back(bound);
+        }
+        for (std::string_view required : {"price", "area"}) {
+            if (errorCount_ == before &&
+                std::none_of(bound_.begin(), bound_.end(),
+                             [&](const Bound& b) { return b.line->field == required; })) {
+                Error(header.line, 0,
+                      "none of the headers " + ShownText(options_.map->fileName) + " gives for " +
+                          std::string(required) + " is here; price and area are required");
+            }
+        }
+        return errorCount_ == before;
+    }
+
+    std::string MissingHeader(const std::string& name) const {
+        for (const Column& column : columns_) {
+            if (SameIgnoringCase(column.name, name))
+                return "no column " + QuotedText(name) + " in " + ShownText(fileName_) +
+                       "; did you mean " + QuotedText(column.name) + "?";
+        }
+        return "no column " + QuotedText(name) + " in " + ShownText(fileName_);
+    }
+
+    // "$125,000", "125000.00", "2.5": a number as exports write them.
+    static std::optional<double> ExportNumber(std::string_view text) {
+        if (text.starts_with('$')) text.remove_prefix(1);
+        std::string plain;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool between = i > 0 && i + 1 < text.size() &&
+                                 std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                                 std::isdigit(static_cast<unsigned char>(text[i + 1]));
+            if (text[i] == ',' && between) continue;
+            plain += text[i];
+        }
+        return ParseDecimal(plain);
+    }
+
+    std::optional<long long> MappedWhole(std::string_view text, long long highest,
+                                         Refusal& refusal) {
+        const std::optional<double> value = ExportNumber(text);
+        if (!value || *value != std::floor(*value)) {
+            refusal = Quoted(text) + " is not a whole number";
+            return std::nullopt;
+        }
+        if (*value > static_cast<double>(highest)) {
+            refusal = Quoted(text) + " does not fit its field: at most " + std::to_string(highest);
+            return std::nullopt;
+        }
+        return static_cast<long long>(*value);
+    }
+
+    // The text of a field made of several headers: their values joined by one blank.
+    static std::string Joined(const csv::Row& row, const Bound& bound, std::string_view between) {
+        std::string text;
+        for (int column : bound.columns) {
+            const std::string_view value = Trim(row.fields[column].text);
+            if (value.empty()) continue;
+            if (!text.empty()) text += between;
+            text += value;
+        }
+        for (char& c : text) {
+            if (c == '\n' || c == '\t') c = ' ';
+        }
+        return text;
+    }
+
+    // Stores a text cut to its field's width; whether it had to be cut.
+    static bool StoreCut(HomeField field, std::string_view value, ListingHome& home) {
+        std::string text = info::ToCodePage437(value);
+        const std::size_t width = static_cast<std::size_t>(FieldWidth(field));
+        const bool cut = text.size() > width;
+        if (cut) text.resize(width);
+        home[field] = TrimEnd(text);
+        return cut;
+    }
+
+    // The four notes lines: the text wrapped at blanks; whether some of it was left out.
+    static bool StoreNotes(std::string_view value, ListingHome& home) {
+        const std::string text = info::ToCodePage437(value);
+        constexpr HomeField Lines[] = {HomeField::notes1, HomeField::notes2, HomeField::notes3,
+                                       HomeField::notes4};
+        std::string_view rest = text;
+        for (HomeField line : Lines) {
+            while (rest.starts_with(' ')) rest.remove_prefix(1);
+            const std::size_t width = static_cast<std::size_t>(FieldWidth(line));
+            std::size_t take = std::min(rest.size(), width);
+            if (take < rest.size() && rest[take] != ' ') {
+                const std::size_t blank = rest.substr(0, take).rfind(' ');
+                if (blank != std::string_view::npos && blank > 0) take = blank;
+            }
+            home[line] = TrimEnd(rest.substr(0, take));
+            rest.remove_prefix(take);
+        }
+        while (rest.starts_with(' ')) rest.remove_prefix(1);
+        return !rest.empty();
+    }
+
+    static std::string BathsText(double baths) {
+        for (int decimals = 0; decimals <= 2; ++decimals) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.*f", decimals, baths);
+            if (std::abs(std::atof(text) - baths) < 1e-9) return text;
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", baths);
+        return text;
+    }
+
+    struct GroupEntry {
+        std::string_view field;
+        std::string text;
+    };
+
+    // Gives the fields of a group (lot descriptions A and B; financing 1 to 4) the labels found
+    // in their texts, in turn.
+    template <typename Labels>
+    void FillGroup(const std::vector<GroupEntry>& entries, Labels labelsFor,
+                   UnmatchedValues& unmatchedValues, ListingHome& home) {
+        if (entries.empty()) return;
+        std::vector<std::string_view> labels;
+        std::vector<std::string> texts;
+        std::vector<std::string> unmatched;
+        for (const GroupEntry& entry : entries) {
+            if (std::find(texts.begin(), texts.end(), entry.text) != texts.end()) continue;
+            texts.push_back(entry.text);
+            for (std::string_view label : labelsFor(entry.text, unmatched)) {
+                if (std::find(labels.begin(), labels.end(), label) == labels.end())
+                    labels.push_back(label);
+            }
+        }
+        unmatchedValues.Add(unmatched);
+        for (std::size_t k = 0; k < entries.size() && k < labels.size(); ++k) {
+            const IndexColumn* column = FindIndexColumn(entries[k].field);
+            StoreLabel(*column, labels[k], home.index);
+            if (const auto field = FindHomeField(entries[k].field)) home[*field] = labels[k];
+        }
+    }
+
+    void ReadMappedHome(const csv::Row& row) {
+        if (row.fieldCount != columns_.size()) {
+            ReadHome(row);  // reports the count of fields
+            return;
+        }
+        const int before = errorCount_;
+        bool unmatchedArea = false;
+        ListingHome home;
+        std::optional<double> bathsTotal, bathsFull, bathsHalf;
+        double lotAcres = -1;  // below 0: not given
+        std::optional<long long> lotSquareFeet;
+        std::vector<GroupEntry> lots;
+        std::vector<GroupEntry> terms;
+        std::vector<std::string> cut;
+        for (const Bound& bound : bound_) {
+            const std::string_view name = bound.line->field;
+            const int column = bound.columns.front();
+            const csv::Field& first = row.fields[column];
+            const std::string value = Joined(row, bound, " ");
+            const auto refuse = [&](const std::string& why) { Error(first.line, column + 1, why); };
+            if (!IsUtf8(value)) {
+                refuse("not UTF-8 text; save the file as UTF-8");
+                continue;
+            }
+            if (first.cut && !TakesSeveralHeaders(name)) {
+                refuse(QuotedText(first.text, true) + " is far too long for its field");
+                continue;
+            }
+            Refusal refusal;
+            const IndexColumn* index = FindIndexColumn(name);
+            if (name == "price" || name == "bedrooms" || name == "squareFeet" ||
+                name == "garageSize") {
+                if (value.empty()) {
+                    if (name == "price") refuse("blank, but every home needs one");
+                    continue;
+                }
+                const HomeField field = *FindHomeField(name);
+                const long long highest =
+                    name == "price" ? HighestPrice
+                                    : std::min(HighestCount, Power10(FieldWidth(field)) - 1);
+                const std::optional<long long> number = MappedWhole(value, highest, refusal);
+                if (!number) {
+                    refuse(*refusal);
+                    continue;
+                }
+                if (name == "price") {
+                    home.index.price = static_cast<std::int32_t>(*number);
+                } else {
+                    home.index.*index->code = static_cast<std::int16_t>(*number);
+                }
+                home[field] = std::to_string(*number);
+            } else if (name == "baths" || name == "lotArea") {
+                if (value.empty()) continue;
+                const std::optional<double> number = ExportNumber(value);
+                if (!number || *number > 1e9) {
+                    refuse(Quoted(value) + " is not a number");
+                    continue;
+                }
+                switch (bound.line->part) {
+                    case FieldPart::Whole:
+                        if (name == "baths") {
+                            bathsTotal = *number;
+                        } else {
+                            lotSquareFeet = std::llround(*number);
+                        }
+                        break;
+                    case FieldPart::Full:
+                        bathsFull = *number;
+                        break;
+                    case FieldPart::Half:
+                        bathsHalf = *number;
+                        break;
+                    case FieldPart::Acres:
+                        lotAcres = *number;
+                        break;
+                }
+            } else if (name == "area") {
+                std::vector<std::string> values;
+                std::optional<std::string> label;
+                for (int source : bound.columns) {
+                    const std::string text(Trim(row.fields[source].text));
+                    if (text.empty()) continue;
+                    values.push_back(text);
+                    if (!label && options_.areas) label = options_.areas->Find(text);
+                    if (!label && criteria::AreaChoices.FindEntry(text) >= 2) label = text;
+                }
+                if (label) {
+                    StoreLabel(*index, *label, home.index);
+                } else if (values.empty()) {
+                    refuse("blank, but every home needs one");
+                } else {
+                    areas_.Add({Joined(row, bound, " / ")});
+                    unmatchedArea = true;
+                }
+            } else if (name == "heatType") {
+                const std::string text = Joined(row, bound, ", ");
+                if (text.empty()) continue;
+                const std::string_view label = HeatLabelFor(text);
+                if (label.empty()) {
+                    heat_.Add({text});
+                } else {
+                    StoreLabel(*index, label, home.index);
+                }
+            } else if (name.starts_with("lotDescription")) {
+                if (!value.empty()) lots.push_back({name, Joined(row, bound, ", ")});
+            } else if (name.starts_with("financing")) {
+                if (!value.empty()) terms.push_back({name, Joined(row, bound, ", ")});
+            } else if (name == "notes") {
+                if (StoreNotes(value, home)) cut.emplace_back("notes");
+            } else if (StoreCut(*FindHomeField(name), value, home)) {
+                cut.emplace_back(name);
+            }
+        }
+        if (!bathsTotal && (bathsFull || bathsHalf))
+            bathsTotal = bathsFull.value_or(0) + bathsHalf.value_or(0) / 2;
+        if (bathsTotal) {
+            home[HomeField::baths] = BathsText(*bathsTotal);
+            if (!FitsField(HomeField::baths, home[HomeField::baths])) {
+                home[HomeField::baths].resize(3);
+                cut.emplace_back("baths");
+            }
+            home.index.baths = BathsIndexValue(*bathsTotal);
+        }
+        // The square feet when given, else the acres.
+        if (!lotSquareFeet && lotAcres >= 0)
+            lotSquareFeet = std::llround(lotAcres * SquareFeetPerAcre);
+        if (lotSquareFeet) home.index.lotSize = LotSizeCode(*lotSquareFeet);
+        FillGroup(lots, LotDescriptionLabelsFor, lots_, home);
+        FillGroup(terms, FinancingLabelsFor, terms_, home);
+        cut_.Add(cut);
+        ++report_.homes;
+        if (unmatchedArea) ++areaFailures_;
+        if (errorCount_ == before && errorCount_ == 0 && areaFailures_ == 0) sink_(std::move(home));
+    }
+
+    void Summarise() {
+        if (!areas_.Empty()) {
+            ++errorCount_;
+            report_.errors.push_back(ShownText(fileName_) + ": " + areas_.Summary() +
+                                     "; every home needs an area");
+        }
+        for (const UnmatchedValues* values : {&heat_, &lots_, &terms_, &cut_}) {
+            if (!values->Empty()) report_.summary.push_back(values->Summary());
+        }
+    }
+
+    UnmatchedValues heat_{"a heating text", "matched no heat label"};
+    UnmatchedValues lots_{"a lot feature", "matched no lot-description label"};
+    UnmatchedValues terms_{"a listing term", "matched no financing label"};
+    UnmatchedValues areas_{"an area text", "matched no area label and no line of the areas file"};
+    UnmatchedValues cut_{"a text longer than its field", "was cut to fit"};
+    int areaFailures_ = 0;
+    std::vector<Bound> bound_;
+
+    static int QuestionMarks(std::string_view text) {
+        return static_cast<int>(std::count(text.begin(), text.end(), '?'));
+    }
+
+    std::string_view fileName_;
+    const HomeSink& sink_;
+    const ReadOptions& options_;
+    std::vector<Column> columns_;
+    CsvReport report_;
+    int errorCount_ = 0;
+    bool stopped_ = false;  // at the first row past the most homes
+};
+
+// The length of the UTF-8 sequence `lead` starts and the lowest code point it may encode; 0
+// for a byte that starts none.
+int SequenceLength(unsigned char lead, char32_t& lowest) {
+    if ((lead & 0xE0) == 0xC0) {
+        lowest = 0x80;
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        lowest = 0x800;
+        return 3;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        lowest = 0x10000;
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string FormulaGuarded(std::string_view text) {
+    const bool guarded =
+        !text.empty() &&
+        (FormulaStarts.find(text.front()) != std::string_view::npos || text.front() == '\'');
+    return guarded ? "'" + std::string(text) : std::string(text);
+}
+
+std::string_view FormulaUnguarded(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '\'' &&
+        (FormulaStarts.find(text[1]) != std::string_view::npos || text[1] == '\''))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::vector<std::string_view> CsvColumnNames() {
+    std::vector<std::string_view> names;
+    for (const database::FieldLayout& layout : database::HomeFieldLayouts)
+        names.push_back(layout.name);
+    for (const IndexColumn& column : IndexColumns) {
+        if (!FindHomeField(column.name)) names.push_back(column.name);
+    }
+    return names;
+}
+
+CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,
+                          const ReadOptions& options) {
+    return CsvListingsReader(fileName, sink, options).Read(reader);
+}
+
+CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
+                            const ReadOptions& options) {
+    CsvListings listings;
+    csv::Reader reader(csv::TextSource(text));
+    CsvReport report = ReadCsvListings(
+        fileName, reader, [&](ListingHome&& home) { listings.homes.push_back(std::move(home)); },
+        options);
+    listings.errors = std::move(report.errors);
+    listings.warnings = std::move(report.warnings);
+    listings.summary = std::move(report.summary);
+    return listings;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t lowest = 0;
+        const int length = SequenceLength(lead, lowest);
+        if (length == 0 || i + length > text.size()) return false;
+        char32_t code = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace tools

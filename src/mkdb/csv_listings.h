@@ -1,0 +1,76 @@
+// Homes from a spreadsheet saved as CSV: the columns it may name, how each value reaches the
+// home record and the index record, and the errors that stop a database from being made.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/listing_files.h"
+#include "mkdb/csv_reader.h"
+#include "mkdb/listing_writer.h"
+
+namespace tools {
+
+// Record 1 of each file is not a home, and record numbers are signed 16-bit.
+inline constexpr int MostHomes = database::HighestRecordNumber - 1;
+
+struct CsvListings {
+    std::vector<ListingHome> homes;
+    // One line per problem, each naming the file, line and column; the homes are not to be
+    // written when there is any.
+    std::vector<std::string> errors;
+    // Values stored other than given, for the operator to see (characters the PC character set
+    // lacks, stored as "?"); they do not stop the build.
+    std::vector<std::string> warnings;
+    std::vector<std::string> summary;  // as CsvReport's
+};
+
+// What reading a CSV file found besides its homes.
+struct CsvReport {
+    int homes = 0;  // rows read as homes
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    // Values that matched no label and texts cut to fit, one line per kind, counted per value
+    // (through a column map only).
+    std::vector<std::string> summary;
+};
+
+struct ColumnMap;
+struct AreaTable;
+
+// How the columns are read: through a column map (or, without one, by the builder's own
+// names), with city or ZIP codes turned into areas by an areas file.
+struct ReadOptions {
+    const ColumnMap* map = nullptr;
+    const AreaTable* areas = nullptr;
+};
+
+// Takes each home as soon as its row is read, while no error has been found.
+using HomeSink = std::function<void(ListingHome&&)>;
+
+// The column names a header row may use, in the order the manual lists them: every shown field
+// of the home record, then the ones that only reach the index record.
+std::vector<std::string_view> CsvColumnNames();
+
+// Reads the CSV file `fileName` (named in the messages) row by row from `reader`, passing each
+// home to `sink`; stops at the first row past the most homes a database holds.
+CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,
+                          const ReadOptions& options = {});
+// The same for a whole text at once, keeping the homes.
+CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
+                            const ReadOptions& options = {});
+
+// The guard against formulas: a text a spreadsheet would take for a formula (one beginning with
+// =, +, -, @, a tab or a carriage return) gets a leading apostrophe, and so does one already
+// beginning with an apostrophe, so that taking the guard off again gives every text back.
+std::string FormulaGuarded(std::string_view text);
+// The text with the guard taken off: one leading apostrophe dropped where FormulaGuarded would
+// have put it (before one of those characters or another apostrophe).
+std::string_view FormulaUnguarded(std::string_view text);
+
+// Whether `text` is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+
+}  // namespace tools

@@ -1,0 +1,262 @@
+// The database writer's steps. Both new files are written and synced under hidden names with
+// random letters; then a swap marker naming them is put in place (the point of no return);
+// then the index and the home file are renamed over the old pair and the marker removed. A
+// writer finding a marker finishes those renames; one finding hidden files without a marker
+// removes them, and the old pair was never touched.
+#include "mkdb/database_writer.h"
+
+#include <algorithm>
+
+#include "database/swap_marker.h"
+
+namespace tools {
+
+using platform::safe_files::EntryKind;
+
+namespace {
+
+constexpr std::size_t FlushBytes = 256 * 1024;
+
+using database::NewFilePrefix;
+using database::SwapMarkerName;
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+// Whether `file` is one that a writer of `name` makes and may therefore remove: a new file
+// or marker of an unfinished run, or a temporary of the builder's earlier versions.
+bool IsLeftover(const std::string& name, const std::string& file) {
+    const std::string prefix = "." + name + ".";
+    if (!file.starts_with(prefix)) return false;
+    const std::string_view rest = std::string_view(file).substr(prefix.size());
+    for (std::string_view kind : {"HMS.new-", "DAT.new-", "swap.new-"}) {
+        if (rest.starts_with(kind)) return true;
+    }
+    return rest == "HMS.partial" || rest == "DAT.partial" || rest == "DAT.previous";
+}
+
+std::string KindProblem(EntryKind kind) {
+    return kind == EntryKind::Directory ? "a directory" : "not a file";
+}
+
+}  // namespace
+
+DatabaseWriter::~DatabaseWriter() { Abandon(); }
+
+void DatabaseWriter::Step(std::string_view step) const {
+    if (observer) observer(step);
+}
+
+std::string DatabaseWriter::Open(const std::string& directory,
+                                 const std::function<void()>& onWait) {
+    std::string problem;
+    directoryName_ = directory;
+    directory_ = platform::safe_files::Directory::Open(directory, problem);
+    if (!directory_.IsOpen()) return problem;
+    if (directory_.TryLock()) return {};
+    if (onWait) onWait();
+    if (!directory_.Lock(problem)) return "cannot lock it: " + problem;
+    return {};
+}
+
+PairNames DatabaseWriter::Names(const std::string& name) const {
+    PairNames names{name + ".HMS", name + ".DAT", {}};
+    // An existing file keeps its own spelling.
+    const std::vector<std::string> entries = directory_.Names();
+    for (std::string* wanted : {&names.home, &names.index}) {
+        const std::string canonical = *wanted;
+        if (std::find(entries.begin(), entries.end(), canonical) == entries.end()) {
+            const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
+                return Upper(entry) == Upper(canonical);
+            });
+            if (found == entries.end()) continue;
+            *wanted = *found;
+        }
+        names.existing.push_back(*wanted);
+    }
+    return names;
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> DatabaseWriter::ReadSwap(
+    const std::string& name) const {
+    platform::safe_files::OpenedFile opened = directory_.OpenForReading(SwapMarkerName(name));
+    if (!opened.problem.empty() ||
+        opened.size > static_cast<std::int64_t>(database::MostSwapMarkerBytes))
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(opened.size), '\0');
+    if (opened.file.ReadAt(0, text) != opened.size) return std::nullopt;
+    const std::optional<database::SwapMarker> marker = database::ParseSwapMarker(text, name);
+    if (!marker) return std::nullopt;
+    return std::vector<std::pair<std::string, std::string>>{{marker->indexFrom, marker->indexTo},
+                                                            {marker->homeFrom, marker->homeTo}};
+}
+
+std::string DatabaseWriter::RollForward(
+    const std::vector<std::pair<std::string, std::string>>& moves) {
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const auto& [from, to] = moves[i];
+        if (directory_.Kind(from) == EntryKind::Missing) continue;  // renamed already
+        std::string problem;
+        if (!directory_.Rename(from, to, problem)) return "cannot rename " + from + ": " + problem;
+        Step(i == 0 ? "index in place" : "home in place");
+    }
+    directory_.Sync();
+    directory_.Remove(SwapMarkerName(name_));
+    directory_.Sync();
+    return {};
+}
+
+int DatabaseWriter::RemoveLeftovers(const std::string& name) {
+    int removed = 0;
+    for (const std::string& entry : directory_.Names()) {
+        const EntryKind kind = directory_.Kind(entry);
+        if (IsLeftover(name, entry) && (kind == EntryKind::Regular || kind == EntryKind::Link) &&
+            directory_.Remove(entry))
+            ++removed;
+    }
+    if (removed > 0) directory_.Sync();
+    return removed;
+}
+
+std::vector<std::string> DatabaseWriter::Recover(const std::string& name) {
+    std::vector<std::string> done;
+    name_ = name;
+    const EntryKind marker = directory_.Kind(SwapMarkerName(name));
+    if (marker != EntryKind::Missing) {
+        const auto moves = ReadSwap(name);
+        if (moves) {
+            const std::string problem = RollForward(*moves);
+            if (!problem.empty()) {
+                done.push_back("could not finish putting in place the " + name +
+                               " pair an earlier run wrote: " + problem);
+                return done;
+            }
+            done.push_back("finished putting in place the " + name +
+                           " pair that an earlier run had written");
+        } else if (directory_.Remove(SwapMarkerName(name))) {
+            done.push_back("removed " + SwapMarkerName(name) + ", which was not a swap marker");
+        }
+    }
+    const int removed = RemoveLeftovers(name);
+    if (removed > 0) {
+        done.push_back("removed " + std::to_string(removed) + (removed == 1 ? " file" : " files") +
+                       " that an earlier run of " + name + " left unfinished");
+    }
+    return done;
+}
+
+std::string DatabaseWriter::Start(const std::string& name) {
+    name_ = name;
+    names_ = Names(name);
+    for (const std::string& target : {names_.home, names_.index}) {
+        const EntryKind kind = directory_.Kind(target);
+        if (kind == EntryKind::Directory || kind == EntryKind::Other)
+            return target + " is " + KindProblem(kind) + ", so no database can go there";
+    }
+    home_ = NewFile{};
+    index_ = NewFile{};
+    std::string problem;
+    home_.file = directory_.CreateUnique(NewFilePrefix(name, "HMS"), home_.name, problem);
+    if (!home_.file.IsOpen()) return "cannot make a new file: " + problem;
+    index_.file = directory_.CreateUnique(NewFilePrefix(name, "DAT"), index_.name, problem);
+    started_ = true;
+    if (!index_.file.IsOpen()) return "cannot make a new file: " + problem;
+    homes_ = 0;
+    // The header is written again at the end, with the number of homes.
+    if (!Append(home_, PackHeader(ListingHeader{}, 0)) ||
+        !Append(index_, std::string(database::IndexRecordLength, '\0')))
+        return "cannot write the new files";
+    Step("files begun");
+    return {};
+}
+
+bool DatabaseWriter::Flush(NewFile& file) {
+    if (!file.file.WriteAll(file.buffer)) return false;
+    file.written += static_cast<std::int64_t>(file.buffer.size());
+    file.buffer.clear();
+    return true;
+}
+
+bool DatabaseWriter::Append(NewFile& file, std::string_view bytes) {
+    file.buffer.append(bytes);
+    return file.buffer.size() < FlushBytes || Flush(file);
+}
+
+bool DatabaseWriter::Add(const ListingHome& home) {
+    if (!Append(home_, PackHome(home)) || !Append(index_, PackIndex(home.index))) return false;
+    ++homes_;
+    return true;
+}
+
+std::string DatabaseWriter::FinishFile(NewFile& file, std::string_view header) {
+    if (!Flush(file) || (!header.empty() && !file.file.WriteAt(0, header)) || !file.file.Sync() ||
+        !file.file.Close())
+        return "cannot write the new files: " + platform::safe_files::LastErrorText();
+    return {};
+}
+
+std::string DatabaseWriter::MarkSwap() {
+    std::string problem;
+    std::string temporary;
+    platform::safe_files::File marker =
+        directory_.CreateUnique("." + name_ + ".swap.new-", temporary, problem);
+    if (!marker.IsOpen()) return "cannot make the swap marker: " + problem;
+    const std::string text =
+        database::FormatSwapMarker({index_.name, names_.index, home_.name, names_.home});
+    if (!marker.WriteAll(text) || !marker.Sync() || !marker.Close() ||
+        !directory_.Rename(temporary, SwapMarkerName(name_), problem) || !directory_.Sync()) {
+        directory_.Remove(temporary);
+        directory_.Remove(SwapMarkerName(name_));
+        return "cannot write the swap marker";
+    }
+    return {};
+}
+
+std::string DatabaseWriter::Finish(const ListingHeader& header) {
+    std::string problem = FinishFile(home_, PackHeader(header, homes_));
+    if (problem.empty()) problem = FinishFile(index_, {});
+    if (problem.empty()) {
+        Step("files written");
+        problem = MarkSwap();
+    }
+    if (!problem.empty()) {
+        Abandon();
+        return problem;
+    }
+    Step("swap marked");
+    started_ = false;  // from here on the new pair is the database
+    problem = RollForward({{index_.name, names_.index}, {home_.name, names_.home}});
+    if (!problem.empty()) return problem + "; the next run of kestrova-mkdb finishes it";
+    Step("done");
+    return {};
+}
+
+void DatabaseWriter::Abandon() {
+    if (!started_) return;
+    started_ = false;
+    home_.file.Close();
+    index_.file.Close();
+    if (!home_.name.empty()) directory_.Remove(home_.name);
+    if (!index_.name.empty()) directory_.Remove(index_.name);
+    directory_.Sync();
+}
+
+std::string WritePair(const std::string& directory, const std::string& name,
+                      const ListingHeader& header, const std::vector<ListingHome>& homes) {
+    DatabaseWriter writer;
+    std::string problem = writer.Open(directory);
+    if (!problem.empty()) return problem;
+    writer.Recover(name);
+    problem = writer.Start(name);
+    if (!problem.empty()) return problem;
+    for (const ListingHome& home : homes) {
+        if (!writer.Add(home)) return "cannot write the new files";
+    }
+    return writer.Finish(header);
+}
+
+}  // namespace tools

@@ -1,0 +1,99 @@
+// Writing a listing database (NAME.HMS and NAME.DAT) into a directory that other users may also
+// write into: one writer at a time per directory, new files under unpredictable names, and a
+// pair replaced so that after a crash at any instant either the whole old pair or the whole
+// new pair is found (the next writer finishes or undoes what a crash left).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mkdb/listing_writer.h"
+#include "platform/safe_files.h"
+
+namespace tools {
+
+// The file names of one database's pair in a directory.
+struct PairNames {
+    std::string home;
+    std::string index;
+    std::vector<std::string> existing;  // those of the two already there
+};
+
+class DatabaseWriter {
+  public:
+    // Called at each named step of writing a pair; the builder sets none (tests stop a run
+    // there): "files begun", "files written", "swap marked", "index in place", "home in place",
+    // "done".
+    using StepObserver = std::function<void(std::string_view step)>;
+
+    DatabaseWriter() = default;
+    ~DatabaseWriter();
+    DatabaseWriter(const DatabaseWriter&) = delete;
+    DatabaseWriter& operator=(const DatabaseWriter&) = delete;
+
+    // Opens `directory` and takes its lock, calling `onWait` first when another writer holds
+    // it. Empty on success, otherwise the problem. The lock is held alone until the writer
+    // goes; the program takes it shared while it opens a pair, so no door opens one half
+    // replaced.
+    std::string Open(const std::string& directory, const std::function<void()>& onWait = {});
+    // Finishes a replacement of database `name` that an earlier run left half done, or undoes
+    // one that had not reached its point of no return, and removes files such a run left.
+    // Returns what was done, one line each, for the operator.
+    std::vector<std::string> Recover(const std::string& name);
+    // The names `name`'s pair has here (found without regard to letter case, as the program
+    // finds databases), or NAME.HMS and NAME.DAT.
+    PairNames Names(const std::string& name) const;
+
+    // Starts a new pair for `name` in new hidden files. Empty, or the problem.
+    std::string Start(const std::string& name);
+    // Adds one home to the new pair; false when it cannot be written.
+    bool Add(const ListingHome& home);
+    int HomesAdded() const { return homes_; }
+    // Writes the header, makes both files durable and puts the pair in place of the old one.
+    // Empty, or the problem (the old pair is then as it was, unless the problem says otherwise).
+    std::string Finish(const ListingHeader& header);
+    // Drops the new pair (also done when the writer goes unfinished).
+    void Abandon();
+
+    // The directory, for reading what is in it.
+    const platform::safe_files::Directory& Directory() const { return directory_; }
+
+    StepObserver observer;
+
+  private:
+    struct NewFile {
+        platform::safe_files::File file;
+        std::string name;
+        std::string buffer;
+        std::int64_t written = 0;
+    };
+
+    void Step(std::string_view step) const;
+    bool Flush(NewFile& file);
+    bool Append(NewFile& file, std::string_view bytes);
+    std::string FinishFile(NewFile& file, std::string_view header);
+    std::string MarkSwap();
+    std::string RollForward(const std::vector<std::pair<std::string, std::string>>& moves);
+    std::optional<std::vector<std::pair<std::string, std::string>>> ReadSwap(
+        const std::string& name) const;
+    int RemoveLeftovers(const std::string& name);
+
+    platform::safe_files::Directory directory_;
+    std::string directoryName_;
+    std::string name_;
+    PairNames names_;
+    NewFile home_;
+    NewFile index_;
+    int homes_ = 0;
+    bool started_ = false;
+};
+
+// Writes `homes` as database `name` in `directory` with one DatabaseWriter: empty, or the
+// problem.
+std::string WritePair(const std::string& directory, const std::string& name,
+                      const ListingHeader& header, const std::vector<ListingHome>& homes);
+
+}  // namespace tools

@@ -1,0 +1,809 @@
+// kestrova-mkdb's command lines: parsing the options of each command, then building, sampling
+// or checking. Every way of writing goes through the one listing writer.
+#include "mkdb/mkdb_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "criteria/choice_tables.h"
+#include "info/site_texts.h"
+#include "mkdb/column_map.h"
+#include "mkdb/csv_listings.h"
+#include "mkdb/csv_reader.h"
+#include "mkdb/database_check.h"
+#include "mkdb/database_writer.h"
+#include "mkdb/listing_export.h"
+#include "mkdb/listing_writer.h"
+#include "mkdb/plain_numbers.h"
+#include "mkdb/progress_line.h"
+#include "mkdb/sample_listings.h"
+#include "mkdb/shown_text.h"
+#include "platform/options.h"
+#include "platform/safe_files.h"
+#include "version.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view Program = "kestrova-mkdb";
+constexpr std::string_view AllAreas = SampleDatabases[2].areas;
+
+struct Io {
+    std::ostream& out;
+    std::ostream& err;
+    bool progress = false;  // standard error is a terminal
+};
+
+// A command line taken apart: the words that are not options, and each option's value.
+struct Arguments {
+    std::vector<std::string> positionals;
+    std::vector<std::pair<std::string, std::string>> values;
+    bool force = false;
+    bool raw = false;
+    bool help = false;
+
+    std::optional<std::string> Value(std::string_view option) const {
+        for (const auto& [name, value] : values) {
+            if (name == option) return value;
+        }
+        return std::nullopt;
+    }
+};
+
+// The commands an option belongs to, one bit each.
+enum CommandBits : unsigned {
+    ForBuild = 1,
+    ForSample = 2,
+    ForSamples = 4,
+    ForCheck = 8,
+    ForExport = 16,
+    ForEvery = 31,
+};
+
+// One row per option of any command: its spelling and the commands that take it.
+struct MkdbOption {
+    std::string_view longName;
+    char shortName;
+    platform::options::Argument argument;
+    unsigned commands;
+};
+
+using platform::options::Argument;
+
+constexpr std::array<MkdbOption, 12> MkdbOptions{{
+    {"name", 0, Argument::Required, ForBuild | ForSample},
+    {"description", 0, Argument::Required, ForBuild | ForSample},
+    {"requested-by", 0, Argument::Required, ForBuild | ForSample},
+    {"out", 0, Argument::Required, ForBuild | ForSample | ForExport},
+    {"homes", 0, Argument::Required, ForSample},
+    {"seed", 0, Argument::Required, ForSample},
+    {"areas", 0, Argument::Required, ForSample | ForBuild},
+    {"columns", 0, Argument::Required, ForBuild},
+    {"dir", 0, Argument::Required, ForCheck | ForExport},
+    {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport},
+    {"raw", 0, Argument::None, ForExport},
+    {"help", 'h', Argument::None, ForEvery},
+}};
+
+struct Command {
+    std::string_view name;
+    std::size_t positionals;  // exactly this many
+    unsigned bit;             // its options are the rows of MkdbOptions with this bit
+    int (*run)(const Arguments&, Io&);
+};
+
+constexpr std::string_view BuildUsage =
+    "kestrova-mkdb build LISTINGS.csv --name NAME --description TEXT [--requested-by TEXT]\n"
+    "                    [--columns MAP|reso] [--areas FILE] [--out DIR] [--force]";
+constexpr std::string_view SampleUsage =
+    "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
+    "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
+constexpr std::string_view SamplesUsage = "kestrova-mkdb samples DIR [--force]";
+constexpr std::string_view CheckUsage = "kestrova-mkdb check NAME [--dir DIR]";
+constexpr std::string_view ExportUsage =
+    "kestrova-mkdb export NAME [--dir DIR] [--out FILE] [--force] [--raw]";
+
+int Build(const Arguments& arguments, Io& io);
+int Sample(const Arguments& arguments, Io& io);
+int Samples(const Arguments& arguments, Io& io);
+int Check(const Arguments& arguments, Io& io);
+int Export(const Arguments& arguments, Io& io);
+
+constexpr std::array<Command, 5> Commands{{
+    {"build", 1, ForBuild, Build},
+    {"sample", 0, ForSample, Sample},
+    {"samples", 1, ForSamples, Samples},
+    {"check", 1, ForCheck, Check},
+    {"export", 1, ForExport, Export},
+}};
+
+// ----------------------------------------------------------------------------------------------
+// Help and usage
+
+// The column names, indented and wrapped to lines of at most 88 characters.
+std::string WrappedColumnNames() {
+    constexpr std::string_view Indent = "        ";
+    std::string text;
+    std::string line(Indent);
+    for (std::string_view name : CsvColumnNames()) {
+        if (line.size() > Indent.size() && line.size() + 1 + name.size() > 88) {
+            text += line + "\n";
+            line = Indent;
+        }
+        line += (line.size() > Indent.size() ? " " : "") + std::string(name);
+    }
+    return text + line + "\n";
+}
+
+void PrintHelp(std::ostream& out) {
+    out << "kestrova-mkdb: makes and checks Kestrova listing databases (NAME.HMS and NAME.DAT).\n\n"
+        << BuildUsage << "\n"
+        << "    Makes database NAME from a CSV file with a header row and one row per home.\n"
+           "    Columns, in any order (price and area are required):\n"
+        << WrappedColumnNames()
+        << "    --columns MAP reads the file's own headers through a column map (field = header\n"
+           "    lines); --columns reso through the built-in map of the RESO Data Dictionary's\n"
+           "    names. --areas FILE turns cities and ZIP codes into areas (city = label lines).\n"
+           "    On a terminal a long build shows a progress line.\n\n"
+        << SampleUsage << "\n"
+        << "    Writes a database of N made-up homes; the same options give the same files.\n"
+           "    PORTLAND, METRO and OREGON have their own defaults; other names need --homes\n"
+           "    and --seed.\n\n"
+        << SamplesUsage << "\n"
+        << "    Writes the sample databases PORTLAND, METRO and OREGON into DIR.\n\n"
+        << CheckUsage << "\n"
+        << "    Reports whatever in database NAME the program would show or search oddly.\n\n"
+        << ExportUsage << "\n"
+        << "    Writes database NAME as a CSV file in the columns above (to standard output\n"
+           "    without --out); building that file gives the same database again. --out\n"
+           "    replaces only a regular file (with --force), never a link or a device. A text\n"
+           "    beginning with = + - @, a tab or a carriage return gets a leading apostrophe,\n"
+           "    so that a spreadsheet does not run it as a formula (build takes it off again);\n"
+           "    --raw writes every field exactly as stored.\n\n"
+        << "NAME is one to eight letters or digits; the files are named in capitals. An\n"
+           "existing database is replaced only with --force. DIR defaults to the current\n"
+           "directory. Exit status: 0 done, 1 a data error (nothing written), 2 bad usage.\n"
+           "kestrova-mkdb --version shows the version.\n";
+}
+
+int UsageError(Io& io, std::string_view problem) {
+    io.err << platform::options::CommandLineErrorText(Program, problem);
+    return ExitUsageError;
+}
+
+int DataError(Io& io, std::string_view problem) {
+    io.err << Program << ": " << problem << "\n";
+    return ExitDataError;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Taking the command line apart
+
+// The parser's table for `command`: the rows of MkdbOptions it takes, known by row number.
+std::vector<platform::options::OptionRow> OptionTable(const Command& command) {
+    std::vector<platform::options::OptionRow> table;
+    for (std::size_t row = 0; row < MkdbOptions.size(); ++row) {
+        const MkdbOption& option = MkdbOptions[row];
+        if (option.commands & command.bit)
+            table.push_back(
+                {option.longName, option.shortName, option.argument, static_cast<int>(row)});
+    }
+    return table;
+}
+
+std::string TakeApart(const Command& command, const std::vector<std::string>& words,
+                      Arguments& arguments) {
+    const platform::options::CommandLine line =
+        platform::options::ParseCommandLine(OptionTable(command), words);
+    if (!line.error.empty()) return line.error;
+    for (const platform::options::ParsedOption& option : line.options) {
+        const MkdbOption& row = MkdbOptions[static_cast<std::size_t>(option.id)];
+        const std::string name = "--" + std::string(row.longName);
+        if (row.longName == "help") {
+            arguments.help = true;
+        } else if (row.longName == "force") {
+            arguments.force = true;
+        } else if (row.longName == "raw") {
+            arguments.raw = true;
+        } else if (arguments.Value(name)) {
+            return name + " is given twice";
+        } else {
+            arguments.values.emplace_back(name, option.value);
+        }
+    }
+    arguments.positionals = line.operands;
+    if (!arguments.help && arguments.positionals.size() != command.positionals) {
+        return command.positionals == 0
+                   ? "unexpected " + ShownText(arguments.positionals.front())
+                   : std::string(command.name) + " takes " + std::to_string(command.positionals) +
+                         " argument besides its options";
+    }
+    return {};
+}
+
+// ----------------------------------------------------------------------------------------------
+// Names, directories and texts
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+std::string Shown(const fs::path& path) { return ShownText(path.lexically_normal().string()); }
+
+// The directory a database goes into, locked for this run, with whatever an earlier run left
+// half done there finished or undone.
+std::string OpenDestination(Io& io, const fs::path& directory, const std::string& name,
+                            DatabaseWriter& writer) {
+    const std::string problem = writer.Open(directory.string(), [&] {
+        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
+               << "; waiting for it to finish\n";
+    });
+    if (problem == "no such file" || problem == "not a directory")
+        return "no directory " + Shown(directory) + "; nothing written";
+    if (!problem.empty()) return "cannot write into " + Shown(directory) + ": " + problem;
+    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
+    return {};
+}
+
+// The problem with writing database `name` now that its directory is open, or empty.
+std::string WriteProblem(const DatabaseWriter& writer, const std::string& name, bool force) {
+    const PairNames names = writer.Names(name);
+    if (!names.existing.empty() && !force) {
+        return ShownText(names.existing.front()) +
+               " already exists; add --force to replace it (nothing written)";
+    }
+    return {};
+}
+
+// The option's text as the header record holds it (code page 437), checked against the width
+// of its field; empty problem when it fits.
+std::string HeaderText(const Arguments& arguments, std::string_view option,
+                       const database::FieldLayout& layout, std::string& problem) {
+    const std::string text = info::ToCodePage437(arguments.Value(option).value_or(""));
+    if (text.size() > static_cast<std::size_t>(layout.width)) {
+        problem = std::string(option) + ": text of " + std::to_string(text.size()) +
+                  " characters is longer than the field's " + std::to_string(layout.width);
+    }
+    return text;
+}
+
+std::string Written(const fs::path& directory, const std::string& name, const PairNames& names,
+                    int homes) {
+    return name + ": " + std::to_string(homes) + (homes == 1 ? " home" : " homes") +
+           " written to " + Shown(directory / names.home) + " and " +
+           Shown(directory / names.index) + "\n";
+}
+
+// Writes `homes` as database `name` through `writer`, whose directory is open.
+int WriteDatabase(Io& io, DatabaseWriter& writer, const fs::path& directory,
+                  const std::string& name, const ListingHeader& header,
+                  const std::vector<ListingHome>& homes) {
+    std::string problem = writer.Start(name);
+    for (std::size_t i = 0; problem.empty() && i < homes.size(); ++i) {
+        if (!writer.Add(homes[i])) problem = "cannot write the new files";
+    }
+    if (problem.empty()) problem = writer.Finish(header);
+    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
+    return ExitSuccess;
+}
+
+// ----------------------------------------------------------------------------------------------
+// build
+
+// A column map or an areas file: a regular file of at most a mebibyte.
+std::string ReadSmallFile(const std::string& path, std::string& text) {
+    platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
+    if (!opened.problem.empty())
+        return "cannot read " + ShownText(path) + ": " + opened.problem + "; nothing written";
+    if (opened.size > 1024 * 1024)
+        return ShownText(path) + " is larger than 1 MiB; nothing written";
+    text.assign(static_cast<std::size_t>(opened.size), '\0');
+    if (opened.file.ReadAt(0, text) != opened.size)
+        return "cannot read " + ShownText(path) + "; nothing written";
+    return {};
+}
+
+// A CSV file larger than this is refused before it is read: 32,766 homes of every field at
+// its widest, quoted, take well under a tenth of it.
+constexpr std::int64_t MostCsvBytes = 512LL * 1024 * 1024;
+
+int Build(const Arguments& arguments, Io& io) {
+    const std::string name = Upper(arguments.Value("--name").value_or(""));
+    if (!IsDatabaseName(name))
+        return UsageError(io, "--name must be one to eight letters or digits");
+    if (!arguments.Value("--description")) return UsageError(io, "--description is required");
+    std::string problem;
+    ListingHeader header;
+    header.databaseDescription =
+        HeaderText(arguments, "--description", database::DatabaseDescriptionLayout, problem);
+    header.requesterName =
+        HeaderText(arguments, "--requested-by", database::RequesterNameLayout, problem);
+    if (!problem.empty()) return UsageError(io, problem);
+
+    const std::string& csvName = arguments.positionals.front();
+    platform::safe_files::OpenedFile csv = platform::safe_files::OpenForReading(csvName);
+    if (!csv.problem.empty())
+        return DataError(
+            io, "cannot read " + ShownText(csvName) + ": " + csv.problem + "; nothing written");
+    if (csv.size > MostCsvBytes) {
+        return DataError(io, ShownText(csvName) + " is larger than 512 MiB, more than any " +
+                                 "database of 32,766 homes needs; nothing written");
+    }
+
+    ColumnMap map;
+    AreaTable areas;
+    ReadOptions options;
+    std::vector<std::string> fileErrors;
+    if (const std::optional<std::string> columns = arguments.Value("--columns")) {
+        if (*columns == "reso") {
+            map = ResoColumnMap();
+        } else {
+            std::string text;
+            problem = ReadSmallFile(*columns, text);
+            if (!problem.empty()) return DataError(io, problem);
+            map = ParseColumnMap(*columns, text, fileErrors);
+        }
+        options.map = &map;
+    }
+    if (const std::optional<std::string> areasFile = arguments.Value("--areas")) {
+        std::string text;
+        problem = ReadSmallFile(*areasFile, text);
+        if (!problem.empty()) return DataError(io, problem);
+        areas = ParseAreaTable(*areasFile, text, fileErrors);
+        options.areas = &areas;
+    }
+    for (const std::string& error : fileErrors) io.err << error << "\n";
+    if (!fileErrors.empty()) return DataError(io, "nothing written");
+
+    const fs::path directory = arguments.Value("--out").value_or(".");
+    DatabaseWriter writer;
+    problem = OpenDestination(io, directory, name, writer);
+    if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
+    if (problem.empty()) problem = writer.Start(name);
+    if (!problem.empty()) return DataError(io, problem);
+
+    bool writeFailed = false;
+    csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
+    ProgressLine progress(io.err, io.progress, "building " + name);
+    const std::string ofText = ShownText(csvName);
+    const CsvReport report = ReadCsvListings(
+        csvName, reader,
+        [&](ListingHome&& home) {
+            if (!writeFailed && !writer.Add(home)) writeFailed = true;
+            progress.UpdateShare(writer.HomesAdded(),
+                                 csv.size > 0 ? double(reader.BytesRead()) / double(csv.size) : 1,
+                                 ofText);
+        },
+        options);
+    progress.Clear();
+    for (const std::string& warning : report.warnings) io.err << warning << "\n";
+    for (const std::string& line : report.summary) io.err << line << "\n";
+    for (const std::string& error : report.errors) io.err << error << "\n";
+    if (!report.errors.empty()) return DataError(io, "nothing written");
+    if (report.homes == 0) {
+        return DataError(
+            io, ShownText(csvName) + " line 2: no homes after the header row; nothing written");
+    }
+    problem = writeFailed ? std::string("cannot write the new files") : writer.Finish(header);
+    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
+    return ExitSuccess;
+}
+
+// ----------------------------------------------------------------------------------------------
+// sample and samples
+
+const SampleDatabase* FindSample(std::string_view name) {
+    const auto found =
+        std::find_if(SampleDatabases.begin(), SampleDatabases.end(),
+                     [&](const SampleDatabase& sample) { return sample.name == name; });
+    return found == SampleDatabases.end() ? nullptr : &*found;
+}
+
+// "12345" or "0x3039".
+std::optional<std::uint64_t> ParseSeed(std::string_view text) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seed, base);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return seed;
+}
+
+// "141,142" as the sample maker lists areas ("141|142"); empty when a label is not an area.
+std::string ParseAreas(std::string_view text) {
+    std::string areas;
+    while (true) {
+        const std::string_view label = text.substr(0, text.find(','));
+        if (criteria::AreaChoices.FindEntry(label) < 2) return {};
+        areas += (areas.empty() ? "" : "|") + std::string(label);
+        if (label.size() == text.size()) return areas;
+        text.remove_prefix(label.size() + 1);
+    }
+}
+
+// The options of `sample` with the defaults of a built-in sample database filled in.
+struct SampleRequest {
+    std::string name;
+    long long homes = 0;
+    std::uint64_t seed = 0;
+    std::string areas;
+    ListingHeader header;
+};
+
+std::string SampleNumbers(const Arguments& arguments, const SampleDatabase* known,
+                          SampleRequest& request) {
+    const std::optional<std::string> homes = arguments.Value("--homes");
+    const std::optional<std::string> seed = arguments.Value("--seed");
+    if (!known && (!homes || !seed))
+        return "--homes and --seed are required for a database other than PORTLAND, METRO and "
+               "OREGON";
+    const std::optional<long long> count = homes ? ParseWholeNumber(*homes) : known->homes;
+    if (!count || *count < 1 || *count > MostHomes)
+        return "--homes must be a whole number from 1 to " + std::to_string(MostHomes);
+    const std::optional<std::uint64_t> seedValue = seed ? ParseSeed(*seed) : known->seed;
+    if (!seedValue) return "--seed must be a whole number (decimal, or hexadecimal after 0x)";
+    request.homes = *count;
+    request.seed = *seedValue;
+    return {};
+}
+
+std::string SampleTexts(const Arguments& arguments, const SampleDatabase* known,
+                        SampleRequest& request) {
+    const std::optional<std::string> areas = arguments.Value("--areas");
+    request.areas = areas ? ParseAreas(*areas) : std::string(known ? known->areas : AllAreas);
+    if (request.areas.empty())
+        return "--areas must list area labels separated by commas, such as 141,142";
+    std::string problem;
+    Arguments withDefaults = arguments;
+    if (!arguments.Value("--description")) {
+        withDefaults.values.emplace_back(
+            "--description", known
+                                 ? std::string(known->description)
+                                 : "Sample listings, " + std::to_string(request.homes) + " homes");
+    }
+    if (!arguments.Value("--requested-by") && known)
+        withDefaults.values.emplace_back("--requested-by", std::string(known->requesterName));
+    request.header.databaseDescription =
+        HeaderText(withDefaults, "--description", database::DatabaseDescriptionLayout, problem);
+    request.header.requesterName =
+        HeaderText(withDefaults, "--requested-by", database::RequesterNameLayout, problem);
+    return problem;
+}
+
+int Sample(const Arguments& arguments, Io& io) {
+    SampleRequest request;
+    request.name = Upper(arguments.Value("--name").value_or(""));
+    if (!IsDatabaseName(request.name))
+        return UsageError(io, "--name must be one to eight letters or digits");
+    const SampleDatabase* known = FindSample(request.name);
+    std::string problem = SampleNumbers(arguments, known, request);
+    if (problem.empty()) problem = SampleTexts(arguments, known, request);
+    if (!problem.empty()) return UsageError(io, problem);
+
+    const fs::path directory = arguments.Value("--out").value_or(".");
+    DatabaseWriter writer;
+    problem = OpenDestination(io, directory, request.name, writer);
+    if (problem.empty()) problem = WriteProblem(writer, request.name, arguments.force);
+    if (!problem.empty()) return DataError(io, problem);
+    const SampleDatabase sample{request.name, static_cast<int>(request.homes), "", "", request.seed,
+                                request.areas};
+    return WriteDatabase(io, writer, directory, request.name, request.header,
+                         MakeSampleHomes(sample));
+}
+
+int Samples(const Arguments& arguments, Io& io) {
+    const fs::path directory = arguments.positionals.front();
+    std::error_code error;
+    fs::create_directories(directory, error);
+    if (error)
+        return DataError(io, "cannot make directory " + Shown(directory) + ": " + error.message());
+    DatabaseWriter writer;
+    for (const SampleDatabase& sample : SampleDatabases) {
+        const std::string name(sample.name);
+        std::string problem = OpenDestination(io, directory, name, writer);
+        if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
+        if (!problem.empty()) return DataError(io, problem);
+    }
+    for (const SampleDatabase& sample : SampleDatabases) {
+        const int status = WriteDatabase(io, writer, directory, std::string(sample.name),
+                                         SampleHeader(sample), MakeSampleHomes(sample));
+        if (status != ExitSuccess) return status;
+    }
+    return ExitSuccess;
+}
+
+// ----------------------------------------------------------------------------------------------
+// check
+
+// A file of the database, read record by record.
+CheckedFile Checked(platform::safe_files::OpenedFile& opened) {
+    platform::safe_files::File* file = &opened.file;
+    return {opened.size, [file](std::int64_t offset, std::span<char> bytes) {
+                return file->ReadAt(offset, bytes) == static_cast<std::int64_t>(bytes.size());
+            }};
+}
+
+int Check(const Arguments& arguments, Io& io) {
+    const std::string name = Upper(arguments.positionals.front());
+    if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
+    const fs::path directory = arguments.Value("--dir").value_or(".");
+    DatabaseWriter writer;
+    const std::string problem = writer.Open(directory.string(), [&] {
+        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
+               << "; waiting for it to finish\n";
+    });
+    if (!problem.empty()) return DataError(io, "cannot read " + Shown(directory) + ": " + problem);
+    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
+    const PairNames names = writer.Names(name);
+    const auto exists = [&](const std::string& file) {
+        return std::find(names.existing.begin(), names.existing.end(), file) !=
+               names.existing.end();
+    };
+    if (!exists(names.home)) return DataError(io, "no " + name + ".HMS in " + Shown(directory));
+    if (!exists(names.index))
+        return DataError(io, "no " + name + ".DAT beside " + Shown(directory / names.home));
+    platform::safe_files::OpenedFile home = writer.Directory().OpenForReading(names.home);
+    platform::safe_files::OpenedFile index = writer.Directory().OpenForReading(names.index);
+    for (const auto& [opened, file] : {std::pair{&home, &names.home}, {&index, &names.index}}) {
+        if (!opened->problem.empty()) {
+            return DataError(io, "cannot read " + Shown(directory / *file) + ": " +
+                                     opened->problem + "; nothing checked");
+        }
+    }
+
+    const std::vector<std::string> findings = CheckListingFiles(Checked(home), Checked(index));
+    io.out << "Checking " << Shown(directory / names.home) << " and "
+           << Shown(directory / names.index) << "\n";
+    for (const std::string& finding : findings) io.out << name << ": " << finding << "\n";
+    if (findings.empty()) {
+        io.out << name << ": no findings\n";
+        return ExitSuccess;
+    }
+    io.out << name << ": " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
+           << "\n";
+    return ExitDataError;
+}
+
+// ----------------------------------------------------------------------------------------------
+// export
+
+// The database's two files, open for reading under the directory's lock.
+struct OpenDatabase {
+    PairNames names;
+    platform::safe_files::OpenedFile home;
+    platform::safe_files::OpenedFile index;
+};
+
+// Opens database `name` in `directory` for reading; the problem, or empty.
+std::string OpenForReadingUnderLock(Io& io, const fs::path& directory, const std::string& name,
+                                    DatabaseWriter& writer, OpenDatabase& database) {
+    const std::string problem = writer.Open(directory.string(), [&] {
+        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
+               << "; waiting for it to finish\n";
+    });
+    if (!problem.empty()) return "cannot read " + Shown(directory) + ": " + problem;
+    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
+    database.names = writer.Names(name);
+    const auto exists = [&](const std::string& file) {
+        return std::find(database.names.existing.begin(), database.names.existing.end(), file) !=
+               database.names.existing.end();
+    };
+    if (!exists(database.names.home)) return "no " + name + ".HMS in " + Shown(directory);
+    if (!exists(database.names.index))
+        return "no " + name + ".DAT beside " + Shown(directory / database.names.home);
+    database.home = writer.Directory().OpenForReading(database.names.home);
+    database.index = writer.Directory().OpenForReading(database.names.index);
+    for (const auto& [opened, file] : {std::pair{&database.home, &database.names.home},
+                                       {&database.index, &database.names.index}}) {
+        if (!opened->problem.empty())
+            return "cannot read " + Shown(directory / *file) + ": " + opened->problem;
+    }
+    return {};
+}
+
+// Where the CSV goes: standard output, or a new file renamed over FILE when complete.
+class ExportTarget {
+  public:
+    ExportTarget(Io& io, std::optional<std::string> path) : io_(io), path_(std::move(path)) {}
+
+    std::string Open(bool force) {
+        if (!path_) return {};
+        const fs::path path(*path_);
+        const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
+        std::string problem;
+        directory_ = platform::safe_files::Directory::Open(parent, problem);
+        if (!directory_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
+        name_ = path.filename().string();
+        problem = TargetProblem(path, force);
+        if (!problem.empty()) return problem + " (nothing written)";
+        file_ = directory_.CreateUnique("." + name_ + ".new-", temporary_, problem);
+        if (!file_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
+        return {};
+    }
+
+    bool Write(std::string_view text) {
+        if (!path_) return static_cast<bool>(io_.out.write(text.data(), text.size()));
+        buffer_ += text;
+        if (buffer_.size() < 256 * 1024) return true;
+        const bool written = file_.WriteAll(buffer_);
+        buffer_.clear();
+        return written;
+    }
+
+    std::string Finish(bool force) {
+        if (!path_) return io_.out.flush() ? std::string() : "cannot write standard output";
+        std::string problem = TargetProblem(fs::path(*path_), force);
+        if (!problem.empty()) {
+            Abandon();
+            return problem;
+        }
+        if (!file_.WriteAll(buffer_) || !file_.Sync() || !file_.Close() ||
+            !directory_.Rename(temporary_, name_, problem)) {
+            Abandon();
+            return "cannot write " + ShownText(*path_);
+        }
+        temporary_.clear();
+        return {};
+    }
+
+    void Abandon() {
+        if (!temporary_.empty()) directory_.Remove(temporary_);
+        temporary_.clear();
+    }
+
+    ~ExportTarget() { Abandon(); }
+
+    bool ToStandardOutput() const { return !path_; }
+
+  private:
+    // Why the CSV may not go to `path`: only nothing, or a regular file with --force, is
+    // replaced; a link (never followed), a device, a FIFO, a socket or a directory never is.
+    std::string TargetProblem(const fs::path& path, bool force) const {
+        using platform::safe_files::EntryKind;
+        const EntryKind kind = name_.empty() || name_ == "." || name_ == ".."
+                                   ? EntryKind::Directory
+                                   : directory_.Kind(name_);
+        if (kind == EntryKind::Missing) return {};
+        if (kind == EntryKind::Regular) {
+            if (force) return {};
+            return Shown(path) + " already exists; add --force to replace it";
+        }
+        const std::string what =
+            kind == EntryKind::Directory ? "a directory" : directory_.KindText(name_);
+        return Shown(path) + " is " + what +
+               "; export writes only a new file or over a regular file";
+    }
+
+    Io& io_;
+    std::optional<std::string> path_;
+    platform::safe_files::Directory directory_;
+    platform::safe_files::File file_;
+    std::string name_;
+    std::string temporary_;
+    std::string buffer_;
+};
+
+constexpr int MostExportReports = 100;
+
+int Export(const Arguments& arguments, Io& io) {
+    const std::string name = Upper(arguments.positionals.front());
+    if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
+    const fs::path directory = arguments.Value("--dir").value_or(".");
+    DatabaseWriter writer;
+    OpenDatabase database;
+    std::string problem = OpenForReadingUnderLock(io, directory, name, writer, database);
+    if (!problem.empty()) return DataError(io, problem);
+    ExportTarget target(io, arguments.Value("--out"));
+    problem = target.Open(arguments.force);
+    if (!problem.empty()) return DataError(io, problem);
+
+    const long long homeRecords = database.home.size / database::HomeRecordLength;
+    const long long indexRecords = database.index.size / database::IndexRecordLength;
+    const long long records = std::max(homeRecords, indexRecords);
+    const long long homes = std::min<long long>(std::max(0LL, records - 1), MostHomes);
+    database::HomeRecord header;
+    header.bytes.fill(' ');
+    database.home.file.ReadAt(0, header.bytes);
+    int reports = 0;
+    ProgressLine progress(io.err, io.progress, "exporting " + name);
+    const auto report = [&](const std::string& text) {
+        progress.Clear();
+        if (++reports <= MostExportReports) io.err << Program << ": " << text << "\n";
+    };
+    bool written = target.Write(ExportHeaderRow());
+    for (long long number = 2; written && number <= homes + 1; ++number) {
+        progress.Update(number - 1, homes);
+        database::HomeRecord home;
+        home.bytes.fill(' ');
+        std::array<char, database::IndexRecordLength> indexBytes{};
+        if (number <= homeRecords)
+            database.home.file.ReadAt((number - 1) * database::HomeRecordLength, home.bytes);
+        if (number <= indexRecords)
+            database.index.file.ReadAt((number - 1) * database::IndexRecordLength, indexBytes);
+        const database::IndexRecord index = database::UnpackIndexRecord(indexBytes.data());
+        const std::string row =
+            ExportRow(home, index, arguments.raw ? FormulaGuard::Off : FormulaGuard::On);
+        for (const std::string& difference : ExportDifferences(row, home, index))
+            report("record " + std::to_string(number) +
+                   " cannot be exported exactly: " + difference);
+        written = target.Write(row);
+    }
+    progress.Clear();
+    if (records - 1 > homes) {
+        report("records " + std::to_string(homes + 2) + " to " + std::to_string(records) +
+               " are not exported: a database holds at most 32,766 homes");
+    }
+    if (reports > MostExportReports)
+        io.err << Program << ": ... and " << reports - MostExportReports << " more\n";
+    problem = written ? target.Finish(arguments.force) : "cannot write the CSV file";
+    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+
+    const ExportedHeader texts = ExportHeader(header);
+    std::ostream& summary = target.ToStandardOutput() ? io.err : io.out;
+    summary << name << ": " << homes << (homes == 1 ? " home" : " homes") << " exported"
+            << (target.ToStandardOutput() ? std::string()
+                                          : " to " + Shown(*arguments.Value("--out")))
+            << "\n"
+            << name << ": description: " << ShownText(texts.description, 80) << "\n"
+            << name << ": requested by: " << ShownText(texts.requestedBy, 80) << "\n";
+    return ExitSuccess;
+}
+
+const Command* FindCommand(std::string_view name) {
+    const auto found = std::find_if(Commands.begin(), Commands.end(),
+                                    [&](const Command& command) { return command.name == name; });
+    return found == Commands.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+bool IsDatabaseName(std::string_view name) {
+    return !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
+            bool progress) {
+    Io io{out, err, progress};
+    if (arguments.empty()) return UsageError(io, "no command");
+    const std::string& first = arguments.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+        PrintHelp(out);
+        return ExitSuccess;
+    }
+    if (first == "--version") {
+        out << Program << " " << KESTROVA_VERSION << "\n";
+        return ExitSuccess;
+    }
+    const Command* command = FindCommand(first);
+    if (!command) return UsageError(io, "unknown command " + ShownText(first));
+    Arguments taken;
+    const std::string problem = TakeApart(
+        *command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken);
+    if (!problem.empty()) return UsageError(io, problem);
+    if (taken.help) {
+        PrintHelp(out);
+        return ExitSuccess;
+    }
+    return command->run(taken, io);
+}
+
+}  // namespace tools

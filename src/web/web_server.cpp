@@ -1,0 +1,836 @@
+// kestrova-web's server on Boost.Beast and Boost.Asio, on one thread: connections read one
+// bounded request at a time; a WebSocket on /call becomes a call with a door of its own, whose
+// socket pair is relayed both ways one buffer at a time, so a slow side only slows its call.
+#include "web/web_server.h"
+
+// clang-format off
+#include <utility>  // before Asio, which uses std::exchange
+// clang-format on
+
+#include <algorithm>
+#include <array>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+
+#include "platform/child_process.h"
+#include "platform/log_file.h"
+#include "platform/resource_limits.h"
+#include "platform/run_directory.h"
+#include "web/address_group.h"
+#include "web/web_call.h"
+#include "web/web_origin.h"
+
+namespace web {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+namespace child = platform::child_process;
+
+// A connection that has not sent a whole request header by then is closed: it never opened a
+// door.
+constexpr auto RequestWait = std::chrono::seconds(10);
+// A connection kept alive must send its next request whole within this, and may send this many
+// in all (the last is answered with "Connection: close"), so no client holds one for long.
+constexpr auto KeepAliveWait = std::chrono::seconds(5);
+constexpr int RequestsPerConnection = 100;
+// The WebSocket's opening handshake, and a line silent this long (pings unanswered) is dead.
+constexpr auto HandshakeWait = std::chrono::seconds(10);
+constexpr auto SilentLineWait = std::chrono::seconds(60);
+// A refused call, or a connection answered with "Connection: close", gets this long after the
+// answer to close its side (and to send what it still had) before the server closes it.
+constexpr auto ClosingGrace = std::chrono::seconds(1);
+constexpr std::size_t LargestDiscardedInput = 64 * 1024;
+// From the hang-up signal to the kill of a door that did not end by itself.
+constexpr auto HangUpGrace = std::chrono::milliseconds(700);
+// On SIGTERM, how long the calls get to end before the server stops anyway.
+constexpr auto StopGrace = std::chrono::seconds(3);
+constexpr std::size_t LargestRequestHeader = 8 * 1024;
+// The page sends keys and pastes of at most a few hundred bytes; anything larger ends the call.
+constexpr std::size_t LargestCallerMessage = 1024;
+constexpr std::size_t DoorReadSize = 8 * 1024;
+// Connections in all (calls, page loads, handshakes): the calls and this many more.
+constexpr int SpareConnections = 64;
+// Connections from one address (an IPv6 one's /64): its calls and this many more, as many as a
+// browser opens for a page.
+constexpr int SpareConnectionsPerAddress = 8;
+// When accept fails for want of descriptors or memory, the server stops accepting this long.
+constexpr auto AcceptBackOff = std::chrono::milliseconds(250);
+// Refusals of one kind from one address: the first is logged at once, the others of the
+// interval counted in one line at its end. At most this many intervals are open at once; the
+// refusals past them are counted together.
+constexpr auto RefusalLogInterval = std::chrono::seconds(60);
+constexpr std::size_t RefusalIntervalsHeld = 4096;
+constexpr std::string_view CallPath = "/call";
+// Where the server's call directories go, and each call's own in it.
+constexpr std::string_view RunDirectoryPrefix = "kestrova-web";
+constexpr std::string_view CallDirectoryPrefix = "call";
+
+constexpr std::string_view ContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self'; "
+    "connect-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
+
+constexpr std::string_view BusyPage =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+    "<title>Kestrova: all lines are busy</title></head><body>\n"
+    "<h1>All lines are busy</h1>\n"
+    "<p>Every line of this Kestrova board is taken just now. Please call again in a few "
+    "minutes: reload this page to try.</p>\n</body></html>\n";
+
+constexpr std::string_view AddressBusyPage =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+    "<title>Kestrova: too many calls from your address</title></head><body>\n"
+    "<h1>Too many calls from your address</h1>\n"
+    "<p>Your address has as many calls open as this board allows. Hang up one of them "
+    "(close its tab), then reload this page.</p>\n</body></html>\n";
+
+constexpr std::string_view CallsFullReason =
+    "All lines are busy. Please call again in a few minutes.";
+constexpr std::string_view AddressFullReason = "Too many calls from your address.";
+constexpr std::string_view CallEndedReason = "The call has ended.";
+constexpr std::string_view DoorFailedReason = "The door could not be started.";
+constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
+
+constexpr std::string_view AllConnectionsTaken = "connection refused: all connections are taken";
+constexpr std::string_view AddressConnectionsTaken =
+    "connection refused: too many connections from this address";
+// accept() errors that mean the server is out of descriptors or memory for now.
+constexpr std::array<int, 4> ResourceShortages{EMFILE, ENFILE, ENOBUFS, ENOMEM};
+
+beast::string_view Text(std::string_view text) { return {text.data(), text.size()}; }
+std::string_view View(beast::string_view text) { return {text.data(), text.size()}; }
+
+long long UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+template <class Message>
+void AddSafetyHeaders(Message& message) {
+    message.set(http::field::server, "kestrova-web");
+    message.set("Content-Security-Policy", Text(ContentSecurityPolicy));
+    message.set("X-Content-Type-Options", "nosniff");
+    message.set("Referrer-Policy", "no-referrer");
+    message.set("Cross-Origin-Opener-Policy", "same-origin");
+}
+
+// The refusals of one kind from one address group, as one line per interval.
+class RefusalLog {
+  public:
+    using Writer = std::function<void(std::string_view address, std::string_view text)>;
+    RefusalLog(asio::io_context& io, Writer write) : timer_(io), write_(std::move(write)) {}
+
+    void Refused(const std::string& group, const std::string& address, std::string_view kind) {
+        std::pair<std::string, std::string> key{group, std::string(kind)};
+        if (!intervals_.contains(key) && intervals_.size() >= RefusalIntervalsHeld)
+            key.first = "-";  // too many addresses at once: counted together
+        const auto [found, opened] = intervals_.try_emplace(
+            key, Interval{key.first == "-" ? "-" : address, Clock::now(), 0});
+        if (!opened) {
+            ++found->second.more;
+            return;
+        }
+        write_(found->second.address, kind);
+        if (intervals_.size() == 1) Tick();
+    }
+
+    // The counts of every open interval, now (the server is stopping).
+    void Flush() {
+        timer_.cancel();
+        for (const auto& [key, interval] : intervals_) WriteCount(key.second, interval);
+        intervals_.clear();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Interval {
+        std::string address;
+        Clock::time_point opened;
+        long long more;
+    };
+
+    void WriteCount(const std::string& kind, const Interval& interval) {
+        if (interval.more == 0) return;
+        const auto seconds =
+            std::chrono::ceil<std::chrono::seconds>(Clock::now() - interval.opened).count();
+        write_(interval.address, kind + " (" + std::to_string(interval.more) + " more in " +
+                                     std::to_string(seconds) + " s)");
+    }
+
+    // Closes the intervals whose time is up, then waits for the next to end.
+    void Tick() {
+        Clock::time_point next = Clock::time_point::max();
+        for (auto it = intervals_.begin(); it != intervals_.end();) {
+            const Clock::time_point ends = it->second.opened + RefusalLogInterval;
+            if (ends <= Clock::now()) {
+                WriteCount(it->first.second, it->second);
+                it = intervals_.erase(it);
+            } else {
+                next = std::min(next, ends);
+                ++it;
+            }
+        }
+        if (intervals_.empty()) return;
+        timer_.expires_at(next);
+        timer_.async_wait([this](beast::error_code error) {
+            if (!error) Tick();
+        });
+    }
+
+    asio::steady_timer timer_;
+    Writer write_;
+    std::map<std::pair<std::string, std::string>, Interval> intervals_;
+};
+
+// The group a caller's address counts in for the per-address limits.
+std::string GroupOf(const asio::ip::address& address) {
+    if (address.is_v4()) return AddressGroup(address.to_v4().to_bytes());
+    return AddressGroup(address.to_v6().to_bytes());
+}
+
+class Call;
+
+// Everything the server knows at one time: its settings and page, the open connections and
+// calls by address, the calls by their door's process.
+struct ServerState {
+    ServerState(const WebSettings& s, const PageFiles& p, std::string runDirectory)
+        : settings(s), page(p), callDirectories(std::move(runDirectory)) {}
+    const WebSettings& settings;
+    const PageFiles& page;
+    const std::string callDirectories;   // every call's private directory is made in it
+    std::vector<Origin> allowedOrigins;  // read once the port is known
+    int connections = 0;
+    std::map<std::string, int> connectionsByAddress;  // by address group, as calls
+    int calls = 0;
+    std::map<std::string, int> callsByAddress;
+    long long callsMade = 0;
+    bool stopping = false;
+    // Declared after what the connections and calls count in, so that it goes first: the
+    // handlers it still holds end their connections while the counts are there.
+    asio::io_context io;
+    std::map<int, std::shared_ptr<Call>> callsByDoor;  // goes before the io_context its calls use
+    RefusalLog refusals{
+        io, [this](std::string_view address, std::string_view text) { Log(address, text); }};
+
+    // Whatever of `text` came from a caller is escaped already (QuotedForLog).
+    void Log(std::string_view address, std::string_view text) {
+        const std::string line = LogLine(UnixNow(), address, text);
+        platform::log_file::WriteLine(std::string_view(line).substr(0, line.size() - 1));
+    }
+    int MaxConnections() const { return settings.maxCallers + SpareConnections; }
+    int MaxConnectionsPerAddress() const {
+        return settings.maxPerAddress + SpareConnectionsPerAddress;
+    }
+};
+
+// Why a new connection from that address group cannot be taken now, or nothing when it can.
+std::string_view ConnectionRefusal(const ServerState& state, const std::string& group) {
+    if (state.connections >= state.MaxConnections()) return AllConnectionsTaken;
+    const auto found = state.connectionsByAddress.find(group);
+    if (found != state.connectionsByAddress.end() &&
+        found->second >= state.MaxConnectionsPerAddress())
+        return AddressConnectionsTaken;
+    return {};
+}
+
+// Holds one place among the server's connections, overall and for its address group, from the
+// accept to the close, whether the connection is a call or not; it moves with the connection.
+class ConnectionSlot {
+  public:
+    ConnectionSlot(ServerState& state, std::string group)
+        : state_(&state), group_(std::move(group)) {
+        ++state_->connections;
+        ++state_->connectionsByAddress[group_];
+    }
+    ~ConnectionSlot() {
+        if (state_ == nullptr) return;
+        --state_->connections;
+        if (--state_->connectionsByAddress[group_] <= 0) state_->connectionsByAddress.erase(group_);
+    }
+    ConnectionSlot(ConnectionSlot&& other) noexcept
+        : state_(std::exchange(other.state_, nullptr)), group_(std::move(other.group_)) {}
+    ConnectionSlot& operator=(ConnectionSlot&&) = delete;
+    const std::string& group() const { return group_; }
+
+  private:
+    ServerState* state_;
+    std::string group_;
+};
+
+// Holds one call's place, overall and for its address group.
+class CallSlot {
+  public:
+    CallSlot(ServerState& state, std::string group) : state_(state), group_(std::move(group)) {
+        ++state_.calls;
+        ++state_.callsByAddress[group_];
+    }
+    ~CallSlot() {
+        --state_.calls;
+        if (--state_.callsByAddress[group_] <= 0) state_.callsByAddress.erase(group_);
+    }
+    CallSlot(const CallSlot&) = delete;
+    CallSlot& operator=(const CallSlot&) = delete;
+
+  private:
+    ServerState& state_;
+    std::string group_;
+};
+
+// Why a call from that address group cannot be taken now, or nothing when it can.
+std::string_view CallRefusal(const ServerState& state, const std::string& group) {
+    if (state.calls >= state.settings.maxCallers) return CallsFullReason;
+    const auto found = state.callsByAddress.find(group);
+    if (found != state.callsByAddress.end() && found->second >= state.settings.maxPerAddress)
+        return AddressFullReason;
+    return {};
+}
+
+std::string DescribeEnd(const child::EndedChild& ended) {
+    if (ended.signal != 0) return "door ended by signal " + std::to_string(ended.signal);
+    return "door exit status " + std::to_string(ended.exitStatus);
+}
+
+// One call: the caller's WebSocket and the door's socket pair, relayed both ways.
+class Call : public std::enable_shared_from_this<Call> {
+  public:
+    Call(ServerState& state, beast::tcp_stream&& stream, ConnectionSlot&& connection,
+         std::string address)
+        : state_(state),
+          connection_(std::move(connection)),
+          ws_(std::move(stream)),
+          line_(state.io),
+          killTimer_(state.io),
+          address_(std::move(address)),
+          number_(++state.callsMade) {}
+
+    ~Call() { child::RemovePrivateDirectory(directory_); }
+
+    // The limits are looked at when the handshake is done, just before the door would start,
+    // so calls whose handshakes overlap cannot pass them together.
+    void Accept(http::request<http::empty_body> request) {
+        beast::get_lowest_layer(ws_).expires_never();
+        websocket::stream_base::timeout timeouts{HandshakeWait, SilentLineWait, true};
+        ws_.set_option(timeouts);
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& response) { AddSafetyHeaders(response); }));
+        ws_.read_message_max(LargestCallerMessage);
+        ws_.binary(true);
+        ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+            if (error)
+                return self->state_.refusals.Refused(self->connection_.group(), self->address_,
+                                                     "handshake failed: " + error.message());
+            const std::string_view refusal = CallRefusal(self->state_, self->connection_.group());
+            if (!refusal.empty()) return self->Refuse(refusal);
+            self->StartDoor();
+        });
+    }
+
+    // The door has ended (reaped): its line is free for the next call at once. Its last output
+    // is still relayed: the end of its line closes the WebSocket, or a moment later the line is
+    // closed here (something it started may hold it).
+    void DoorEnded(const child::EndedChild& ended) {
+        doorEnd_ = DescribeEnd(ended);
+        reaped_ = true;
+        slot_.reset();
+        if (ending_.empty()) ending_ = "door ended";
+        LogEndOnce();
+        if (lineClosed_) {
+            killTimer_.cancel();
+            return CloseCaller(CallEndedReason);
+        }
+        killTimer_.expires_after(HangUpGrace);
+        killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (error) return;
+            self->CloseLine();
+            self->CloseCaller(CallEndedReason);
+        });
+    }
+
+    void HangUp(std::string_view why) {
+        if (ending_.empty()) ending_ = why;
+        HangUpDoor();
+    }
+
+    // The server is stopping: the door is hung up and the caller told why.
+    void Stop() {
+        HangUp("server stopped");
+        CloseCaller(ServerStoppedReason, websocket::close_code::going_away);
+    }
+
+  private:
+    // The caller is told why in a close frame, and has a moment to answer it: a refused call
+    // must not hold its connection.
+    void Refuse(std::string_view reason) {
+        state_.refusals.Refused(connection_.group(), address_,
+                                "call refused: " + std::string(reason));
+        reaped_ = true;  // no door to wait for
+        logged_ = true;
+        ws_.set_option(websocket::stream_base::timeout{ClosingGrace, SilentLineWait, false});
+        CloseCaller(reason, websocket::close_code::try_again_later);
+    }
+
+    void StartDoor() {
+        slot_.emplace(state_, connection_.group());
+        std::string error;
+        directory_ =
+            child::MakePrivateDirectory(CallDirectoryPrefix, error, state_.callDirectories);
+        const std::string doorFile = directory_ + "/" + std::string(DoorFileName);
+        if (directory_.empty() || !child::WriteNewFile(doorFile, DoorFileText(state_.settings))) {
+            if (error.empty()) error = "cannot write the door file " + doorFile;
+            return FailDoor(error);
+        }
+        const child::StartedChild started = child::StartOnSocketPair(
+            {DoorArguments(state_.settings, doorFile), DoorEnvironment(), directory_});
+        if (started.pid < 0) return FailDoor(started.error);
+        pid_ = started.pid;
+        line_.assign(started.lineFd);
+        state_.callsByDoor.emplace(pid_, shared_from_this());
+        state_.Log(address_, "call " + std::to_string(number_) + " started (door " +
+                                 std::to_string(pid_) + ")");
+        ReadDoor();
+        ReadCaller();
+    }
+
+    void FailDoor(const std::string& error) {
+        state_.Log(address_, "call " + std::to_string(number_) + " failed: " + error);
+        reaped_ = true;
+        logged_ = true;
+        CloseCaller(DoorFailedReason, websocket::close_code::internal_error);
+    }
+
+    void ReadDoor() {
+        line_.async_read_some(asio::buffer(fromDoor_), [self = shared_from_this()](
+                                                           beast::error_code error, std::size_t n) {
+            if (error) return self->DoorLineClosed();
+            self->ws_.async_write(asio::buffer(self->fromDoor_.data(), n),
+                                  [self](beast::error_code error, std::size_t) {
+                                      if (error) return self->CallerGone(error);
+                                      self->ReadDoor();
+                                  });
+        });
+    }
+
+    void ReadCaller() {
+        ws_.async_read(
+            fromCaller_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+                if (error) return self->CallerGone(error);
+                if (!self->line_.is_open()) return;
+                asio::async_write(self->line_, self->fromCaller_.data(),
+                                  [self](beast::error_code error, std::size_t n) {
+                                      self->fromCaller_.consume(n);
+                                      if (error)
+                                          return;  // the door's side is gone: it ends the call
+                                      self->ReadCaller();
+                                  });
+            });
+    }
+
+    // The door closed its line (it is ending, or it has ended). The caller is told once the
+    // door has ended, when a call made again at once finds its line free.
+    void DoorLineClosed() {
+        if (ending_.empty()) ending_ = "door ended";
+        lineClosed_ = true;
+        if (reaped_ || hungUp_) return CloseCaller(CallEndedReason);
+        killTimer_.expires_after(HangUpGrace);
+        killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error && !self->reaped_) self->HangUpDoor();
+        });
+    }
+
+    void CallerGone(beast::error_code error) {
+        if (error == websocket::error::closed) {
+            HangUp(closing_ ? "door ended" : "caller hung up");
+        } else if (error == websocket::error::message_too_big) {
+            HangUp("refused: message too big");
+            state_.Log(address_, "call " + std::to_string(number_) + " refused a message over " +
+                                     std::to_string(LargestCallerMessage) + " bytes");
+        } else if (error == asio::error::operation_aborted) {
+            HangUp("caller hung up");
+        } else if (error == asio::error::eof || error == http::error::end_of_stream ||
+                   error == asio::error::connection_reset || error == asio::error::not_connected ||
+                   error == asio::error::broken_pipe) {
+            HangUp("caller hung up (line dropped)");
+        } else {
+            HangUp("line lost (" + error.message() + ")");
+        }
+    }
+
+    void HangUpDoor() {
+        if (reaped_ || hungUp_) return;
+        hungUp_ = true;
+        CloseLine();
+        child::SignalChild(pid_, child::ChildSignal::HangUp);
+        killTimer_.expires_after(HangUpGrace);
+        killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error && !self->reaped_) child::SignalChild(self->pid_, child::ChildSignal::Kill);
+        });
+    }
+
+    void CloseLine() {
+        if (!line_.is_open()) return;
+        beast::error_code ignored;
+        line_.close(ignored);
+    }
+
+    void CloseCaller(std::string_view reason,
+                     websocket::close_code code = websocket::close_code::normal) {
+        if (closing_ || !ws_.is_open()) return;
+        closing_ = true;
+        ws_.async_close(websocket::close_reason(code, Text(reason)),
+                        [self = shared_from_this()](beast::error_code) {
+                            beast::error_code ignored;
+                            beast::get_lowest_layer(self->ws_).socket().close(ignored);
+                            self->HangUpDoor();
+                        });
+    }
+
+    void LogEndOnce() {
+        if (logged_) return;
+        logged_ = true;
+        const long long seconds = UnixNow() - started_;
+        state_.Log(address_, "call " + std::to_string(number_) + " ended: " + ending_ + ", " +
+                                 doorEnd_ + ", after " + std::to_string(seconds) + " s");
+    }
+
+    ServerState& state_;
+    ConnectionSlot connection_;
+    websocket::stream<beast::tcp_stream> ws_;
+    asio::posix::stream_descriptor line_;
+    asio::steady_timer killTimer_;
+    std::string address_;
+    long long number_;
+    long long started_ = UnixNow();
+    std::optional<CallSlot> slot_;
+    std::string directory_;
+    int pid_ = -1;
+    std::array<char, DoorReadSize> fromDoor_{};
+    beast::flat_buffer fromCaller_;
+    std::string ending_;
+    std::string doorEnd_;
+    bool closing_ = false;
+    bool lineClosed_ = false;
+    bool hungUp_ = false;
+    bool reaped_ = false;
+    bool logged_ = false;
+};
+
+// One HTTP connection: requests for the page's files, until it asks for a WebSocket on /call.
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(ServerState& state, tcp::socket&& socket, ConnectionSlot&& slot, std::string address)
+        : state_(state),
+          slot_(std::move(slot)),
+          stream_(std::move(socket)),
+          address_(std::move(address)) {}
+
+    // A request's header, whole within its time; a request with a body is refused unread.
+    void ReadRequest() {
+        parser_.emplace();
+        parser_->header_limit(LargestRequestHeader);
+        parser_->body_limit(0);
+        stream_.expires_after(requests_ == 0 ? RequestWait : KeepAliveWait);
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                    ++self->requests_;
+                                    if (error) return self->RefuseUnread(error);
+                                    if (self->parser_->chunked() || !self->parser_->is_done())
+                                        return self->RefuseUnread(http::error::body_limit);
+                                    self->OnRequest(self->parser_->release());
+                                });
+    }
+
+  private:
+    void OnRequest(http::request<http::empty_body> request) {
+        // A name this server is not configured for is a page of another site that reaches it
+        // (DNS rebinding, say): nothing is served to it, page files included.
+        const std::string_view host = View(request[http::field::host]);
+        if (!HostAllowed(host, state_.allowedOrigins)) {
+            if (websocket::is_upgrade(request))
+                state_.Log(address_, "call refused: host " + QuotedForLog(host) + " not allowed");
+            return Reply(request, http::status::misdirected_request, "text/plain; charset=utf-8",
+                         "This server does not answer for that host name.\n", false);
+        }
+        if (websocket::is_upgrade(request)) return OnUpgrade(std::move(request));
+        if (request.method() != http::verb::get && request.method() != http::verb::head)
+            return Reply(request, http::status::method_not_allowed, "text/plain; charset=utf-8",
+                         "Only GET and HEAD are served here.\n");
+        const std::string_view target(request.target().data(), request.target().size());
+        const PageFile* file = FindPageFile(state_.page, target);
+        if (file == nullptr)
+            return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
+                         "Not found.\n");
+        if (target.substr(0, target.find('?')) == "/") {
+            const std::string_view refusal = CallRefusal(state_, slot_.group());
+            if (refusal == CallsFullReason)
+                return Reply(request, http::status::service_unavailable, "text/html; charset=utf-8",
+                             BusyPage);
+            if (refusal == AddressFullReason)
+                return Reply(request, http::status::too_many_requests, "text/html; charset=utf-8",
+                             AddressBusyPage);
+        }
+        Reply(request, http::status::ok, file->contentType, file->body);
+    }
+
+    void OnUpgrade(http::request<http::empty_body> request) {
+        const std::string_view target(request.target().data(), request.target().size());
+        if (target != CallPath)
+            return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
+                         "Not found.\n", false);
+        const std::string_view origin = View(request[http::field::origin]);
+        if (!OriginAllowed(origin, state_.allowedOrigins)) {
+            state_.Log(address_, "call refused: origin " + QuotedForLog(origin) + " not allowed");
+            return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
+                         "This page may not call here.\n", false);
+        }
+        auto call = std::make_shared<Call>(state_, std::move(stream_), std::move(slot_), address_);
+        call->Accept(std::move(request));
+    }
+
+    void Reply(const http::request<http::empty_body>& request, http::status status,
+               std::string_view contentType, std::string_view body, bool keepAlive = true) {
+        auto response = std::make_shared<http::response<http::span_body<const char>>>(
+            status, request.version());
+        AddSafetyHeaders(*response);
+        response->set(http::field::content_type, Text(contentType));
+        response->set(http::field::cache_control, "no-cache");
+        if (status == http::status::service_unavailable)
+            response->set(http::field::retry_after, "60");
+        if (status == http::status::method_not_allowed)
+            response->set(http::field::allow, "GET, HEAD");
+        response->body() = {body.data(), body.size()};
+        response->prepare_payload();
+        if (request.method() == http::verb::head) response->body() = {};
+        response->keep_alive(keepAlive && request.keep_alive() &&
+                             requests_ < RequestsPerConnection);
+        http::async_write(
+            stream_, *response,
+            [self = shared_from_this(), response](beast::error_code error, std::size_t) {
+                if (error) return self->Close();
+                if (!response->keep_alive()) return self->CloseAfterInput();
+                self->ReadRequest();
+            });
+    }
+
+    // A request that could not be read whole: answered with why, when it said enough to be
+    // answered, then closed. Its body (or the rest of it) is never read.
+    void RefuseUnread(beast::error_code error) {
+        const http::status status = UnreadRequestStatus(error);
+        if (status == http::status::unknown) return Close();
+        http::request<http::empty_body> request{http::verb::get, "/", 11};
+        request.keep_alive(false);
+        Reply(request, status, "text/plain; charset=utf-8", UnreadRequestText(status), false);
+    }
+
+    static http::status UnreadRequestStatus(beast::error_code error) {
+        if (error == http::error::body_limit) return http::status::payload_too_large;
+        if (error == http::error::header_limit)
+            return http::status::request_header_fields_too_large;
+        if (error.category() == beast::error_code(http::error::end_of_stream).category() &&
+            error != http::error::end_of_stream && error != http::error::partial_message)
+            return http::status::bad_request;
+        return http::status::unknown;  // the line is gone, or its time ran out
+    }
+
+    static std::string_view UnreadRequestText(http::status status) {
+        if (status == http::status::payload_too_large)
+            return "Requests with a body are not served here.\n";
+        if (status == http::status::request_header_fields_too_large)
+            return "The request's header is too large.\n";
+        return "The request could not be understood.\n";
+    }
+
+    // The answer is sent: the server's side is closed, then the client's input read and
+    // dropped for a moment, so that a client still sending reads the answer before the close.
+    void CloseAfterInput() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.expires_after(ClosingGrace);
+        DropInput();
+    }
+
+    void DropInput() {
+        stream_.async_read_some(
+            asio::buffer(dropped_),
+            [self = shared_from_this()](beast::error_code error, std::size_t n) {
+                self->droppedBytes_ += n;
+                if (error || self->droppedBytes_ > LargestDiscardedInput) return self->Close();
+                self->DropInput();
+            });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.close();
+    }
+
+    ServerState& state_;
+    ConnectionSlot slot_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    std::string address_;
+    int requests_ = 0;
+    std::array<char, 4096> dropped_{};
+    std::size_t droppedBytes_ = 0;
+};
+
+bool IsResourceShortage(beast::error_code error) {
+    return error.category() == asio::error::get_system_category() &&
+           std::find(ResourceShortages.begin(), ResourceShortages.end(), error.value()) !=
+               ResourceShortages.end();
+}
+
+// A new connection is counted from here; one past the limits is closed at once.
+void TakeConnection(ServerState& state, tcp::socket socket) {
+    beast::error_code error;
+    const tcp::endpoint peer = socket.remote_endpoint(error);
+    if (error) return;  // gone already
+    const std::string address = peer.address().to_string();
+    std::string group = GroupOf(peer.address());
+    const std::string_view refusal = ConnectionRefusal(state, group);
+    if (!refusal.empty()) {
+        state.refusals.Refused(group, address, refusal);
+        socket.close(error);
+        return;
+    }
+    ConnectionSlot slot(state, std::move(group));
+    std::make_shared<Connection>(state, std::move(socket), std::move(slot), address)->ReadRequest();
+}
+
+// Out of descriptors or memory, the server stops accepting for a moment instead of trying
+// again at once: the connections it holds end and give theirs back meanwhile.
+void Accept(ServerState& state, tcp::acceptor& acceptor, asio::steady_timer& backOff) {
+    acceptor.async_accept(
+        [&state, &acceptor, &backOff](beast::error_code error, tcp::socket socket) {
+            if (state.stopping || error == asio::error::operation_aborted) return;
+            if (IsResourceShortage(error)) {
+                state.refusals.Refused("-", "-", "cannot accept connections: " + error.message());
+                backOff.expires_after(AcceptBackOff);
+                backOff.async_wait([&state, &acceptor, &backOff](beast::error_code error) {
+                    if (!error && !state.stopping) Accept(state, acceptor, backOff);
+                });
+                return;
+            }
+            if (!error) TakeConnection(state, std::move(socket));
+            Accept(state, acceptor, backOff);
+        });
+}
+
+void CollectDoors(ServerState& state, asio::signal_set& childSignals) {
+    childSignals.async_wait([&state, &childSignals](beast::error_code error, int) {
+        if (error) return;
+        for (const child::EndedChild& ended : child::CollectEndedChildren()) {
+            const auto found = state.callsByDoor.find(ended.pid);
+            if (found == state.callsByDoor.end()) continue;
+            const std::shared_ptr<Call> call = found->second;
+            state.callsByDoor.erase(found);
+            call->DoorEnded(ended);
+        }
+        if (state.stopping && state.callsByDoor.empty()) return state.io.stop();
+        CollectDoors(state, childSignals);
+    });
+}
+
+// The configured origins, or the listen address's own once its port is known.
+std::vector<Origin> AllowedOrigins(const WebSettings& settings, const tcp::endpoint& bound) {
+    std::vector<std::string> texts = settings.allowedOrigins;
+    if (texts.empty()) texts = OwnOrigins(bound.address().to_string(), bound.port());
+    std::vector<Origin> origins;
+    for (const std::string& text : texts)
+        if (const std::optional<Origin> origin = ReadOrigin(text)) origins.push_back(*origin);
+    return origins;
+}
+
+// The server's own limits against what --max-callers calls need; a warning for each short one.
+void WarnOfShortLimits(ServerState& state) {
+    const int maxCallers = state.settings.maxCallers;
+    const std::optional<long> descriptors = platform::resource_limits::RaiseDescriptorLimit(
+        DescriptorsNeeded(maxCallers, SpareConnections));
+    for (const std::string& warning : LimitWarnings(
+             maxCallers, SpareConnections, platform::resource_limits::TaskLimit(), descriptors))
+        state.Log("-", warning);
+}
+
+// The directory of the server's call directories, for as long as the server runs.
+struct RunDirectoryHeld {
+    platform::run_directory::RunDirectory directory =
+        platform::run_directory::OpenRunDirectory(RunDirectoryPrefix);
+    ~RunDirectoryHeld() { platform::run_directory::CloseRunDirectory(directory); }
+};
+
+}  // namespace
+
+int RunWebServer(const WebSettings& settings, const PageFiles& page) {
+    child::IgnoreBrokenPipes();
+    RunDirectoryHeld run;
+    if (run.directory.path.empty()) {
+        std::cerr << "kestrova-web: " << run.directory.error << "\n";
+        return 1;
+    }
+    ServerState state(settings, page, run.directory.path);
+    asio::signal_set childSignals(state.io, SIGCHLD);
+    CollectDoors(state, childSignals);
+
+    beast::error_code error;
+    const asio::ip::address address = asio::ip::make_address(settings.listen.host, error);
+    if (error) {
+        std::cerr << "kestrova-web: " << settings.listen.host << " is not an address\n";
+        return 2;
+    }
+    tcp::acceptor acceptor(state.io);
+    const tcp::endpoint endpoint(address, settings.listen.port);
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        std::cerr << "kestrova-web: cannot listen on " << settings.listen.host << ":"
+                  << settings.listen.port << ": " << error.message() << "\n";
+        return 1;
+    }
+    const tcp::endpoint bound = acceptor.local_endpoint();
+    state.allowedOrigins = AllowedOrigins(settings, bound);
+    const std::string shown = bound.address().is_v6() ? "[" + bound.address().to_string() + "]"
+                                                      : bound.address().to_string();
+    state.Log("-", "listening on http://" + shown + ":" + std::to_string(bound.port()) + "/");
+    WarnOfShortLimits(state);
+    asio::steady_timer acceptBackOff(state.io);
+    Accept(state, acceptor, acceptBackOff);
+
+    asio::signal_set stopSignals(state.io, SIGTERM, SIGINT);
+    asio::steady_timer stopTimer(state.io);
+    stopSignals.async_wait([&](beast::error_code error, int) {
+        if (error) return;
+        state.stopping = true;
+        state.Log("-",
+                  "stopping: hanging up " + std::to_string(state.callsByDoor.size()) + " calls");
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        acceptBackOff.cancel();
+        state.refusals.Flush();
+        for (auto& [pid, call] : state.callsByDoor) call->Stop();
+        if (state.callsByDoor.empty()) state.io.stop();
+        stopTimer.expires_after(StopGrace);
+        stopTimer.async_wait([&](beast::error_code) { state.io.stop(); });
+    });
+    state.io.run();
+    // While a second SIGTERM or SIGINT is still caught: nothing of the calls stays behind.
+    platform::run_directory::CloseRunDirectory(run.directory);
+    return 0;
+}
+
+}  // namespace web

@@ -1,0 +1,49 @@
+// A writer of one database that stops at a named step of writing its pair, for the tests of
+// what a crash leaves: `interrupted_writer DIR NAME HOMES SEED STEP kill|pause SIGNALS`.
+// With kill it dies there by SIGKILL (nothing of its own runs after); with pause it makes
+// SIGNALS/reached and waits (at most a minute) for SIGNALS/release before going on.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "mkdb/database_writer.h"
+#include "mkdb/sample_listings.h"
+
+int main(int argc, char** argv) {
+    if (argc != 8) {
+        std::cerr << "usage: interrupted_writer DIR NAME HOMES SEED STEP kill|pause SIGNALS\n";
+        return 2;
+    }
+    const std::string directory = argv[1];
+    const std::string name = argv[2];
+    const tools::SampleDatabase sample{
+        name,     std::stoi(argv[3]), "Helper", "Written by the helper", std::stoull(argv[4]),
+        "141|142"};
+    const std::string stop = argv[5];
+    const bool kill = std::string(argv[6]) == "kill";
+    const std::filesystem::path signals = argv[7];
+
+    tools::DatabaseWriter writer;
+    writer.observer = [&](std::string_view step) {
+        if (step != stop) return;
+        if (kill) std::raise(SIGKILL);
+        std::ofstream(signals / "reached").put('\n');
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!std::filesystem::exists(signals / "release") &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    std::string problem = writer.Open(directory);
+    if (problem.empty()) writer.Recover(name);
+    if (problem.empty()) problem = writer.Start(name);
+    for (const tools::ListingHome& home : tools::MakeSampleHomes(sample)) {
+        if (problem.empty() && !writer.Add(home)) problem = "cannot write";
+    }
+    if (problem.empty()) problem = writer.Finish(tools::SampleHeader(sample));
+    if (!problem.empty()) std::cerr << "interrupted_writer: " << problem << "\n";
+    return problem.empty() ? 0 : 1;
+}
