@@ -197,6 +197,51 @@ struct Column {
     const IndexColumn* index = nullptr;
 };
 
+// How a field that a column map names takes its value from the spreadsheet's text.
+enum class MappedField {
+    Price,        // a whole number, as exports write it; every home needs one
+    Count,        // a whole number of the index: bedrooms, square feet, garage size
+    Baths,        // a number of baths, or of full and half baths
+    LotArea,      // the lot's area in square feet or in acres
+    Area,         // an area label, or a city or ZIP code of the areas file
+    Heat,         // a heating text, matched to a heat label
+    LotFeature,   // lot features, matched to lot-description labels
+    ListingTerm,  // listing terms, matched to financing labels
+    Notes,        // the four notes lines, the text wrapped at blanks
+    Text,         // every other field: its text, cut to the field's width
+};
+constexpr int MappedFieldCount = static_cast<int>(MappedField::Text) + 1;
+
+struct MappedFieldName {
+    std::string_view name;
+    MappedField field;
+};
+
+constexpr std::array<MappedFieldName, 15> MappedFieldNames{{
+    {"price", MappedField::Price},
+    {"bedrooms", MappedField::Count},
+    {"squareFeet", MappedField::Count},
+    {"garageSize", MappedField::Count},
+    {"baths", MappedField::Baths},
+    {"lotArea", MappedField::LotArea},
+    {"area", MappedField::Area},
+    {"heatType", MappedField::Heat},
+    {"lotDescriptionA", MappedField::LotFeature},
+    {"lotDescriptionB", MappedField::LotFeature},
+    {"financing1", MappedField::ListingTerm},
+    {"financing2", MappedField::ListingTerm},
+    {"financing3", MappedField::ListingTerm},
+    {"financing4", MappedField::ListingTerm},
+    {"notes", MappedField::Notes},
+}};
+
+MappedField MappedFieldOf(std::string_view name) {
+    for (const MappedFieldName& entry : MappedFieldNames) {
+        if (entry.name == name) return entry.field;
+    }
+    return MappedField::Text;
+}
+
 bool IsBlankRow(const csv::Row& row) {
     return std::all_of(row.fields.begin(), row.fields.end(), [](const csv::Field& field) {
         return !field.cut && Trim(field.text).empty();
@@ -546,13 +591,8 @@ class CsvListingsReader {
         }
     }
 
-    void ReadMappedHome(const csv::Row& row) {
-        if (row.fieldCount != columns_.size()) {
-            ReadHome(row);  // reports the count of fields
-            return;
-        }
-        const int before = errorCount_;
-        bool unmatchedArea = false;
+    // What the bound fields of one row have given so far.
+    struct MappedHome {
         ListingHome home;
         std::optional<double> bathsTotal, bathsFull, bathsHalf;
         double lotAcres = -1;  // below 0: not given
@@ -560,125 +600,193 @@ class CsvListingsReader {
         std::vector<GroupEntry> lots;
         std::vector<GroupEntry> terms;
         std::vector<std::string> cut;
-        for (const Bound& bound : bound_) {
-            const std::string_view name = bound.line->field;
-            const int column = bound.columns.front();
-            const csv::Field& first = row.fields[column];
-            const std::string value = Joined(row, bound, " ");
-            const auto refuse = [&](const std::string& why) { Error(first.line, column + 1, why); };
-            if (!IsUtf8(value)) {
-                refuse("not UTF-8 text; save the file as UTF-8");
-                continue;
-            }
-            if (first.cut && !TakesSeveralHeaders(name)) {
-                refuse(QuotedText(first.text, true) + " is far too long for its field");
-                continue;
-            }
-            Refusal refusal;
-            const IndexColumn* index = FindIndexColumn(name);
-            if (name == "price" || name == "bedrooms" || name == "squareFeet" ||
-                name == "garageSize") {
-                if (value.empty()) {
-                    if (name == "price") refuse("blank, but every home needs one");
-                    continue;
-                }
-                const HomeField field = *FindHomeField(name);
-                const long long highest =
-                    name == "price" ? HighestPrice
-                                    : std::min(HighestCount, Power10(FieldWidth(field)) - 1);
-                const std::optional<long long> number = MappedWhole(value, highest, refusal);
-                if (!number) {
-                    refuse(*refusal);
-                    continue;
-                }
-                if (name == "price") {
-                    home.index.price = static_cast<std::int32_t>(*number);
-                } else {
-                    home.index.*index->code = static_cast<std::int16_t>(*number);
-                }
-                home[field] = std::to_string(*number);
-            } else if (name == "baths" || name == "lotArea") {
-                if (value.empty()) continue;
-                const std::optional<double> number = ExportNumber(value);
-                if (!number || *number > 1e9) {
-                    refuse(Quoted(value) + " is not a number");
-                    continue;
-                }
-                switch (bound.line->part) {
-                    case FieldPart::Whole:
-                        if (name == "baths") {
-                            bathsTotal = *number;
-                        } else {
-                            lotSquareFeet = std::llround(*number);
-                        }
-                        break;
-                    case FieldPart::Full:
-                        bathsFull = *number;
-                        break;
-                    case FieldPart::Half:
-                        bathsHalf = *number;
-                        break;
-                    case FieldPart::Acres:
-                        lotAcres = *number;
-                        break;
-                }
-            } else if (name == "area") {
-                std::vector<std::string> values;
-                std::optional<std::string> label;
-                for (int source : bound.columns) {
-                    const std::string text(Trim(row.fields[source].text));
-                    if (text.empty()) continue;
-                    values.push_back(text);
-                    if (!label && options_.areas) label = options_.areas->Find(text);
-                    if (!label && criteria::AreaChoices.FindEntry(text) >= 2) label = text;
-                }
-                if (label) {
-                    StoreLabel(*index, *label, home.index);
-                } else if (values.empty()) {
-                    refuse("blank, but every home needs one");
-                } else {
-                    areas_.Add({Joined(row, bound, " / ")});
-                    unmatchedArea = true;
-                }
-            } else if (name == "heatType") {
-                const std::string text = Joined(row, bound, ", ");
-                if (text.empty()) continue;
-                const std::string_view label = HeatLabelFor(text);
-                if (label.empty()) {
-                    heat_.Add({text});
-                } else {
-                    StoreLabel(*index, label, home.index);
-                }
-            } else if (name.starts_with("lotDescription")) {
-                if (!value.empty()) lots.push_back({name, Joined(row, bound, ", ")});
-            } else if (name.starts_with("financing")) {
-                if (!value.empty()) terms.push_back({name, Joined(row, bound, ", ")});
-            } else if (name == "notes") {
-                if (StoreNotes(value, home)) cut.emplace_back("notes");
-            } else if (StoreCut(*FindHomeField(name), value, home)) {
-                cut.emplace_back(name);
-            }
+        bool unmatchedArea = false;
+    };
+
+    // One bound field of a row, with its headers' values joined by one blank.
+    struct MappedValue {
+        const csv::Row& row;
+        const Bound& bound;
+        std::string_view name;
+        int column;  // the first header's, from 0
+        std::string text;
+    };
+
+    using MappedHandler = void (CsvListingsReader::*)(const MappedValue&, MappedHome&);
+    struct MappedFieldHandler {
+        MappedField field;
+        MappedHandler read;
+    };
+    static const std::array<MappedFieldHandler, MappedFieldCount> MappedHandlers;
+    friend constexpr bool HandlersInFieldOrder();
+
+    void ReadMappedHome(const csv::Row& row) {
+        if (row.fieldCount != columns_.size()) {
+            ReadHome(row);  // reports the count of fields
+            return;
         }
-        if (!bathsTotal && (bathsFull || bathsHalf))
-            bathsTotal = bathsFull.value_or(0) + bathsHalf.value_or(0) / 2;
-        if (bathsTotal) {
-            home[HomeField::baths] = BathsText(*bathsTotal);
-            if (!FitsField(HomeField::baths, home[HomeField::baths])) {
-                home[HomeField::baths].resize(3);
-                cut.emplace_back("baths");
-            }
-            home.index.baths = BathsIndexValue(*bathsTotal);
-        }
-        // The square feet when given, else the acres.
-        if (!lotSquareFeet && lotAcres >= 0)
-            lotSquareFeet = std::llround(lotAcres * SquareFeetPerAcre);
-        if (lotSquareFeet) home.index.lotSize = LotSizeCode(*lotSquareFeet);
-        FillGroup(lots, LotDescriptionLabelsFor, lots_, home);
-        FillGroup(terms, FinancingLabelsFor, terms_, home);
-        cut_.Add(cut);
+        const int before = errorCount_;
+        MappedHome mapped;
+        for (const Bound& bound : bound_) ReadMappedField(row, bound, mapped);
+        StoreMappedBaths(mapped);
+        StoreMappedLotSize(mapped);
+        FillGroup(mapped.lots, LotDescriptionLabelsFor, lots_, mapped.home);
+        FillGroup(mapped.terms, FinancingLabelsFor, terms_, mapped.home);
+        cut_.Add(mapped.cut);
         ++report_.homes;
-        if (unmatchedArea) ++areaFailures_;
-        if (errorCount_ == before && errorCount_ == 0 && areaFailures_ == 0) sink_(std::move(home));
+        if (mapped.unmatchedArea) ++areaFailures_;
+        if (errorCount_ == before && errorCount_ == 0 && areaFailures_ == 0)
+            sink_(std::move(mapped.home));
+    }
+
+    void ReadMappedField(const csv::Row& row, const Bound& bound, MappedHome& mapped) {
+        const MappedValue value{row, bound, bound.line->field, bound.columns.front(),
+                                Joined(row, bound, " ")};
+        const csv::Field& first = row.fields[value.column];
+        if (!IsUtf8(value.text))
+            return RefuseMapped(value, "not UTF-8 text; save the file as UTF-8");
+        if (first.cut && !TakesSeveralHeaders(value.name))
+            return RefuseMapped(value,
+                                QuotedText(first.text, true) + " is far too long for its field");
+        const MappedHandler read = MappedHandlers[static_cast<int>(MappedFieldOf(value.name))].read;
+        (this->*read)(value, mapped);
+    }
+
+    void RefuseMapped(const MappedValue& value, const std::string& why) {
+        Error(value.row.fields[value.column].line, value.column + 1, why);
+    }
+
+    // The value as a whole number of at most `highest`; none after a refusal.
+    std::optional<long long> MappedWholeOf(const MappedValue& value, long long highest) {
+        Refusal refusal;
+        const std::optional<long long> number = MappedWhole(value.text, highest, refusal);
+        if (!number) RefuseMapped(value, *refusal);
+        return number;
+    }
+
+    void ReadMappedPrice(const MappedValue& value, MappedHome& mapped) {
+        if (value.text.empty()) return RefuseMapped(value, "blank, but every home needs one");
+        const std::optional<long long> price = MappedWholeOf(value, HighestPrice);
+        if (!price) return;
+        mapped.home.index.price = static_cast<std::int32_t>(*price);
+        mapped.home[*FindHomeField(value.name)] = std::to_string(*price);
+    }
+
+    void ReadMappedCount(const MappedValue& value, MappedHome& mapped) {
+        if (value.text.empty()) return;
+        const HomeField field = *FindHomeField(value.name);
+        const long long highest = std::min(HighestCount, Power10(FieldWidth(field)) - 1);
+        const std::optional<long long> count = MappedWholeOf(value, highest);
+        if (!count) return;
+        mapped.home.index.*FindIndexColumn(value.name)->code = static_cast<std::int16_t>(*count);
+        mapped.home[field] = std::to_string(*count);
+    }
+
+    // The value as a number of at most a billion; none when blank or after a refusal.
+    std::optional<double> MappedMeasureOf(const MappedValue& value) {
+        if (value.text.empty()) return std::nullopt;
+        const std::optional<double> number = ExportNumber(value.text);
+        if (!number || *number > 1e9) {
+            RefuseMapped(value, Quoted(value.text) + " is not a number");
+            return std::nullopt;
+        }
+        return number;
+    }
+
+    // A map gives baths whole or as full and half baths (never in acres).
+    void ReadMappedBaths(const MappedValue& value, MappedHome& mapped) {
+        const std::optional<double> baths = MappedMeasureOf(value);
+        if (!baths) return;
+        if (value.bound.line->part == FieldPart::Full) {
+            mapped.bathsFull = *baths;
+        } else if (value.bound.line->part == FieldPart::Half) {
+            mapped.bathsHalf = *baths;
+        } else {
+            mapped.bathsTotal = *baths;
+        }
+    }
+
+    // A map gives the lot's area in square feet or in acres.
+    void ReadMappedLotArea(const MappedValue& value, MappedHome& mapped) {
+        const std::optional<double> area = MappedMeasureOf(value);
+        if (!area) return;
+        if (value.bound.line->part == FieldPart::Acres) {
+            mapped.lotAcres = *area;
+        } else {
+            mapped.lotSquareFeet = std::llround(*area);
+        }
+    }
+
+    // The first header whose text is a line of the areas file or an area label gives the area.
+    void ReadMappedArea(const MappedValue& value, MappedHome& mapped) {
+        bool anyText = false;
+        std::optional<std::string> label;
+        for (int source : value.bound.columns) {
+            const std::string text(Trim(value.row.fields[source].text));
+            if (text.empty()) continue;
+            anyText = true;
+            if (!label && options_.areas) label = options_.areas->Find(text);
+            if (!label && criteria::AreaChoices.FindEntry(text) >= 2) label = text;
+        }
+        if (label) {
+            StoreLabel(*FindIndexColumn(value.name), *label, mapped.home.index);
+        } else if (!anyText) {
+            RefuseMapped(value, "blank, but every home needs one");
+        } else {
+            areas_.Add({Joined(value.row, value.bound, " / ")});
+            mapped.unmatchedArea = true;
+        }
+    }
+
+    void ReadMappedHeat(const MappedValue& value, MappedHome& mapped) {
+        const std::string text = Joined(value.row, value.bound, ", ");
+        if (text.empty()) return;
+        const std::string_view label = HeatLabelFor(text);
+        if (label.empty()) {
+            heat_.Add({text});
+        } else {
+            StoreLabel(*FindIndexColumn(value.name), label, mapped.home.index);
+        }
+    }
+
+    void ReadMappedLotFeature(const MappedValue& value, MappedHome& mapped) {
+        if (!value.text.empty())
+            mapped.lots.push_back({value.name, Joined(value.row, value.bound, ", ")});
+    }
+
+    void ReadMappedListingTerm(const MappedValue& value, MappedHome& mapped) {
+        if (!value.text.empty())
+            mapped.terms.push_back({value.name, Joined(value.row, value.bound, ", ")});
+    }
+
+    void ReadMappedNotes(const MappedValue& value, MappedHome& mapped) {
+        if (StoreNotes(value.text, mapped.home)) mapped.cut.emplace_back("notes");
+    }
+
+    void ReadMappedText(const MappedValue& value, MappedHome& mapped) {
+        if (StoreCut(*FindHomeField(value.name), value.text, mapped.home))
+            mapped.cut.emplace_back(value.name);
+    }
+
+    // The total of baths, when given or made of full and half baths.
+    static void StoreMappedBaths(MappedHome& mapped) {
+        if (!mapped.bathsTotal && (mapped.bathsFull || mapped.bathsHalf))
+            mapped.bathsTotal = mapped.bathsFull.value_or(0) + mapped.bathsHalf.value_or(0) / 2;
+        if (!mapped.bathsTotal) return;
+        ListingHome& home = mapped.home;
+        home[HomeField::baths] = BathsText(*mapped.bathsTotal);
+        if (!FitsField(HomeField::baths, home[HomeField::baths])) {
+            home[HomeField::baths].resize(3);
+            mapped.cut.emplace_back("baths");
+        }
+        home.index.baths = BathsIndexValue(*mapped.bathsTotal);
+    }
+
+    // The square feet when given, else the acres.
+    static void StoreMappedLotSize(MappedHome& mapped) {
+        if (!mapped.lotSquareFeet && mapped.lotAcres >= 0)
+            mapped.lotSquareFeet = std::llround(mapped.lotAcres * SquareFeetPerAcre);
+        if (mapped.lotSquareFeet) mapped.home.index.lotSize = LotSizeCode(*mapped.lotSquareFeet);
     }
 
     void Summarise() {
@@ -712,6 +820,29 @@ class CsvListingsReader {
     int errorCount_ = 0;
     bool stopped_ = false;  // at the first row past the most homes
 };
+
+// In the order of MappedField.
+constexpr std::array<CsvListingsReader::MappedFieldHandler, MappedFieldCount>
+    CsvListingsReader::MappedHandlers{{
+        {MappedField::Price, &CsvListingsReader::ReadMappedPrice},
+        {MappedField::Count, &CsvListingsReader::ReadMappedCount},
+        {MappedField::Baths, &CsvListingsReader::ReadMappedBaths},
+        {MappedField::LotArea, &CsvListingsReader::ReadMappedLotArea},
+        {MappedField::Area, &CsvListingsReader::ReadMappedArea},
+        {MappedField::Heat, &CsvListingsReader::ReadMappedHeat},
+        {MappedField::LotFeature, &CsvListingsReader::ReadMappedLotFeature},
+        {MappedField::ListingTerm, &CsvListingsReader::ReadMappedListingTerm},
+        {MappedField::Notes, &CsvListingsReader::ReadMappedNotes},
+        {MappedField::Text, &CsvListingsReader::ReadMappedText},
+    }};
+
+constexpr bool HandlersInFieldOrder() {
+    for (int i = 0; i < MappedFieldCount; ++i) {
+        if (CsvListingsReader::MappedHandlers[i].field != static_cast<MappedField>(i)) return false;
+    }
+    return true;
+}
+static_assert(HandlersInFieldOrder(), "each MappedField indexes its own handler");
 
 // The length of the UTF-8 sequence `lead` starts and the lowest code point it may encode; 0
 // for a byte that starts none.

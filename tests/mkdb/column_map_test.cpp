@@ -262,6 +262,47 @@ TEST(ColumnMapTest, MistakesInMapsAndAreasFilesAreRefusedWithTheirLine) {
     }
 }
 
+// Each kind of mapped field refuses the values it cannot store, naming the row and the header.
+TEST(ColumnMapTest, ValuesAMappedFieldCannotStoreAreRefusedWithTheirHeader) {
+    const struct {
+        std::string row;
+        std::string message;
+    } cases[] = {
+        {",142,3,2,1,Gas",
+         "homes.csv line 2, column 1 (List Price): blank, but every home needs one"},
+        {"$12.50,142,3,2,1,Gas",
+         "homes.csv line 2, column 1 (List Price): \"$12.50\" is not a whole number"},
+        {"10000000,142,3,2,1,Gas",
+         "homes.csv line 2, column 1 (List Price): \"10000000\" does not fit its field: at most "
+         "9999999"},
+        {"90000,142,100,2,1,Gas",
+         "homes.csv line 2, column 3 (Beds): \"100\" does not fit its field: at most 99"},
+        {"90000,142,3,many,1,Gas", "homes.csv line 2, column 4 (Baths): \"many\" is not a number"},
+        {"90000,142,3,2,2000000000,Gas",
+         "homes.csv line 2, column 5 (Acres): \"2000000000\" is not a number"},
+        {"90000,,3,2,1,Gas", "homes.csv line 2, column 2 (ZIP): blank, but every home needs one"},
+        {"90000,142,3,2,1,Ca\xff",
+         "homes.csv line 2, column 6 (Heat): not UTF-8 text; save the file as UTF-8"},
+        {std::string(5000, '1') + ",142,3,2,1,Gas",
+         "homes.csv line 2, column 1 (List Price): "
+         "\"111111111111111111111111111111111111111111111111111111111111\u2026\" is far too long "
+         "for its field"},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScratchDirectory scratch;
+        testsupport::WriteBytes("homes.csv",
+                                "List Price,ZIP,Beds,Baths,Acres,Heat\n" + c.row + "\n");
+        testsupport::WriteBytes("homes.map",
+                                "price = List Price\narea = ZIP\nbedrooms = Beds\nbaths = Baths\n"
+                                "lotArea (acres) = Acres\nheatType = Heat\n");
+        const ToolRun run = RunTool({"build", "homes.csv", "--name", "NORTH", "--description", "x",
+                                     "--columns", "homes.map"});
+        EXPECT_EQ(run.status, ExitDataError) << c.message;
+        EXPECT_EQ(run.err, c.message + "\nkestrova-mkdb: nothing written\n");
+        EXPECT_FALSE(std::filesystem::exists("NORTH.HMS")) << c.message;
+    }
+}
+
 TEST(ColumnMapTest, HeatingTextsGiveHeatLabelsByKeywords) {
     const struct {
         std::string_view text;
