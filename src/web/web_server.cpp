@@ -25,6 +25,7 @@
 #include "platform/resource_limits.h"
 #include "platform/run_directory.h"
 #include "web/address_group.h"
+#include "web/forwarded_for.h"
 #include "web/web_call.h"
 #include "web/web_origin.h"
 
@@ -73,6 +74,7 @@ constexpr auto AcceptBackOff = std::chrono::milliseconds(250);
 constexpr auto RefusalLogInterval = std::chrono::seconds(60);
 constexpr std::size_t RefusalIntervalsHeld = 4096;
 constexpr std::string_view CallPath = "/call";
+constexpr std::string_view ForwardedForField = "X-Forwarded-For";
 // Where the server's call directories go, and each call's own in it.
 constexpr std::string_view RunDirectoryPrefix = "kestrova-web";
 constexpr std::string_view CallDirectoryPrefix = "call";
@@ -195,10 +197,10 @@ class RefusalLog {
     std::map<std::pair<std::string, std::string>, Interval> intervals_;
 };
 
-// The group a caller's address counts in for the per-address limits.
-std::string GroupOf(const asio::ip::address& address) {
-    if (address.is_v4()) return AddressGroup(address.to_v4().to_bytes());
-    return AddressGroup(address.to_v6().to_bytes());
+IpAddress AddressBytes(const asio::ip::address& address) {
+    if (address.is_v4())
+        return asio::ip::make_address_v6(asio::ip::v4_mapped, address.to_v4()).to_bytes();
+    return address.to_v6().to_bytes();
 }
 
 class Call;
@@ -236,13 +238,19 @@ struct ServerState {
     }
 };
 
-// Why a new connection from that address group cannot be taken now, or nothing when it can.
-std::string_view ConnectionRefusal(const ServerState& state, const std::string& group) {
-    if (state.connections >= state.MaxConnections()) return AllConnectionsTaken;
+bool AddressGroupFull(const ServerState& state, const std::string& group) {
     const auto found = state.connectionsByAddress.find(group);
-    if (found != state.connectionsByAddress.end() &&
-        found->second >= state.MaxConnectionsPerAddress())
-        return AddressConnectionsTaken;
+    return found != state.connectionsByAddress.end() &&
+           found->second >= state.MaxConnectionsPerAddress();
+}
+
+// Why a new connection from that address group cannot be taken now, or nothing when it can.
+// A trusted proxy's connections count for their callers once their requests say who they are
+// (Connection::TakeCaller), so the proxy itself is held to the limit in all only.
+std::string_view ConnectionRefusal(const ServerState& state, const std::string& group,
+                                   bool fromTrustedProxy) {
+    if (state.connections >= state.MaxConnections()) return AllConnectionsTaken;
+    if (!fromTrustedProxy && AddressGroupFull(state, group)) return AddressConnectionsTaken;
     return {};
 }
 
@@ -264,6 +272,14 @@ class ConnectionSlot {
         : state_(std::exchange(other.state_, nullptr)), group_(std::move(other.group_)) {}
     ConnectionSlot& operator=(ConnectionSlot&&) = delete;
     const std::string& group() const { return group_; }
+
+    // The connection counts for another address group from now on.
+    void MoveTo(const std::string& group) {
+        if (group == group_) return;
+        if (--state_->connectionsByAddress[group_] <= 0) state_->connectionsByAddress.erase(group_);
+        group_ = group;
+        ++state_->connectionsByAddress[group_];
+    }
 
   private:
     ServerState* state_;
@@ -306,14 +322,16 @@ std::string DescribeEnd(const child::EndedChild& ended) {
 // One call: the caller's WebSocket and the door's socket pair, relayed both ways.
 class Call : public std::enable_shared_from_this<Call> {
   public:
+    // `forwarding` is what the start line says of the proxy it came through, if any.
     Call(ServerState& state, beast::tcp_stream&& stream, ConnectionSlot&& connection,
-         std::string address)
+         std::string address, std::string forwarding)
         : state_(state),
           connection_(std::move(connection)),
           ws_(std::move(stream)),
           line_(state.io),
           killTimer_(state.io),
           address_(std::move(address)),
+          forwarding_(std::move(forwarding)),
           number_(++state.callsMade) {}
 
     ~Call() { child::RemovePrivateDirectory(directory_); }
@@ -399,7 +417,7 @@ class Call : public std::enable_shared_from_this<Call> {
         line_.assign(started.lineFd);
         state_.callsByDoor.emplace(pid_, shared_from_this());
         state_.Log(address_, "call " + std::to_string(number_) + " started (door " +
-                                 std::to_string(pid_) + ")");
+                                 std::to_string(pid_) + ")" + forwarding_);
         ReadDoor();
         ReadCaller();
     }
@@ -511,6 +529,7 @@ class Call : public std::enable_shared_from_this<Call> {
     asio::posix::stream_descriptor line_;
     asio::steady_timer killTimer_;
     std::string address_;
+    std::string forwarding_;
     long long number_;
     long long started_ = UnixNow();
     std::optional<CallSlot> slot_;
@@ -530,11 +549,14 @@ class Call : public std::enable_shared_from_this<Call> {
 // One HTTP connection: requests for the page's files, until it asks for a WebSocket on /call.
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
-    Connection(ServerState& state, tcp::socket&& socket, ConnectionSlot&& slot, std::string address)
+    Connection(ServerState& state, tcp::socket&& socket, ConnectionSlot&& slot,
+               const IpAddress& peer, std::string peerText)
         : state_(state),
           slot_(std::move(slot)),
           stream_(std::move(socket)),
-          address_(std::move(address)) {}
+          peer_(peer),
+          peerText_(std::move(peerText)),
+          address_(peerText_) {}
 
     // A request's header, whole within its time; a request with a body is refused unread.
     void ReadRequest() {
@@ -553,7 +575,51 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
   private:
+    // Who sent this request: the connection's own address, or the caller a trusted proxy
+    // names. The connection counts for that caller from here; false when the caller has all
+    // the connections it may, and this one is closed.
+    bool TakeCaller(const http::request<http::empty_body>& request) {
+        std::vector<std::string_view> values;
+        for (auto [field, end] = request.equal_range(Text(ForwardedForField)); field != end;
+             ++field)
+            values.push_back(View(field->value()));
+        const CallerAddress caller = CallerOf(peer_, values, state_.settings.trustedProxies);
+        const bool forwarded = caller.forwarding == Forwarding::Forwarded;
+        address_ = forwarded ? IpAddressText(caller.address) : peerText_;
+        forwarding_ = ForwardingNote(caller.forwarding, values);
+        const std::string group = AddressGroup(caller.address);
+        if (group != slot_.group() && AddressGroupFull(state_, group)) {
+            state_.refusals.Refused(group, address_, AddressConnectionsTaken);
+            Close();
+            return false;
+        }
+        slot_.MoveTo(group);
+        return true;
+    }
+
+    // What a call's start line says of the proxy in front.
+    std::string ForwardingNote(Forwarding forwarding,
+                               const std::vector<std::string_view>& values) const {
+        std::string header;
+        for (const std::string_view value : values)
+            header += (header.empty() ? "" : ", ") + std::string(value);
+        switch (forwarding) {
+            case Forwarding::Forwarded:
+                return " via " + peerText_;
+            case Forwarding::Ignored:
+                return ", " + std::string(ForwardedForField) + " " + QuotedForLog(header) +
+                       " ignored: not from a trusted proxy";
+            case Forwarding::Unreadable:
+                return " via " + peerText_ + ", " + std::string(ForwardedForField) + " " +
+                       QuotedForLog(header) + " unreadable: counted as the proxy's";
+            case Forwarding::None:
+                break;
+        }
+        return {};
+    }
+
     void OnRequest(http::request<http::empty_body> request) {
+        if (!TakeCaller(request)) return;
         // A name this server is not configured for is a page of another site that reaches it
         // (DNS rebinding, say): nothing is served to it, page files included.
         const std::string_view host = View(request[http::field::host]);
@@ -595,7 +661,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
                          "This page may not call here.\n", false);
         }
-        auto call = std::make_shared<Call>(state_, std::move(stream_), std::move(slot_), address_);
+        auto call = std::make_shared<Call>(state_, std::move(stream_), std::move(slot_), address_,
+                                           forwarding_);
         call->Accept(std::move(request));
     }
 
@@ -682,7 +749,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
-    std::string address_;
+    const IpAddress peer_;
+    const std::string peerText_;
+    std::string address_;     // the caller of the request in hand
+    std::string forwarding_;  // and what its call's start line says of the proxy, if any
     int requests_ = 0;
     std::array<char, 4096> dropped_{};
     std::size_t droppedBytes_ = 0;
@@ -700,15 +770,18 @@ void TakeConnection(ServerState& state, tcp::socket socket) {
     const tcp::endpoint peer = socket.remote_endpoint(error);
     if (error) return;  // gone already
     const std::string address = peer.address().to_string();
-    std::string group = GroupOf(peer.address());
-    const std::string_view refusal = ConnectionRefusal(state, group);
+    const IpAddress bytes = AddressBytes(peer.address());
+    std::string group = AddressGroup(bytes);
+    const std::string_view refusal =
+        ConnectionRefusal(state, group, IsTrustedProxy(bytes, state.settings.trustedProxies));
     if (!refusal.empty()) {
         state.refusals.Refused(group, address, refusal);
         socket.close(error);
         return;
     }
     ConnectionSlot slot(state, std::move(group));
-    std::make_shared<Connection>(state, std::move(socket), std::move(slot), address)->ReadRequest();
+    std::make_shared<Connection>(state, std::move(socket), std::move(slot), bytes, address)
+        ->ReadRequest();
 }
 
 // Out of descriptors or memory, the server stops accepting for a moment instead of trying

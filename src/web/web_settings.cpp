@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/options.h"
@@ -64,7 +65,7 @@ struct WebOption {
     std::string (*apply)(WebSettings&, const std::string& value);
 };
 
-constexpr std::array<WebOption, 15> WebOptions{{
+constexpr std::array<WebOption, 16> WebOptions{{
     {"listen", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
          if (ReadListenAddress(v, s.listen)) return {};
@@ -117,6 +118,14 @@ constexpr std::array<WebOption, 15> WebOptions{{
     {"max-per-address", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) {
          return ReadNumber(v, 1, MostCallers, s.maxPerAddress, "max-per-address");
+     }},
+    {"trust-proxy", 0, Argument::Required,
+     [](WebSettings& s, const std::string& v) -> std::string {
+         const std::optional<IpAddress> proxy = ReadIpAddress(v);
+         if (!proxy)
+             return "--trust-proxy needs a numeric IPv4 or IPv6 address, for example 127.0.0.1";
+         s.trustedProxies.push_back(*proxy);
+         return {};
      }},
     {"log", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
@@ -233,6 +242,9 @@ std::string WebUsageText() {
            "                         never (default 10)\n"
            "  --max-callers N        calls at once (default 100)\n"
            "  --max-per-address N    calls at once from one address (default 4)\n"
+           "  --trust-proxy ADDR     a proxy in front (nginx, say) whose X-Forwarded-For\n"
+           "                         names the caller for the limits and the log; may be\n"
+           "                         given again (default: none, the header is ignored)\n"
            "  --log FILE|-           one line per call and per refusal (default -,\n"
            "                         standard error)\n"
            "  --door-log FILE|-      the doors' own call log, given as their --log\n"

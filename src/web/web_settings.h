@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "forwarded_for.h"
+
 namespace web {
 
 struct ListenAddress {
@@ -25,6 +27,9 @@ struct WebSettings {
     int idleMinutes = 10;  // the door's --idle-minutes; 0: no limit
     int maxCallers = 100;
     int maxPerAddress = 4;
+    // The proxies in front whose X-Forwarded-For names the caller; from anyone else it is
+    // ignored.
+    std::vector<IpAddress> trustedProxies;
     std::string log = "-";  // this server's own lines; "-" is standard error
     std::string doorLog;    // the door's --log; empty: not given to the door
     bool showHelp = false;

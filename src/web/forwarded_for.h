@@ -1,0 +1,44 @@
+// Who a request comes from when a proxy in front passes it on: the address its X-Forwarded-For
+// names, believed only from the proxies the server is told to trust.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace web {
+
+// An IPv4 or IPv6 address in 16 bytes; an IPv4 one in its IPv4-mapped form (::ffff:a.b.c.d).
+using IpAddress = std::array<unsigned char, 16>;
+
+// A numeric address: "192.0.2.7", "2001:db8::1" or "[2001:db8::1]"; nothing for anything else
+// (names, ports, scope ids).
+std::optional<IpAddress> ReadIpAddress(std::string_view text);
+
+// "192.0.2.7" for an IPv4 (or IPv4-mapped) address, "2001:db8::1" for another.
+std::string IpAddressText(const IpAddress& address);
+
+bool IsTrustedProxy(const IpAddress& address, const std::vector<IpAddress>& trustedProxies);
+
+enum class Forwarding {
+    None,        // no X-Forwarded-For: the connection's own address
+    Forwarded,   // from a trusted proxy: the address it names
+    Ignored,     // X-Forwarded-For from an address that is no trusted proxy
+    Unreadable,  // from a trusted proxy, but what it names is no address: the proxy's own
+};
+
+struct CallerAddress {
+    IpAddress address{};
+    Forwarding forwarding = Forwarding::None;
+};
+
+// The caller of a request that came from `peer` with these X-Forwarded-For values (each field
+// line's, in order): from the peer leftwards, the first address that is no trusted proxy, since
+// each proxy adds the address it was called from at the right and only the trusted ones are
+// believed. When every one is trusted, the left-most.
+CallerAddress CallerOf(const IpAddress& peer, const std::vector<std::string_view>& forwardedFor,
+                       const std::vector<IpAddress>& trustedProxies);
+
+}  // namespace web
