@@ -36,6 +36,7 @@ TEST_PACKAGES=(
   curl                        # the installed web service, called in the container
   openssh-server              # callers over SSH: the test runs its own sshd on loopback
   openssh-client              # ... and logs in with ssh -tt
+  nginx openssl               # the manual's TLS proxy in front of kestrova-web, a test CA's certificate
 )
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
 if [ "$purpose" != run ] && ! command -v npm >/dev/null 2>&1; then DEB_PACKAGES+=(npm) WEB_PACKAGES+=(npm); fi
