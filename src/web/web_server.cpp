@@ -584,8 +584,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
              ++field)
             values.push_back(View(field->value()));
         const CallerAddress caller = CallerOf(peer_, values, state_.settings.trustedProxies);
-        const bool forwarded = caller.forwarding == Forwarding::Forwarded;
-        address_ = forwarded ? IpAddressText(caller.address) : peerText_;
+        address_ = caller.address == peer_ ? peerText_ : IpAddressText(caller.address);
         forwarding_ = ForwardingNote(caller.forwarding, values);
         const std::string group = AddressGroup(caller.address);
         if (group != slot_.group() && AddressGroupFull(state_, group)) {
