@@ -2,23 +2,18 @@
 // names, believed only from the proxies the server is told to trust.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/ip_address.h"
+
 namespace web {
 
-// An IPv4 or IPv6 address in 16 bytes; an IPv4 one in its IPv4-mapped form (::ffff:a.b.c.d).
-using IpAddress = std::array<unsigned char, 16>;
-
-// A numeric address: "192.0.2.7", "2001:db8::1" or "[2001:db8::1]"; nothing for anything else
-// (names, ports, scope ids).
-std::optional<IpAddress> ReadIpAddress(std::string_view text);
-
-// "192.0.2.7" for an IPv4 (or IPv4-mapped) address, "2001:db8::1" for another.
-std::string IpAddressText(const IpAddress& address);
+using platform::ip_address::IpAddress;
+using platform::ip_address::IpAddressText;
+using platform::ip_address::ReadIpAddress;
 
 bool IsTrustedProxy(const IpAddress& address, const std::vector<IpAddress>& trustedProxies);
 
