@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "criteria/choice_tables.h"
@@ -258,14 +259,46 @@ class CsvListingsReader {
         if (!reader.Next(row)) {
             if (!reader.Error() && !reader.ReadFailed())
                 Error(1, 0, "no header row: the file is empty");
-        } else if (options_.map ? BindMapped(row) : BindHeader(row)) {
-            ReadHomes(reader, row);
+        } else if (Header(row)) {
+            while (reader.Next(row) && TakeRow(row)) {
+            }
         }
-        Summarise();
         if (reader.Error() && errorCount_ < MostErrors && !stopped_)
             Error(reader.Error()->line, reader.Error()->column, reader.Error()->message);
         if (reader.ReadFailed() && !stopped_)
             Error(row.line, 0, "the file could not be read to its end");
+        return Finish();
+    }
+
+    // The header row; false when the rows after it cannot be read.
+    bool Header(const csv::Row& row) { return options_.map ? BindMapped(row) : BindHeader(row); }
+
+    // One row after the header; false once no more rows are taken.
+    bool TakeRow(const csv::Row& row) {
+        if (IsBlankRow(row)) return true;
+        if (report_.homes == MostHomes) {
+            Error(row.line, 0,
+                  "more than 32,766 homes, the most a database can hold; nothing written");
+            stopped_ = true;
+            return false;
+        }
+        if (options_.map) {
+            ReadMappedHome(row);
+        } else {
+            ReadHome(row);
+        }
+        return true;
+    }
+
+    // A problem of the source itself (where it stops being readable, said in full), unless
+    // reading stopped.
+    void SourceError(const std::string& message) {
+        if (stopped_) return;
+        if (++errorCount_ <= MostErrors) report_.errors.push_back(message);
+    }
+
+    CsvReport Finish() {
+        Summarise();
         if (errorCount_ > MostErrors) {
             report_.errors.push_back("... and " + std::to_string(errorCount_ - MostErrors) +
                                      " more errors");
@@ -273,8 +306,14 @@ class CsvListingsReader {
         return std::move(report_);
     }
 
+    RowPlace place;  // names a place in the rows other than by line and column
+
   private:
     std::string Where(int line, int column) const {
+        if (place) {
+            const bool named = column > 0 && column <= static_cast<int>(columns_.size());
+            return place(line, named ? std::string_view(columns_[column - 1].name) : "");
+        }
         std::string where = ShownText(fileName_) + " line " + std::to_string(line);
         if (column > 0) {
             where += ", column " + std::to_string(column);
@@ -343,23 +382,6 @@ class CsvListingsReader {
                 return "not a column name; did you mean " + Quoted(known) + "?";
         }
         return "not a column name (the manual lists them)";
-    }
-
-    void ReadHomes(csv::Reader& reader, csv::Row& row) {
-        while (reader.Next(row)) {
-            if (IsBlankRow(row)) continue;
-            if (report_.homes == MostHomes) {
-                Error(row.line, 0,
-                      "more than 32,766 homes, the most a database can hold; nothing written");
-                stopped_ = true;
-                return;
-            }
-            if (options_.map) {
-                ReadMappedHome(row);
-            } else {
-                ReadHome(row);
-            }
-        }
     }
 
     void ReadHome(const csv::Row& row) {
@@ -892,6 +914,26 @@ CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const 
                           const ReadOptions& options) {
     return CsvListingsReader(fileName, sink, options).Read(reader);
 }
+
+struct ListingRows::Reader : CsvListingsReader {
+    using CsvListingsReader::CsvListingsReader;
+};
+
+ListingRows::ListingRows(std::string_view fileName, const HomeSink& sink,
+                         const ReadOptions& options, RowPlace place)
+    : reader_(std::make_unique<Reader>(fileName, sink, options)) {
+    reader_->place = std::move(place);
+}
+
+ListingRows::~ListingRows() = default;
+
+bool ListingRows::Header(const csv::Row& row) { return reader_->Header(row); }
+
+bool ListingRows::Row(const csv::Row& row) { return reader_->TakeRow(row); }
+
+void ListingRows::SourceError(const std::string& message) { reader_->SourceError(message); }
+
+CsvReport ListingRows::Finish() { return reader_->Finish(); }
 
 CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
                             const ReadOptions& options) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,33 @@ CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const 
 // The same for a whole text at once, keeping the homes.
 CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
                             const ReadOptions& options = {});
+
+// Names a place in rows that are not lines of a CSV file (a record of a listing feed): `line`
+// as the rows carry it, and the column's name (empty for the whole row).
+using RowPlace = std::function<std::string(int line, std::string_view column)>;
+
+// The same rules for rows that come from elsewhere (a listing feed's records, laid out under
+// one header row of the names a column map uses), given one at a time.
+class ListingRows {
+  public:
+    ListingRows(std::string_view fileName, const HomeSink& sink, const ReadOptions& options,
+                RowPlace place);
+    ~ListingRows();
+    ListingRows(const ListingRows&) = delete;
+    ListingRows& operator=(const ListingRows&) = delete;
+
+    // The header row first: false when no rows can be read under it.
+    bool Header(const csv::Row& row);
+    // Each row after it: false once no more are taken (past the most homes).
+    bool Row(const csv::Row& row);
+    // Where the source stops being readable, and why (the whole message).
+    void SourceError(const std::string& message);
+    CsvReport Finish();
+
+  private:
+    struct Reader;
+    std::unique_ptr<Reader> reader_;
+};
 
 // The guard against formulas: a text a spreadsheet would take for a formula (one beginning with
 // =, +, -, @, a tab or a carriage return) gets a leading apostrophe, and so does one already

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -17,6 +18,10 @@
 #include "mkdb/csv_reader.h"
 #include "mkdb/database_check.h"
 #include "mkdb/database_writer.h"
+#ifdef KESTROVA_FEEDS
+#include "mkdb/feed_fetch.h"
+#endif
+#include "mkdb/json_listings.h"
 #include "mkdb/listing_export.h"
 #include "mkdb/listing_writer.h"
 #include "mkdb/plain_numbers.h"
@@ -65,7 +70,8 @@ enum CommandBits : unsigned {
     ForSamples = 4,
     ForCheck = 8,
     ForExport = 16,
-    ForEvery = 31,
+    ForFetch = 32,
+    ForEvery = 63,
 };
 
 // One row per option of any command: its spelling and the commands that take it.
@@ -78,17 +84,24 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 12> MkdbOptions{{
-    {"name", 0, Argument::Required, ForBuild | ForSample},
-    {"description", 0, Argument::Required, ForBuild | ForSample},
-    {"requested-by", 0, Argument::Required, ForBuild | ForSample},
-    {"out", 0, Argument::Required, ForBuild | ForSample | ForExport},
+constexpr std::array<MkdbOption, 19> MkdbOptions{{
+    {"name", 0, Argument::Required, ForBuild | ForSample | ForFetch},
+    {"description", 0, Argument::Required, ForBuild | ForSample | ForFetch},
+    {"requested-by", 0, Argument::Required, ForBuild | ForSample | ForFetch},
+    {"out", 0, Argument::Required, ForBuild | ForSample | ForExport | ForFetch},
     {"homes", 0, Argument::Required, ForSample},
     {"seed", 0, Argument::Required, ForSample},
-    {"areas", 0, Argument::Required, ForSample | ForBuild},
-    {"columns", 0, Argument::Required, ForBuild},
+    {"areas", 0, Argument::Required, ForSample | ForBuild | ForFetch},
+    {"columns", 0, Argument::Required, ForBuild | ForFetch},
     {"dir", 0, Argument::Required, ForCheck | ForExport},
-    {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport},
+    {"url", 0, Argument::Required, ForFetch},
+    {"token-file", 0, Argument::Required, ForFetch},
+    {"client-id", 0, Argument::Required, ForFetch},
+    {"client-secret-file", 0, Argument::Required, ForFetch},
+    {"token-url", 0, Argument::Required, ForFetch},
+    {"filter", 0, Argument::Required, ForFetch},
+    {"ca-file", 0, Argument::Required, ForFetch},
+    {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport | ForFetch},
     {"raw", 0, Argument::None, ForExport},
     {"help", 'h', Argument::None, ForEvery},
 }};
@@ -101,8 +114,14 @@ struct Command {
 };
 
 constexpr std::string_view BuildUsage =
-    "kestrova-mkdb build LISTINGS.csv --name NAME --description TEXT [--requested-by TEXT]\n"
-    "                    [--columns MAP|reso] [--areas FILE] [--out DIR] [--force]";
+    "kestrova-mkdb build LISTINGS.csv|FEED.json --name NAME --description TEXT\n"
+    "                    [--requested-by TEXT] [--columns MAP|reso] [--areas FILE] [--out DIR]\n"
+    "                    [--force]";
+constexpr std::string_view FetchUsage =
+    "kestrova-mkdb fetch --url URL --name NAME --description TEXT\n"
+    "                    [--token-file FILE | --client-id ID --client-secret-file FILE\n"
+    "                    --token-url URL] [--filter ODATA] [--ca-file FILE] [--columns MAP|reso]\n"
+    "                    [--areas FILE] [--requested-by TEXT] [--out DIR] [--force]";
 constexpr std::string_view SampleUsage =
     "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
     "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
@@ -116,9 +135,11 @@ int Sample(const Arguments& arguments, Io& io);
 int Samples(const Arguments& arguments, Io& io);
 int Check(const Arguments& arguments, Io& io);
 int Export(const Arguments& arguments, Io& io);
+int Fetch(const Arguments& arguments, Io& io);
 
-constexpr std::array<Command, 5> Commands{{
+constexpr std::array<Command, 6> Commands{{
     {"build", 1, ForBuild, Build},
+    {"fetch", 0, ForFetch, Fetch},
     {"sample", 0, ForSample, Sample},
     {"samples", 1, ForSamples, Samples},
     {"check", 1, ForCheck, Check},
@@ -152,7 +173,17 @@ void PrintHelp(std::ostream& out) {
         << "    --columns MAP reads the file's own headers through a column map (field = header\n"
            "    lines); --columns reso through the built-in map of the RESO Data Dictionary's\n"
            "    names. --areas FILE turns cities and ZIP codes into areas (city = label lines).\n"
-           "    On a terminal a long build shows a progress line.\n\n"
+           "    A JSON file (OData pages of records, one after another, or JSON Lines) is read\n"
+           "    through --columns reso or a map of its own. On a terminal a long build shows a\n"
+           "    progress line.\n\n"
+        << FetchUsage << "\n"
+        << "    Makes database NAME from every page of a RESO Web API resource (the Property\n"
+           "    records at URL, an https:// address): the fields the map reads, --filter (by\n"
+           "    default StandardStatus eq 'Active'), page after page, with a bearer token from\n"
+           "    --token-file or from --token-url for a client id and secret. Certificates are\n"
+           "    always checked (--ca-file names the authorities to trust instead of the\n"
+           "    system's); a token or secret file must be readable by its owner only. The old\n"
+           "    database stays as it was unless every page came and was read.\n\n"
         << SampleUsage << "\n"
         << "    Writes a database of N made-up homes; the same options give the same files.\n"
            "    PORTLAND, METRO and OREGON have their own defaults; other names need --homes\n"
@@ -319,6 +350,78 @@ std::string ReadSmallFile(const std::string& path, std::string& text) {
 // its widest, quoted, take well under a tenth of it.
 constexpr std::int64_t MostCsvBytes = 512LL * 1024 * 1024;
 
+// Reads homes with `read` straight into a new pair for database `name` (in --out), put in place
+// of the old one only when nothing was refused.
+int WriteHomes(Io& io, const Arguments& arguments, const std::string& name,
+               const ListingHeader& header, const std::function<CsvReport(const HomeSink&)>& read) {
+    const fs::path directory = arguments.Value("--out").value_or(".");
+    DatabaseWriter writer;
+    std::string problem = OpenDestination(io, directory, name, writer);
+    if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
+    if (problem.empty()) problem = writer.Start(name);
+    if (!problem.empty()) return DataError(io, problem);
+
+    bool writeFailed = false;
+    const CsvReport report = read([&](ListingHome&& home) {
+        if (!writeFailed && !writer.Add(home)) writeFailed = true;
+    });
+    for (const std::string& warning : report.warnings) io.err << warning << "\n";
+    for (const std::string& line : report.summary) io.err << line << "\n";
+    for (const std::string& error : report.errors) io.err << error << "\n";
+    if (!report.errors.empty()) return DataError(io, "nothing written");
+    problem = writeFailed ? std::string("cannot write the new files") : writer.Finish(header);
+    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
+    return ExitSuccess;
+}
+
+#ifdef KESTROVA_FEEDS
+// Builds from the JSON of `file` (`size` bytes), read from its start.
+int BuildFromJsonFile(Io& io, const Arguments& arguments, const std::string& name,
+                      const ListingHeader& header, const ReadOptions& options,
+                      const std::string& fileName, const platform::safe_files::File& file,
+                      std::int64_t size, JsonOrigin origin) {
+    return WriteHomes(io, arguments, name, header, [&](const HomeSink& sink) {
+        std::int64_t offset = 0;
+        const csv::ByteSource source = [&](std::span<char> buffer) {
+            const std::int64_t got = file.ReadAt(offset, buffer);
+            if (got > 0) offset += got;
+            return got;
+        };
+        ProgressLine progress(io.err, io.progress, "building " + name);
+        const std::string ofText = origin == JsonOrigin::Feed ? "the pages" : ShownText(fileName);
+        long long homes = 0;
+        CsvReport report = ReadJsonListings(
+            fileName, source,
+            [&](ListingHome&& home) {
+                sink(std::move(home));
+                progress.UpdateShare(++homes, size > 0 ? double(offset) / double(size) : 1, ofText);
+            },
+            options, origin);
+        if (report.errors.empty() && report.homes == 0)
+            report.errors.push_back(origin == JsonOrigin::Feed
+                                        ? "the feed has no homes (none matched --filter?); "
+                                          "nothing written"
+                                        : ShownText(fileName) +
+                                              ": no records in it; nothing written");
+        return report;
+    });
+}
+#endif
+
+int BuildFromJson(Io& io, const Arguments& arguments, const std::string& name,
+                  const ListingHeader& header, const ReadOptions& options,
+                  const std::string& fileName, platform::safe_files::OpenedFile& file) {
+#ifdef KESTROVA_FEEDS
+    return BuildFromJsonFile(io, arguments, name, header, options, fileName, file.file, file.size,
+                             JsonOrigin::File);
+#else
+    (void)arguments, (void)name, (void)header, (void)options, (void)file;
+    return DataError(io, ShownText(fileName) + " is JSON, and this kestrova-mkdb was built " +
+                             "without listing feeds (RapidJSON and libcurl); nothing written");
+#endif
+}
+
 int Build(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.Value("--name").value_or(""));
     if (!IsDatabaseName(name))
@@ -367,39 +470,167 @@ int Build(const Arguments& arguments, Io& io) {
     for (const std::string& error : fileErrors) io.err << error << "\n";
     if (!fileErrors.empty()) return DataError(io, "nothing written");
 
-    const fs::path directory = arguments.Value("--out").value_or(".");
-    DatabaseWriter writer;
-    problem = OpenDestination(io, directory, name, writer);
-    if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
-    if (problem.empty()) problem = writer.Start(name);
-    if (!problem.empty()) return DataError(io, problem);
-
-    bool writeFailed = false;
-    csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
-    ProgressLine progress(io.err, io.progress, "building " + name);
-    const std::string ofText = ShownText(csvName);
-    const CsvReport report = ReadCsvListings(
-        csvName, reader,
-        [&](ListingHome&& home) {
-            if (!writeFailed && !writer.Add(home)) writeFailed = true;
-            progress.UpdateShare(writer.HomesAdded(),
-                                 csv.size > 0 ? double(reader.BytesRead()) / double(csv.size) : 1,
-                                 ofText);
-        },
-        options);
-    progress.Clear();
-    for (const std::string& warning : report.warnings) io.err << warning << "\n";
-    for (const std::string& line : report.summary) io.err << line << "\n";
-    for (const std::string& error : report.errors) io.err << error << "\n";
-    if (!report.errors.empty()) return DataError(io, "nothing written");
-    if (report.homes == 0) {
-        return DataError(
-            io, ShownText(csvName) + " line 2: no homes after the header row; nothing written");
+    const std::string& fileName = csvName;
+    std::array<char, 64> start{};
+    const std::int64_t startBytes = csv.file.ReadAt(0, start);
+    if (LooksLikeJson(
+            std::string_view(start.data(), std::size_t(std::max<std::int64_t>(0, startBytes))))) {
+        if (!options.map)
+            return UsageError(io, ShownText(fileName) +
+                                      " is JSON: a feed is read through --columns reso or a map");
+        return BuildFromJson(io, arguments, name, header, options, fileName, csv);
     }
-    problem = writeFailed ? std::string("cannot write the new files") : writer.Finish(header);
-    if (!problem.empty()) return DataError(io, problem + "; nothing written");
-    io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
-    return ExitSuccess;
+    return WriteHomes(io, arguments, name, header, [&](const HomeSink& sink) {
+        csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
+        ProgressLine progress(io.err, io.progress, "building " + name);
+        const std::string ofText = ShownText(fileName);
+        long long homes = 0;
+        CsvReport report = ReadCsvListings(
+            fileName, reader,
+            [&](ListingHome&& home) {
+                sink(std::move(home));
+                progress.UpdateShare(
+                    ++homes, csv.size > 0 ? double(reader.BytesRead()) / double(csv.size) : 1,
+                    ofText);
+            },
+            options);
+        if (report.errors.empty() && report.homes == 0)
+            report.errors.push_back(ShownText(fileName) +
+                                    " line 2: no homes after the header row; nothing written");
+        return report;
+    });
+}
+
+// ----------------------------------------------------------------------------------------------
+// fetch
+
+#ifdef KESTROVA_FEEDS
+// The token options: a token file, or all three of the client-credentials grant, or none.
+std::string TakeCredentials(const Arguments& arguments, FeedRequest& request, bool& usage) {
+    const std::optional<std::string> tokenFile = arguments.Value("--token-file");
+    const std::optional<std::string> id = arguments.Value("--client-id");
+    const std::optional<std::string> secretFile = arguments.Value("--client-secret-file");
+    const std::optional<std::string> tokenUrl = arguments.Value("--token-url");
+    usage = true;
+    const bool grant = id || secretFile || tokenUrl;
+    if (tokenFile && grant)
+        return "--token-file, or --client-id, --client-secret-file and --token-url: not both";
+    if (grant && !(id && secretFile && tokenUrl))
+        return "--client-id, --client-secret-file and --token-url go together";
+    if (tokenUrl && !tokenUrl->starts_with("https://"))
+        return "--token-url must be an https:// address";
+    usage = false;
+    if (tokenFile) return ReadSecretFile(*tokenFile, request.token);
+    if (!grant) return {};
+    request.clientId = *id;
+    request.tokenUrl = *tokenUrl;
+    return ReadSecretFile(*secretFile, request.clientSecret);
+}
+
+// The names the map reads, each once: the $select of the request.
+std::vector<std::string> SelectedNames(const ColumnMap& map) {
+    std::vector<std::string> names;
+    for (const MapLine& line : map.lines) {
+        for (const std::string& header : line.headers) {
+            if (std::find(names.begin(), names.end(), header) == names.end())
+                names.push_back(header);
+        }
+    }
+    return names;
+}
+#endif
+
+int Fetch(const Arguments& arguments, Io& io) {
+    const std::string name = Upper(arguments.Value("--name").value_or(""));
+    if (!IsDatabaseName(name))
+        return UsageError(io, "--name must be one to eight letters or digits");
+    if (!arguments.Value("--description")) return UsageError(io, "--description is required");
+    const std::optional<std::string> url = arguments.Value("--url");
+    if (!url) return UsageError(io, "--url is required");
+    if (!url->starts_with("https://"))
+        return UsageError(io,
+                          "--url must be an https:// address: listings are fetched only "
+                          "over HTTPS, the certificate checked");
+    std::string problem;
+    ListingHeader header;
+    header.databaseDescription =
+        HeaderText(arguments, "--description", database::DatabaseDescriptionLayout, problem);
+    header.requesterName =
+        HeaderText(arguments, "--requested-by", database::RequesterNameLayout, problem);
+    if (!problem.empty()) return UsageError(io, problem);
+#ifndef KESTROVA_FEEDS
+    return DataError(io,
+                     "this kestrova-mkdb was built without listing feeds (RapidJSON and "
+                     "libcurl); nothing fetched");
+#else
+    FeedRequest request;
+    request.url = *url;
+    request.filter = arguments.Value("--filter").value_or("StandardStatus eq 'Active'");
+    request.caFile = arguments.Value("--ca-file").value_or("");
+    bool usage = false;
+    problem = TakeCredentials(arguments, request, usage);
+    if (!problem.empty())
+        return usage ? UsageError(io, problem) : DataError(io, problem + "; nothing fetched");
+
+    ColumnMap map = ResoColumnMap();
+    AreaTable areas;
+    ReadOptions options;
+    options.map = &map;
+    std::vector<std::string> fileErrors;
+    const std::string columns = arguments.Value("--columns").value_or("reso");
+    if (columns != "reso") {
+        std::string text;
+        problem = ReadSmallFile(columns, text);
+        if (!problem.empty()) return DataError(io, problem);
+        map = ParseColumnMap(columns, text, fileErrors);
+        map.headersOptional = true;  // a record leaves out the names it has no value for
+    }
+    if (const std::optional<std::string> areasFile = arguments.Value("--areas")) {
+        std::string text;
+        problem = ReadSmallFile(*areasFile, text);
+        if (!problem.empty()) return DataError(io, problem);
+        areas = ParseAreaTable(*areasFile, text, fileErrors);
+        options.areas = &areas;
+    }
+    for (const std::string& error : fileErrors) io.err << error << "\n";
+    if (!fileErrors.empty()) return DataError(io, "nothing written");
+    request.select = SelectedNames(map);
+
+    // Refused now rather than after a long fetch; the lock is not held while fetching, so
+    // callers keep opening the old pair meanwhile.
+    const fs::path directory = arguments.Value("--out").value_or(".");
+    std::string scratchProblem;
+    platform::safe_files::File scratch;
+    {
+        DatabaseWriter writer;
+        problem = OpenDestination(io, directory, name, writer);
+        if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
+        platform::safe_files::Directory scratchDirectory =
+            platform::safe_files::Directory::Open(directory.string(), scratchProblem);
+        if (problem.empty() && scratchDirectory.IsOpen())
+            scratch = scratchDirectory.CreateScratch(scratchProblem);
+        if (problem.empty() && !scratch.IsOpen())
+            problem = "cannot write into " + Shown(directory) + ": " + scratchProblem;
+        if (!problem.empty()) return DataError(io, problem);
+    }
+
+    FeedResult fetched;
+    {
+        ProgressLine progress(io.err, io.progress, "fetching " + name);
+        fetched = FetchFeed(
+            request, scratch,
+            [&](long long pages, long long records) { progress.UpdatePages(records, pages); },
+            [&](long long page, int seconds, long status) {
+                progress.Clear();
+                io.err << Program << ": page " << page << ": the service answered HTTP " << status
+                       << "; trying again in " << seconds << (seconds == 1 ? " second" : " seconds")
+                       << "\n";
+            });
+    }
+    if (!fetched.problem.empty()) return DataError(io, fetched.problem + "; nothing written");
+    return BuildFromJsonFile(io, arguments, name, header, options, "the feed", scratch,
+                             fetched.bytes, JsonOrigin::Feed);
+#endif
 }
 
 // ----------------------------------------------------------------------------------------------

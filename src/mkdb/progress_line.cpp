@@ -49,6 +49,11 @@ void ProgressLine::UpdateShare(long long done, double part, const std::string& o
                    "% of " + ofText);
 }
 
+void ProgressLine::UpdatePages(long long done, long long pages) {
+    Draw(done, WithThousands(done) + " homes, " + WithThousands(pages) +
+                   (pages == 1 ? " page" : " pages"));
+}
+
 void ProgressLine::Clear() {
     if (drawnWidth_ == 0) return;
     out_ << '\r' << std::string(drawnWidth_, ' ') << '\r' << std::flush;

@@ -23,6 +23,8 @@ class ProgressLine {
     // something else ("36% of homes.csv" for `part` 0.36).
     void Update(long long done, long long of);
     void UpdateShare(long long done, double part, const std::string& ofText);
+    // `done` homes in `pages` pages of a listing feed so far ("2,400 homes, 3 pages").
+    void UpdatePages(long long done, long long pages);
     // Takes the line off the terminal (before the final messages).
     void Clear();
 

@@ -137,6 +137,12 @@ std::int64_t File::Size() const {
     return static_cast<std::int64_t>(facts.st_size);
 }
 
+int File::Permissions() const {
+    struct stat facts {};
+    if (::fstat(descriptor_, &facts) != 0) return -1;
+    return static_cast<int>(facts.st_mode & 07777);
+}
+
 bool File::Close() {
     const int descriptor = Release();
     return descriptor < 0 || ::close(descriptor) == 0;
@@ -205,6 +211,25 @@ File Directory::CreateUnique(std::string_view prefix, std::string& name, std::st
     }
     problem = OpenProblem(errno);
     name.clear();
+    return File();
+}
+
+File Directory::CreateScratch(std::string& problem) {
+    constexpr mode_t ScratchMode = 0600;
+    int descriptor = ::openat(Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, ScratchMode);
+    if (descriptor >= 0) return File(descriptor);
+    for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
+        const std::string name = ".scratch-" + RandomLetters(12);
+        descriptor =
+            ::openat(Descriptor(), name.c_str(),
+                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, ScratchMode);
+        if (descriptor >= 0) {
+            ::unlinkat(Descriptor(), name.c_str(), 0);
+            return File(descriptor);
+        }
+        if (errno != EEXIST) break;
+    }
+    problem = OpenProblem(errno);
     return File();
 }
 

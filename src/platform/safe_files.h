@@ -34,6 +34,9 @@ class File {
     bool Sync();
     // The file's size in bytes, -1 when it cannot be told.
     std::int64_t Size() const;
+    // Its permission bits (0600 for a file only its owner may read or write), -1 when they
+    // cannot be told.
+    int Permissions() const;
     // Closes the file; false when closing reported an error (data not stored).
     bool Close();
 
@@ -83,6 +86,10 @@ class Directory {
     // Renames within the directory, replacing `to` (a link at `to` is replaced, not followed).
     bool Rename(const std::string& from, const std::string& to, std::string& problem);
     bool Remove(const std::string& name);
+    // A new file open for reading and writing that has no name in the directory (and so goes
+    // with its last descriptor): made unnamed where the file system can, else made like
+    // CreateUnique with mode 0600 and its name removed at once.
+    File CreateScratch(std::string& problem);
     // Waits until the directory's entries (new names, renames) are on the disk.
     bool Sync();
     // An exclusive lock on the directory, held until the object goes. TryLock does not wait.

@@ -1,0 +1,449 @@
+// The feed's pages over HTTPS with libcurl: certificates always checked, only https spoken,
+// no redirect followed, the token only ever in the Authorization header; 429 and 503 waited
+// out as the service asks, every other failure a message naming the page.
+#include "mkdb/feed_fetch.h"
+
+#include <curl/curl.h>
+#include <rapidjson/reader.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "mkdb/column_map.h"
+#include "mkdb/json_listings.h"
+#include "mkdb/shown_text.h"
+#include "version.h"
+
+namespace tools {
+
+namespace {
+
+constexpr long ConnectSeconds = 30;
+// A service that sends nothing for this long is given up on.
+constexpr long StalledSeconds = 120;
+constexpr long long MostPages = 40000;
+// Pages in a row without a record, each with a next link, before the feed is taken for
+// endless.
+constexpr int MostEmptyPages = 10;
+constexpr std::int64_t MostTokenAnswerBytes = 1024 * 1024;
+constexpr std::int64_t MostSecretBytes = 64 * 1024;
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// One answer of the service.
+struct Answer {
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    std::string body;
+    bool tooLarge = false;
+    std::optional<int> retryAfter;  // seconds
+    std::string error;              // curl's text for `code`
+};
+
+std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* answer = static_cast<std::pair<Answer*, std::int64_t>*>(user);
+    const std::size_t bytes = size * count;
+    if (static_cast<std::int64_t>(answer->first->body.size() + bytes) > answer->second) {
+        answer->first->tooLarge = true;
+        return 0;  // ends the transfer
+    }
+    answer->first->body.append(data, bytes);
+    return bytes;
+}
+
+// "Retry-After: 3" (an HTTP date is taken as the longest wait).
+std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* answer = static_cast<Answer*>(user);
+    const std::string_view line(data, size * count);
+    constexpr std::string_view Name = "retry-after:";
+    if (line.size() > Name.size() && Lower(line.substr(0, Name.size())) == Name) {
+        std::string_view value = line.substr(Name.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        long long seconds = 0;
+        bool digits = false;
+        for (char c : value) {
+            if (c < '0' || c > '9') break;
+            digits = true;
+            seconds = std::min<long long>(seconds * 10 + (c - '0'), 1000000);
+        }
+        answer->retryAfter = digits ? static_cast<int>(seconds) : MostRetryWaitSeconds + 1;
+    }
+    return size * count;
+}
+
+// A connection to the service, kept across pages.
+class Connection {
+  public:
+    explicit Connection(const std::string& caFile) : handle_(curl_easy_init()) {
+        if (!handle_) return;
+        CURL* h = handle_.get();
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectSeconds);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StalledSeconds);
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(h, CURLOPT_USERAGENT, "kestrova-mkdb/" KESTROVA_VERSION);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, TakeBody);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, TakeHeader);
+    }
+
+    bool IsOpen() const { return handle_ != nullptr; }
+
+    // GET `url` (with the bearer token, when there is one), or POST `form` when it is set.
+    Answer Ask(const std::string& url, const std::string& token,
+               const std::optional<std::string>& form, std::int64_t most) {
+        Answer answer;
+        CURL* h = handle_.get();
+        std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+        const auto add = [&](const std::string& line) {
+            headers.reset(curl_slist_append(headers.release(), line.c_str()));
+        };
+        add("Accept: application/json");
+        if (!token.empty()) add("Authorization: Bearer " + token);
+        if (form) add("Content-Type: application/x-www-form-urlencoded");
+        std::pair<Answer*, std::int64_t> sink{&answer, most};
+        error_[0] = '\0';
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
+        if (form) {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(form->size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, form->c_str());
+        } else {
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        }
+        answer.code = curl_easy_perform(h);
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
+        answer.error = error_[0] != '\0' ? error_ : curl_easy_strerror(answer.code);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+        return answer;
+    }
+
+    std::string Escaped(std::string_view text) {
+        char* escaped = curl_easy_escape(handle_.get(), text.data(), static_cast<int>(text.size()));
+        std::string result = escaped ? escaped : "";
+        curl_free(escaped);
+        return result;
+    }
+
+  private:
+    std::unique_ptr<CURL, CurlDeleter> handle_;
+    char error_[CURL_ERROR_SIZE] = {};
+};
+
+std::string TransferProblem(const Answer& answer) {
+    if (answer.code == CURLE_PEER_FAILED_VERIFICATION)
+        return "the service's certificate is not trusted (" + ShownText(answer.error, 120) +
+               "); name the authority that signed it with --ca-file";
+    if (answer.code == CURLE_SSL_CACERT_BADFILE)
+        return "the --ca-file cannot be read as certificates (" + ShownText(answer.error, 120) +
+               ")";
+    if (answer.code == CURLE_UNSUPPORTED_PROTOCOL)
+        return "only https:// addresses are fetched (" + ShownText(answer.error, 120) + ")";
+    return ShownText(answer.error, 160);
+}
+
+std::string StatusProblem(long status) {
+    switch (status) {
+        case 401:
+            return "the service refused the token (HTTP 401 Unauthorized)";
+        case 403:
+            return "the service does not let this token read the listings (HTTP 403 Forbidden)";
+        case 404:
+            return "the service has nothing at this address (HTTP 404 Not Found); check --url";
+        case 429:
+            return "the service still answers HTTP 429 Too Many Requests after " +
+                   std::to_string(MostRetries) + " tries";
+        case 503:
+            return "the service still answers HTTP 503 Service Unavailable after " +
+                   std::to_string(MostRetries) + " tries";
+        default:
+            break;
+    }
+    if (status >= 300 && status < 400)
+        return "the service answered HTTP " + std::to_string(status) +
+               ", a redirect, which is not followed; give --url the address it names";
+    return "the service answered HTTP " + std::to_string(status);
+}
+
+// The parts of a URL that must stay the same for the token to go there: scheme, host, port.
+std::optional<std::string> Origin(CURLU* url) {
+    std::string origin;
+    for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+        char* text = nullptr;
+        if (curl_url_get(url, part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
+        origin += std::string(text) + "|";
+        curl_free(text);
+    }
+    return origin;
+}
+
+// `link` taken relative to `base`; empty when it cannot be, or leads off the service.
+std::string Resolved(const std::string& base, const std::string& link, std::string& problem) {
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) {
+        problem = "cannot read the page's address";
+        return {};
+    }
+    const std::optional<std::string> before = Origin(url.get());
+    if (curl_url_set(url.get(), CURLUPART_URL, link.c_str(), 0) != CURLUE_OK) {
+        problem = "its next link " + QuotedText(link) + " is not an address";
+        return {};
+    }
+    if (Origin(url.get()) != before) {
+        problem = "its next link leads to another server (" + QuotedText(link) +
+                  "), where the token is not sent";
+        return {};
+    }
+    char* text = nullptr;
+    curl_url_get(url.get(), CURLUPART_URL, &text, 0);
+    std::string resolved = text ? text : "";
+    curl_free(text);
+    return resolved;
+}
+
+// The access token of a token service's answer ({"access_token": "...", ...}).
+class TokenAnswer : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TokenAnswer> {
+  public:
+    bool StartObject() { return ++depth_ <= 8; }
+    bool EndObject(rapidjson::SizeType) {
+        --depth_;
+        return true;
+    }
+    bool StartArray() { return ++depth_ <= 8; }
+    bool EndArray(rapidjson::SizeType) {
+        --depth_;
+        return true;
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1) key_.assign(text, length);
+        return true;
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1 && key_ == "access_token") token.assign(text, length);
+        return true;
+    }
+    std::string token;
+
+  private:
+    int depth_ = 0;
+    std::string key_;
+};
+
+bool IsTokenText(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
+class FeedFetcher {
+  public:
+    FeedFetcher(const FeedRequest& request, platform::safe_files::File& scratch,
+                const FeedProgress& progress, const FeedWait& wait)
+        : request_(request),
+          scratch_(scratch),
+          progress_(progress),
+          wait_(wait),
+          connection_(request.caFile),
+          token_(request.token) {}
+
+    FeedResult Run() {
+        if (!connection_.IsOpen()) return Failed("libcurl could not be started");
+        if (!request_.tokenUrl.empty()) {
+            const std::string problem = AskForToken();
+            if (!problem.empty()) return Failed(problem);
+        }
+        const std::string first = FirstPageUrl(request_);
+        std::string url = first;
+        std::map<std::string, long long> seen;
+        int emptyRun = 0;
+        for (long long page = 1;; ++page) {
+            if (page > MostPages)
+                return Failed("more than " + std::to_string(MostPages) +
+                              " pages: the service's pages do not end");
+            seen.emplace(url, page);
+            std::string body;
+            std::string problem = FetchPage(url, page, body);
+            if (!problem.empty()) return Failed("page " + std::to_string(page) + ": " + problem);
+            const JsonPageCheck check = CheckJsonPage(body);
+            if (!check.problem.empty())
+                return Failed("page " + std::to_string(page) + " is not a page of listings (" +
+                              check.problem + ")");
+            result_.bytes += static_cast<std::int64_t>(body.size()) + 1;
+            if (result_.bytes > MostFeedBytes)
+                return Failed(
+                    "the pages come to more than 512 MiB, more than any database of "
+                    "32,766 homes needs");
+            if (!scratch_.WriteAll(body) || !scratch_.WriteAll("\n"))
+                return Failed("cannot keep page " + std::to_string(page) +
+                              " in the scratch file (is the disk full?)");
+            result_.pages = page;
+            result_.records += check.records;
+            if (progress_) progress_(result_.pages, result_.records);
+            if (result_.records > 32766)
+                return Failed(
+                    "the feed has more than 32,766 homes, the most a database can "
+                    "hold; narrow it with --filter");
+            emptyRun = check.records == 0 ? emptyRun + 1 : 0;
+            std::string next;
+            if (!check.nextLink.empty()) {
+                next = Resolved(url, check.nextLink, problem);
+                if (next.empty()) return Failed("page " + std::to_string(page) + ": " + problem);
+            } else if (check.records >= PageRecords && !followedLinks_) {
+                // A service that pages only when asked: the next $skip.
+                next = first + "&$skip=" + std::to_string(page * PageRecords);
+            }
+            if (next.empty()) return std::move(result_);
+            if (!check.nextLink.empty()) followedLinks_ = true;
+            if (const auto again = seen.find(next); again != seen.end())
+                return Failed("page " + std::to_string(page) + "'s next link leads back to page " +
+                              std::to_string(again->second) +
+                              ": the service's pages go round in a loop");
+            if (emptyRun >= MostEmptyPages)
+                return Failed(std::to_string(emptyRun) +
+                              " pages in a row without a record, each with a next link: the "
+                              "service's pages do not end");
+            url = next;
+        }
+    }
+
+  private:
+    FeedResult Failed(std::string problem) {
+        result_.problem = std::move(problem);
+        return std::move(result_);
+    }
+
+    // One page into `body`, waited for as the service asks; empty, or the problem.
+    std::string FetchPage(const std::string& url, long long page, std::string& body) {
+        bool renewed = false;
+        for (int attempt = 1;; ++attempt) {
+            Answer answer = connection_.Ask(url, token_, std::nullopt, MostPageBytes);
+            if (answer.tooLarge) return "larger than 64 MiB, more than a page may be";
+            if (answer.code != CURLE_OK) return TransferProblem(answer);
+            if (answer.status == 200) {
+                body = std::move(answer.body);
+                return {};
+            }
+            if (answer.status == 401 && !request_.tokenUrl.empty() && !renewed) {
+                // The token may have run out: one new one.
+                renewed = true;
+                const std::string problem = AskForToken();
+                if (!problem.empty()) return problem;
+                continue;
+            }
+            const bool busy = answer.status == 429 || answer.status == 503;
+            if (!busy || attempt > MostRetries) return StatusProblem(answer.status);
+            const int seconds = answer.retryAfter.value_or(1);
+            if (seconds > MostRetryWaitSeconds)
+                return "the service asks to wait " + std::to_string(seconds) + " seconds (HTTP " +
+                       std::to_string(answer.status) + "); try again later";
+            if (wait_) wait_(page, seconds, answer.status);
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        }
+    }
+
+    std::string AskForToken() {
+        const std::string form =
+            "grant_type=client_credentials&client_id=" + connection_.Escaped(request_.clientId) +
+            "&client_secret=" + connection_.Escaped(request_.clientSecret);
+        Answer answer = connection_.Ask(request_.tokenUrl, "", form, MostTokenAnswerBytes);
+        const std::string from = "the token service (--token-url): ";
+        if (answer.tooLarge) return from + "its answer is larger than 1 MiB";
+        if (answer.code != CURLE_OK) return from + TransferProblem(answer);
+        if (answer.status == 400 || answer.status == 401)
+            return from + "it refused the client id and secret (HTTP " +
+                   std::to_string(answer.status) + ")";
+        if (answer.status != 200) return from + StatusProblem(answer.status);
+        TokenAnswer parsed;
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(answer.body.c_str());
+        reader.Parse<rapidjson::kParseIterativeFlag>(stream, parsed);
+        if (reader.HasParseError() || !IsTokenText(parsed.token))
+            return from + "its answer holds no access token";
+        token_ = parsed.token;
+        return {};
+    }
+
+    const FeedRequest& request_;
+    platform::safe_files::File& scratch_;
+    const FeedProgress& progress_;
+    const FeedWait& wait_;
+    Connection connection_;
+    std::string token_;
+    bool followedLinks_ = false;
+    FeedResult result_;
+};
+
+}  // namespace
+
+std::string FirstPageUrl(const FeedRequest& request) {
+    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    const auto escaped = [&](std::string_view text) {
+        char* escaped = curl_easy_escape(handle.get(), text.data(), static_cast<int>(text.size()));
+        std::string result = escaped ? escaped : "";
+        curl_free(escaped);
+        return result;
+    };
+    std::string select;
+    for (const std::string& name : request.select) select += (select.empty() ? "" : ",") + name;
+    std::string url = request.url;
+    url += url.find('?') == std::string::npos ? "?" : "&";
+    url += "$select=" + escaped(select);
+    if (!request.filter.empty()) url += "&$filter=" + escaped(request.filter);
+    return url + "&$top=" + std::to_string(PageRecords);
+}
+
+FeedResult FetchFeed(const FeedRequest& request, platform::safe_files::File& scratch,
+                     const FeedProgress& progress, const FeedWait& wait) {
+    static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (started != CURLE_OK) return {"libcurl could not be started", 0, 0, 0};
+    return FeedFetcher(request, scratch, progress, wait).Run();
+}
+
+std::string ReadSecretFile(const std::string& path, std::string& secret) {
+    platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
+    if (!opened.problem.empty()) return "cannot read " + ShownText(path) + ": " + opened.problem;
+    const int permissions = opened.file.Permissions();
+    if (permissions < 0 || (permissions & 077) != 0) {
+        char octal[16];
+        std::snprintf(octal, sizeof octal, "%04o", permissions < 0 ? 0 : permissions);
+        return "permissions " + std::string(octal) + " for " + ShownText(path) +
+               " are too open: it must be readable by its owner only (chmod 600 " +
+               ShownText(path) + ")";
+    }
+    if (opened.size > MostSecretBytes) return ShownText(path) + " is larger than 64 KiB";
+    std::string text(static_cast<std::size_t>(opened.size), '\0');
+    if (opened.file.ReadAt(0, text) != opened.size) return "cannot read " + ShownText(path);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    secret = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    if (secret.empty()) return ShownText(path) + " is empty";
+    if (!IsTokenText(secret))
+        return ShownText(path) + " holds characters a token or secret never has (only visible " +
+               "ASCII characters, on one line)";
+    return {};
+}
+
+}  // namespace tools
