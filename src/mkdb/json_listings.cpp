@@ -358,15 +358,16 @@ CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& sou
     const RecordHandler* current = nullptr;
     const std::string file = ShownText(fileName);
     // "homes.json record 12 (line 40), ListPrice" or "page 3 record 12, ListPrice".
-    const auto record = [&]() {
-        const std::string number = std::to_string(current->RecordsInDocument());
+    // `number`: of the whole file.
+    const auto record = [&](int number) {
         return origin == JsonOrigin::Feed
-                   ? "page " + std::to_string(current->Documents()) + " record " + number
-                   : file + " record " + number + " (line " +
+                   ? "page " + std::to_string(current->Documents()) + " record " +
+                         std::to_string(current->RecordsInDocument())
+                   : file + " record " + std::to_string(number) + " (line " +
                          std::to_string(current->RecordLine()) + ")";
     };
-    ListingRows rows(fileName, sink, options, [&](int, std::string_view column) {
-        return record() + (column.empty() ? std::string() : ", " + ShownText(column));
+    ListingRows rows(fileName, sink, options, [&](int number, std::string_view column) {
+        return record(number) + (column.empty() ? std::string() : ", " + ShownText(column));
     });
     csv::Row header;
     header.line = 1;
