@@ -18,6 +18,7 @@ DEB_PACKAGES=(
   fakeroot lintian            # building the package as a user; checking it
   libboost-dev                # kestrova-web's HTTP and WebSocket side (Boost.Beast, Boost.Asio)
   fonts-dejavu-core           # the font kestrova-web's page serves
+  rapidjson-dev libcurl4-openssl-dev  # kestrova-mkdb's listing feeds (JSON, HTTPS)
 )
 # Everything else the tests need, one package a line with what it is for.
 TEST_PACKAGES=(
@@ -27,6 +28,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev   # unit and screen tests
   libbenchmark-dev            # benchmarks
   libsqlite3-dev              # the benchmarks' SQL comparison only
+  openssl                     # the certificates of the fetch test's own listing service
   nodejs chromium             # kestrova-web's page in a real browser, its tests and load script
   man-db adduser              # the installed package's man pages; its postinst's adduser
   iproute2                    # ss shows the keep-alive timer of a caller's socket
