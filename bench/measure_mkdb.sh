@@ -24,6 +24,20 @@ with open("newlines.csv", "w") as f:
     f.write("price,area\n" + "\n" * 10_000_000)
 with open("field.csv", "w") as f:
     f.write("price,area,city\n90000,141," + "x" * 100_000_000 + "\n")
+# A listing feed's pages one after another: 33 pages of RESO records, 32,766 homes.
+import json
+with open("feed.json", "w") as f:
+    for page in range(33):
+        records = [{"ListPrice": random.randint(50000, 900000), "MLSAreaMajor": "141",
+                    "City": "Salem", "BedroomsTotal": random.randint(1, 6),
+                    "BathroomsFull": 2, "BathroomsHalf": 1, "LivingArea": random.randint(600, 4000),
+                    "Heating": ["Forced Air", "Natural Gas"], "LotFeatures": ["Corner Lot"],
+                    "PublicRemarks": "Home %d, near parks" % i, "Media": [{"MediaURL": "x"}]}
+                   for i in range(page * 1000, min(32766, page * 1000 + 1000))]
+        f.write(json.dumps({"@odata.context": "x", "value": records,
+                            "@odata.nextLink": "https://x/?$skip=%d" % (page * 1000 + 1000)}) + "\n")
+with open("string.json", "w") as f:
+    f.write('{"value":[{"ListPrice":1,"PublicRemarks":"' + "x" * 100_000_000 + '"}]}')
 PY
 
 measure() {
@@ -44,6 +58,8 @@ measure "10,000,000 newlines (10 MB)" build newlines.csv --name N --description 
 measure "one field of 100,000,000 bytes" build field.csv --name B --description x --force
 measure "a FIFO" build fifo.csv --name P --description x --force
 measure "check of the 32,766-home database" check F
+measure "a feed's 33 pages, 32,766 records ($(du -m feed.json | cut -f1) MB)" build feed.json --columns reso --name J --description x --force
+measure "a feed with one string of 100,000,000 bytes" build string.json --columns reso --name S --description x --force
 
 # The time from start to the clear message for a FIFO, in milliseconds (best of 20).
 best=999999
