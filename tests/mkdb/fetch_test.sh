@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# mkdb_fetch_test.sh MKDB: kestrova-mkdb fetch against a listing service of the test's own
+# fetch_test.sh MKDB: kestrova-mkdb fetch against a listing service of the test's own
 # (feed_server.py over HTTPS, its certificate from a CA made here with openssl): every page
 # fetched with a token from a file or from the client-credentials grant, and each failure of a
 # service met with a clear message and the old database left byte for byte as it was.
