@@ -6,8 +6,9 @@
 # as <stdlib.h> ...), and no call of getenv, setenv, putenv, system or popen. The project's own
 # headers are named from src/ ("subsystem/file.h", or a generated "version.h"), never by a
 # path climbing out ("../").
-# The one exception: kestrova-web's server (src/web/) uses Boost.Beast and Boost.Asio, headers
-# only, for HTTP and the WebSocket.
+# The exceptions are the other programs' libraries from Debian, each in its own folder only:
+# kestrova-web's server (src/web/) uses Boost.Beast and Boost.Asio, headers only, for HTTP and
+# the WebSocket; the builder's listing feeds (src/mkdb/) use RapidJSON and libcurl.
 # Which subsystem may include which is the build's to enforce (each library's include root).
 # Usage: includes_test.sh SOURCE_ROOT
 set -u
@@ -41,6 +42,7 @@ while IFS= read -r file; do
         if [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^>]*)\> ]]; then
             header="${BASH_REMATCH[1]}"
             [[ "$file" == web/* && "$header" == boost/* ]] && continue
+            [[ "$file" == mkdb/* && ("$header" == rapidjson/* || "$header" == curl/*) ]] && continue
             [[ "$standard_headers" == *" $header "* ]] ||
                 fail "src/$file:$number: <$header> is not a C++ standard header; system headers belong in src/platform/"
         elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]*)\" ]]; then
