@@ -81,7 +81,7 @@ done
 
 check "$kestrova" "README.md, kestrova's options block" "$(readme_block 'kestrova [options]')" both
 check "$kestrova" "docs/MANUAL.md, The options" \
-    "$(section "$root/docs/MANUAL.md" '^### The options$' '^## ')" both
+    "$(section "$root/docs/MANUAL.md" '^## The options$' '^## ')" both
 check "$kestrova" "docs/kestrova.1, OPTIONS" "$(section "$root/docs/kestrova.1" '^\.SH OPTIONS' '^\.SH ')" both
 
 check "$mkdb" "README.md, kestrova-mkdb's block" \
