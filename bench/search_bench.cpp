@@ -90,7 +90,7 @@ class SearchSetup {
         if (::pipe2(keys_, O_CLOEXEC) != 0) std::abort();
         platform::console::OpenHeadlessConsole({});
         platform::keyboard::AttachInput(keys_[0]);
-        screen::MonitorKind = screen::Monitor::Color;
+        screen::State.monitorKind = screen::Monitor::Color;
         screen::PlaceClock(screen::NamedScreen::Off);
         platform::ResetVideo();
         OpenBig();
@@ -107,17 +107,17 @@ class SearchSetup {
 
   private:
     static void OpenBig() {
-        database::DatabaseCatalog = database::Catalog{};
-        database::CatalogEntry& entry = database::DatabaseCatalog.entries[1];
+        database::State.databaseCatalog = database::Catalog{};
+        database::CatalogEntry& entry = database::State.databaseCatalog.entries[1];
         entry.FileName = "BIG.HMS";
         entry.FileName.resize(12, ' ');
-        database::DatabaseCatalog.count = 1;
-        database::CurrentDatabase = 1;
+        database::State.databaseCatalog.count = 1;
+        database::State.currentDatabase = 1;
         if (!database::OpenListingFiles(entry.FileName)) std::abort();
     }
     static void SetFourItems() {
         criteria::ResetCriteria();
-        criteria::SearchCriteria& c = criteria::Criteria;
+        criteria::SearchCriteria& c = criteria::State.criteria;
         c.PriceMin = PriceLow;
         c.PriceMax = PriceHigh;
         c.ActiveFlags[criteria::PriceLowSlot] = c.ActiveFlags[criteria::PriceHighSlot] = true;
@@ -172,8 +172,8 @@ void BM_ScanIndex(benchmark::State& state) {
     SearchSetup setup;
     for (auto _ : state) search::ScanIndex();
     PerRecord(state);
-    state.counters["matching_all"] = search::MatchCounts[search::AllItemsEntry];
-    state.counters["price_matches"] = search::MatchCounts[criteria::PriceLowSlot];
+    state.counters["matching_all"] = search::State.matchCounts[search::AllItemsEntry];
+    state.counters["price_matches"] = search::State.matchCounts[criteria::PriceLowSlot];
 }
 BENCHMARK(BM_ScanIndex)->Unit(benchmark::kMicrosecond);
 

@@ -22,17 +22,17 @@ constexpr int TypoRow = 20;
 enum class MarkerBlanks { Normal, InTitleColour };
 
 void UnmarkCurrent(MarkerBlanks blanks) {
-    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
+    const MainMenuItem& item = MainMenuItems[State.currentMainItem];
     screen::WriteAt(item.row, item.column, item.label, screen::Role::Normal);
-    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "  ",
-                    blanks == MarkerBlanks::InTitleColour ? screen::Role::Title
-                                                          : screen::Role::Normal);
+    screen::WriteAt(
+        item.row, MarkerColumn(State.currentMainItem), "  ",
+        blanks == MarkerBlanks::InTitleColour ? screen::Role::Title : screen::Role::Normal);
 }
 
 void MarkCurrent() {
-    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
+    const MainMenuItem& item = MainMenuItems[State.currentMainItem];
     screen::WriteAt(item.row, item.column, item.label, screen::Role::Select);
-    screen::WriteAt(item.row, MarkerColumn(CurrentMainItem), "->", screen::Role::Title);
+    screen::WriteAt(item.row, MarkerColumn(State.currentMainItem), "->", screen::Role::Title);
 }
 
 // The editors started by items 5 to 14 (direct keys "1" to "9" and "H").
@@ -90,14 +90,15 @@ void Leave(bool& done) {
 
 // ENTER: runs the current item's command.
 void RunCurrentCommand(bool& done) {
-    screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "  ");
-    switch (CurrentMainItem) {
+    screen::WriteAt(MainMenuItems[State.currentMainItem].row, MarkerColumn(State.currentMainItem),
+                    "  ");
+    switch (State.currentMainItem) {
         case 1:
-            if (Commands.searchDatabase) Commands.searchDatabase();
+            if (State.commands.searchDatabase) State.commands.searchDatabase();
             break;
         case 2:
             screen::PlaceClock(screen::NamedScreen::Off);
-            if (Commands.viewHomesFound) Commands.viewHomesFound();
+            if (State.commands.viewHomesFound) State.commands.viewHomesFound();
             screen::PlaceClock(screen::NamedScreen::Main);
             break;
         case 3:
@@ -112,12 +113,12 @@ void RunCurrentCommand(bool& done) {
             ConfirmClearAll();
             break;
         default:
-            RunItemEditor(CurrentMainItem);
+            RunItemEditor(State.currentMainItem);
             break;
     }
     MainMenuPrompt();
-    screen::WriteAt(MainMenuItems[CurrentMainItem].row, MarkerColumn(CurrentMainItem), "->",
-                    screen::Role::Title);
+    screen::WriteAt(MainMenuItems[State.currentMainItem].row, MarkerColumn(State.currentMainItem),
+                    "->", screen::Role::Title);
 }
 
 }  // namespace
@@ -181,60 +182,69 @@ std::string MainScreenLine(int row) { return StatusPanelLines[row] + "  " + Menu
 
 int MarkerColumn(int item) { return MainMenuItems[item].column - (item <= 10 ? 3 : 2); }
 
+namespace {
+
+// One key on the main menu: moving the highlight, a command, a direct key or the typo message.
+void ActOnMenuKey(const std::string& key, bool& done) {
+    if (key == screen::UpKey || screen::IsLetter(key, 'U')) {
+        UnmarkCurrent(MarkerBlanks::Normal);
+        State.currentMainItem =
+            State.currentMainItem == 1 ? MainMenuItemCount : State.currentMainItem - 1;
+        MarkCurrent();
+    } else if (key == screen::DownKey || screen::IsLetter(key, 'D')) {
+        UnmarkCurrent(MarkerBlanks::InTitleColour);
+        State.currentMainItem =
+            State.currentMainItem == MainMenuItemCount ? 1 : State.currentMainItem + 1;
+        MarkCurrent();
+    } else if (key == screen::EnterKey) {
+        RunCurrentCommand(done);
+    } else if (key == screen::EscKey || screen::IsLetter(key, 'B')) {
+        Leave(done);
+    } else if (screen::IsLetter(key, 'T')) {
+        screen::ToggleCommandSet();
+        MainMenuPrompt();
+    } else if (const int item = DirectKeyItem(key)) {
+        RunItemEditor(item);
+        MainMenuPrompt();
+    } else if (screen::IsLetter(key, 'F')) {
+        MainMenuPrompt();
+    } else {
+        ShowMenuTypo();
+        MainMenuPrompt();
+    }
+}
+
+}  // namespace
+
 void RunMainMenu() {
-    using namespace screen;
     bool done = false;
     MainMenuPrompt();
-    PlaceClock(screen::NamedScreen::Main);
+    screen::PlaceClock(screen::NamedScreen::Main);
     while (!done) {
-        WaitForMenuKey();
-        const std::string key = MenuKey;
-        if (key == UpKey || IsLetter(key, 'U')) {
-            UnmarkCurrent(MarkerBlanks::Normal);
-            CurrentMainItem = CurrentMainItem == 1 ? MainMenuItemCount : CurrentMainItem - 1;
-            MarkCurrent();
-        } else if (key == DownKey || IsLetter(key, 'D')) {
-            UnmarkCurrent(MarkerBlanks::InTitleColour);
-            CurrentMainItem = CurrentMainItem == MainMenuItemCount ? 1 : CurrentMainItem + 1;
-            MarkCurrent();
-        } else if (key == EnterKey) {
-            RunCurrentCommand(done);
-        } else if (key == EscKey || IsLetter(key, 'B')) {
-            Leave(done);
-        } else if (IsLetter(key, 'T')) {
-            ToggleCommandSet();
-            MainMenuPrompt();
-        } else if (const int item = DirectKeyItem(key)) {
-            RunItemEditor(item);
-            MainMenuPrompt();
-        } else if (IsLetter(key, 'F')) {
-            MainMenuPrompt();
-        } else {
-            ShowMenuTypo();
-            MainMenuPrompt();
-        }
+        screen::WaitForKey();
+        ActOnMenuKey(screen::State.lastKey, done);
     }
 }
 
 void RestoreMenuBox() {
-    using namespace screen;
-    for (int row = 1; row <= 15; ++row) WriteAt(row, MenuBoxColumn, MenuBoxLines[row]);
-    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
-    WriteAt(item.row, item.column, item.label, Role::Select);
-    HideCursorAt(PromptRow, 1);
+    for (int row = 1; row <= 15; ++row) screen::WriteAt(row, MenuBoxColumn, MenuBoxLines[row]);
+    const MainMenuItem& item = MainMenuItems[State.currentMainItem];
+    screen::WriteAt(item.row, item.column, item.label, screen::Role::Select);
+    screen::HideCursorAt(screen::PromptRow, 1);
 }
 
 void MainMenuPrompt() {
-    using namespace screen;
-    if (ActiveCommandSet == CommandSet::LetterSet) {
-        WritePrompt(PromptRow, 1,
-                    "Press <U>p or <D>own to select command, {ENTER} to use or <B>ack to database "
-                    "menu");
-        HideCursorAt(PromptRow, 1);
+    if (screen::State.activeCommandSet == screen::CommandSet::LetterSet) {
+        screen::WritePrompt(
+            screen::PromptRow, 1,
+            "Press <U>p or <D>own to select command, {ENTER} to use or <B>ack to database "
+            "menu");
+        screen::HideCursorAt(screen::PromptRow, 1);
     } else {
-        WritePrompt(PromptRow, 1,
-                    "      Press {\x18} {\x19} to select command, {ENTER} to use, or {ESC} for "
-                    "database menu      ");
+        screen::WritePrompt(
+            screen::PromptRow, 1,
+            "      Press {\x18} {\x19} to select command, {ENTER} to use, or {ESC} for "
+            "database menu      ");
     }
 }
 

@@ -33,13 +33,12 @@ constexpr std::array<CommandLetter, 13> PanelCommandLetters{{
 }  // namespace
 
 void RedrawMainScreen() {
-    using namespace screen;
-    for (int row = 1; row <= 15; ++row) WriteAt(row, 1, MainScreenLine(row));
-    const MainMenuItem& item = MainMenuItems[CurrentMainItem];
-    WriteAt(item.row, item.column, item.label, Role::Select);
-    WriteAt(item.row, MarkerColumn(CurrentMainItem), "->", Role::Title);
+    for (int row = 1; row <= 15; ++row) screen::WriteAt(row, 1, MainScreenLine(row));
+    const MainMenuItem& item = MainMenuItems[State.currentMainItem];
+    screen::WriteAt(item.row, item.column, item.label, screen::Role::Select);
+    screen::WriteAt(item.row, MarkerColumn(State.currentMainItem), "->", screen::Role::Title);
     for (const CommandLetter& letter : PanelCommandLetters) {
-        WriteAt(letter.row, letter.column, letter.letter, Role::Title);
+        screen::WriteAt(letter.row, letter.column, letter.letter, screen::Role::Title);
     }
 }
 

@@ -49,12 +49,12 @@ constexpr RangeEditorTable PriceEditor{
               "Clear Price From Search  ", "Go Back To Main Menu     "},
     .read =
         [] {
-            return Range{Criteria.PriceMin, Criteria.PriceMax};
+            return Range{State.criteria.PriceMin, State.criteria.PriceMax};
         },
     .write =
         [](Range range) {
-            Criteria.PriceMin = range.min;
-            Criteria.PriceMax = range.max;
+            State.criteria.PriceMin = range.min;
+            State.criteria.PriceMax = range.max;
         },
     .lowSlot = PriceLowSlot,
     .highSlot = PriceHighSlot,
@@ -77,12 +77,12 @@ constexpr RangeEditorTable SquareFeetEditor{
               "Clear SQFT From Search   ", "Go Back To Main Menu     "},
     .read =
         [] {
-            return Range{Criteria.SquareFeetMin, Criteria.SquareFeetMax};
+            return Range{State.criteria.SquareFeetMin, State.criteria.SquareFeetMax};
         },
     .write =
         [](Range range) {
-            Criteria.SquareFeetMin = static_cast<std::int16_t>(range.min);
-            Criteria.SquareFeetMax = static_cast<std::int16_t>(range.max);
+            State.criteria.SquareFeetMin = static_cast<std::int16_t>(range.min);
+            State.criteria.SquareFeetMax = static_cast<std::int16_t>(range.max);
         },
     .lowSlot = SquareFeetLowSlot,
     .highSlot = SquareFeetHighSlot,
@@ -139,29 +139,31 @@ std::array<std::string, 13> BoxLines(const RangeEditorTable& table) {
 }
 
 void WriteField(const RangeEditorTable& table, int slot, int column, screen::Role role) {
-    screen::WriteAt(table.panelRow, column, RightIn(Criteria.ShownValues[slot], table.fieldWidth),
-                    role);
+    screen::WriteAt(table.panelRow, column,
+                    RightIn(State.criteria.ShownValues[slot], table.fieldWidth), role);
 }
 
 // The two bounds on the status panel, the one being set highlighted, and the active mark.
 void ShowRange(const EditorState& state) {
-    using namespace screen;
     const RangeEditorTable& table = state.table;
     const bool maximum = state.settingMaximum;
-    WriteAt(ItemRow(maximum ? SetMinimum : SetMaximum), BoundMarkColumn, "---");
-    WriteAt(ItemRow(maximum ? SetMaximum : SetMinimum), BoundMarkColumn, "YES", Role::Select);
-    WriteField(table, table.lowSlot, table.lowColumn, maximum ? Role::Normal : Role::Select);
-    WriteField(table, table.highSlot, table.highColumn, maximum ? Role::Select : Role::Normal);
+    screen::WriteAt(ItemRow(maximum ? SetMinimum : SetMaximum), BoundMarkColumn, "---");
+    screen::WriteAt(ItemRow(maximum ? SetMaximum : SetMinimum), BoundMarkColumn, "YES",
+                    screen::Role::Select);
+    WriteField(table, table.lowSlot, table.lowColumn,
+               maximum ? screen::Role::Normal : screen::Role::Select);
+    WriteField(table, table.highSlot, table.highColumn,
+               maximum ? screen::Role::Select : screen::Role::Normal);
     const int slot = state.settingMaximum ? table.highSlot : table.lowSlot;
-    WriteActiveMark(table.panelRow, Criteria.ActiveFlags[slot]);
+    WriteActiveMark(table.panelRow, State.criteria.ActiveFlags[slot]);
 }
 
 // Stores both bounds with their shown values and the item's active flags.
 void StoreRange(const RangeEditorTable& table, Range range, bool active) {
     table.write(range);
-    Criteria.ShownValues[table.lowSlot] = std::to_string(range.min);
-    Criteria.ShownValues[table.highSlot] = std::to_string(range.max);
-    Criteria.ActiveFlags[table.lowSlot] = Criteria.ActiveFlags[table.highSlot] = active;
+    State.criteria.ShownValues[table.lowSlot] = std::to_string(range.min);
+    State.criteria.ShownValues[table.highSlot] = std::to_string(range.max);
+    State.criteria.ActiveFlags[table.lowSlot] = State.criteria.ActiveFlags[table.highSlot] = active;
 }
 
 // A raise of the bound being set; a raised minimum pulls the maximum up with it, a raised
@@ -204,11 +206,10 @@ bool Lower(const EditorState& state, std::int32_t step) {
 }
 
 void WriteItem(const EditorState& state, bool highlighted) {
-    using namespace screen;
-    WriteAt(ItemRow(state.item), ItemColumn, state.table.items[state.item - 1],
-            highlighted ? Role::Select : Role::Normal);
-    WriteAt(ItemRow(state.item), ItemMarkerColumn, highlighted ? "->" : "  ",
-            highlighted ? Role::Title : Role::Normal);
+    screen::WriteAt(ItemRow(state.item), ItemColumn, state.table.items[state.item - 1],
+                    highlighted ? screen::Role::Select : screen::Role::Normal);
+    screen::WriteAt(ItemRow(state.item), ItemMarkerColumn, highlighted ? "->" : "  ",
+                    highlighted ? screen::Role::Title : screen::Role::Normal);
 }
 
 void MoveTo(EditorState& state, int item) {
@@ -218,14 +219,13 @@ void MoveTo(EditorState& state, int item) {
 }
 
 void Leave(EditorState& state) {
-    using namespace screen;
     const RangeEditorTable& table = state.table;
     state.done = true;
-    UseRole(Role::Normal);
-    WriteBlanks(PromptRow, 1, 79);
-    WriteAt(ItemRow(state.item), ItemMarkerColumn, "  ");
-    WriteField(table, table.lowSlot, table.lowColumn, Role::Normal);
-    WriteField(table, table.highSlot, table.highColumn, Role::Normal);
+    screen::UseRole(screen::Role::Normal);
+    screen::WriteBlanks(screen::PromptRow, 1, 79);
+    screen::WriteAt(ItemRow(state.item), ItemMarkerColumn, "  ");
+    WriteField(table, table.lowSlot, table.lowColumn, screen::Role::Normal);
+    WriteField(table, table.highSlot, table.highColumn, screen::Role::Normal);
     RestoreMenuBox();
 }
 
@@ -261,17 +261,16 @@ void RunCommand(EditorState& state) {
 }
 
 void HandleKey(EditorState& state, const std::string& key) {
-    using namespace screen;
-    if (key == UpKey || IsLetter(key, 'U')) {
+    if (key == screen::UpKey || screen::IsLetter(key, 'U')) {
         MoveTo(state, state.item == 1 ? ItemCount : state.item - 1);
-    } else if (key == DownKey || IsLetter(key, 'D')) {
+    } else if (key == screen::DownKey || screen::IsLetter(key, 'D')) {
         MoveTo(state, state.item == ItemCount ? 1 : state.item + 1);
-    } else if (key == EscKey || IsLetter(key, 'B')) {
+    } else if (key == screen::EscKey || screen::IsLetter(key, 'B')) {
         Leave(state);
-    } else if (IsLetter(key, 'T')) {
-        ToggleCommandSet();
+    } else if (screen::IsLetter(key, 'T')) {
+        screen::ToggleCommandSet();
         EditorPrompt();
-    } else if (key == EnterKey) {
+    } else if (key == screen::EnterKey) {
         RunCommand(state);
     } else {
         ShowMenuTypo();
@@ -279,28 +278,26 @@ void HandleKey(EditorState& state, const std::string& key) {
 }
 
 void DrawEditor(const RangeEditorTable& table) {
-    using namespace screen;
     const std::array<std::string, 13> lines = BoxLines(table);
-    for (int row = 1; row <= 12; ++row) WriteAt(row, MenuBoxColumn, lines[row]);
-    for (int row = 13; row <= 15; ++row) WriteBlanks(row, MenuBoxColumn, MenuBoxWidth);
-    WriteAt(ItemRow(SetMinimum), BoundMarkColumn, "YES", Role::Select);
-    WriteAt(ItemRow(SetMinimum), ItemColumn, table.items[0], Role::Select);
+    for (int row = 1; row <= 12; ++row) screen::WriteAt(row, MenuBoxColumn, lines[row]);
+    for (int row = 13; row <= 15; ++row) screen::WriteBlanks(row, MenuBoxColumn, MenuBoxWidth);
+    screen::WriteAt(ItemRow(SetMinimum), BoundMarkColumn, "YES", screen::Role::Select);
+    screen::WriteAt(ItemRow(SetMinimum), ItemColumn, table.items[0], screen::Role::Select);
     EditorPrompt();
 }
 
 void RunRangeEditor(const RangeEditorTable& table) {
-    using namespace screen;
     EditorState state{table};
     const Range range = table.read();
-    Criteria.ShownValues[table.lowSlot] = std::to_string(range.min);
-    Criteria.ShownValues[table.highSlot] = std::to_string(range.max);
+    State.criteria.ShownValues[table.lowSlot] = std::to_string(range.min);
+    State.criteria.ShownValues[table.highSlot] = std::to_string(range.max);
     ShowRange(state);
     DrawEditor(table);
-    WriteAt(ItemRow(1), ItemMarkerColumn, "->", Role::Title);
+    screen::WriteAt(ItemRow(1), ItemMarkerColumn, "->", screen::Role::Title);
     while (!state.done) {
-        HideCursorAt(23, 1);
-        WaitForKey();
-        HandleKey(state, LastKey);
+        screen::HideCursorAt(23, 1);
+        screen::WaitForKey();
+        HandleKey(state, screen::State.lastKey);
     }
 }
 
@@ -311,15 +308,16 @@ void RunPriceEditor() { RunRangeEditor(PriceEditor); }
 void RunSquareFeetEditor() { RunRangeEditor(SquareFeetEditor); }
 
 void EditorPrompt() {
-    using namespace screen;
-    if (ActiveCommandSet == CommandSet::LetterSet) {
-        WritePrompt(PromptRow, 1,
-                    "       <U>p or <D>own to select then press {ENTER} or <B>ack to main menu     "
-                    "   ");
+    if (screen::State.activeCommandSet == screen::CommandSet::LetterSet) {
+        screen::WritePrompt(
+            screen::PromptRow, 1,
+            "       <U>p or <D>own to select then press {ENTER} or <B>ack to main menu     "
+            "   ");
     } else {
-        WritePrompt(PromptRow, 1,
-                    "      Press {\x18} or {\x19} to select then press {ENTER} or press {ESC} for "
-                    "main menu       ");
+        screen::WritePrompt(
+            screen::PromptRow, 1,
+            "      Press {\x18} or {\x19} to select then press {ENTER} or press {ESC} for "
+            "main menu       ");
     }
 }
 

@@ -9,16 +9,16 @@ namespace criteria {
 namespace {
 
 void SetClearedValues() {
-    Criteria.PriceMin = Criteria.PriceMax = 0;
-    Criteria.SquareFeetMin = Criteria.SquareFeetMax = 0;
-    Criteria.AreaChoice = Criteria.BedroomsChoice = Criteria.BathsChoice = 1;
-    Criteria.GarageChoice = Criteria.LotSizeChoice = 1;
-    Criteria.LotDescriptionAChoice = Criteria.LotDescriptionBChoice = 1;
-    Criteria.HeatChoice = Criteria.FinancingChoice = 1;
+    State.criteria.PriceMin = State.criteria.PriceMax = 0;
+    State.criteria.SquareFeetMin = State.criteria.SquareFeetMax = 0;
+    State.criteria.AreaChoice = State.criteria.BedroomsChoice = State.criteria.BathsChoice = 1;
+    State.criteria.GarageChoice = State.criteria.LotSizeChoice = 1;
+    State.criteria.LotDescriptionAChoice = State.criteria.LotDescriptionBChoice = 1;
+    State.criteria.HeatChoice = State.criteria.FinancingChoice = 1;
 }
 
 void SetClearedTexts() {
-    auto& shown = Criteria.ShownValues;
+    auto& shown = State.criteria.ShownValues;
     shown[PriceLowSlot] = shown[PriceHighSlot] = "      0";
     shown[SquareFeetLowSlot] = shown[SquareFeetHighSlot] = "    0";
     shown[AreaSlot] = std::string(AreaChoices.Label(1));
@@ -30,7 +30,7 @@ void SetClearedTexts() {
     shown[LotDescriptionBSlot] = std::string(LotDescriptionChoices.Label(1));
     shown[HeatSlot] = std::string(HeatChoices.Label(1));
     shown[FinancingSlot] = std::string(FinancingChoices.Label(1));
-    for (int slot = 1; slot <= SlotCount; ++slot) Criteria.ActiveFlags[slot] = false;
+    for (int slot = 1; slot <= SlotCount; ++slot) State.criteria.ActiveFlags[slot] = false;
 }
 
 struct ClearedField {
@@ -56,13 +56,12 @@ void RepaintClearedPanel() {
 }
 
 void AcknowledgeClear(int row, int column, const char* message, int messageWidth) {
-    using namespace screen;
-    WriteAt(row, column, message, Role::Select);
-    WriteAt(19, 27, "Press any key to continue", Role::Select);
-    HideCursorAt(20, 1);
-    WaitAnyKey();
-    WriteBlanks(row, column, messageWidth);
-    WriteBlanks(19, 27, 25);
+    screen::WriteAt(row, column, message, screen::Role::Select);
+    screen::WriteAt(19, 27, "Press any key to continue", screen::Role::Select);
+    screen::HideCursorAt(20, 1);
+    screen::WaitAnyKey();
+    screen::WriteBlanks(row, column, messageWidth);
+    screen::WriteBlanks(19, 27, 25);
 }
 
 }  // namespace
@@ -74,26 +73,26 @@ void ResetCriteria() {
 
 void ClearAllItems() {
     SetClearedValues();
-    if (Commands.forgetHomesFound) Commands.forgetHomesFound();
+    if (State.commands.forgetHomesFound) State.commands.forgetHomesFound();
     SetClearedTexts();
     RepaintClearedPanel();
 }
 
 void ConfirmClearAll() {
-    using namespace screen;
     for (;;) {
-        WriteAt(18, 6, "Are You sure you want to clear all the search fields?   <Y>es   <N>o ",
-                Role::Select);
-        ShowCursorAt(18, 76);
-        WaitForKey();
-        if (IsLetter(LastKey, 'Y')) {
+        screen::WriteAt(18, 6,
+                        "Are You sure you want to clear all the search fields?   <Y>es   <N>o ",
+                        screen::Role::Select);
+        screen::ShowCursorAt(18, 76);
+        screen::WaitForKey();
+        if (screen::IsLetter(screen::State.lastKey, 'Y')) {
             ClearAllItems();
-            WriteBlanks(18, 4, 77);
+            screen::WriteBlanks(18, 4, 77);
             AcknowledgeClear(17, 27, "Search fields now cleared", 25);
             return;
         }
-        if (IsLetter(LastKey, 'N')) {
-            WriteBlanks(18, 6, 73);
+        if (screen::IsLetter(screen::State.lastKey, 'N')) {
+            screen::WriteBlanks(18, 6, 73);
             AcknowledgeClear(17, 16, "Whew that was close! Search fields not deleted.", 48);
             return;
         }
@@ -102,7 +101,7 @@ void ConfirmClearAll() {
 
 bool AnyItemActive() {
     for (int slot = 1; slot <= SlotCount; ++slot) {
-        if (Criteria.ActiveFlags[slot]) return true;
+        if (State.criteria.ActiveFlags[slot]) return true;
     }
     return false;
 }

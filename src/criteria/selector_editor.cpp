@@ -49,13 +49,14 @@ std::string DescriptionTail(const SelectorLayout& layout, int entry) {
 }
 
 void ShowChoice(const SelectorLayout& layout, int entry) {
-    using namespace screen;
     if (HasDescriptionLine(layout)) {
-        WriteAt(layout.descriptionRow, 1, DescriptionField(layout, entry), Role::Select);
-        WriteAt(layout.descriptionRow, layout.descriptionWidth + 1, DescriptionTail(layout, entry));
+        screen::WriteAt(layout.descriptionRow, 1, DescriptionField(layout, entry),
+                        screen::Role::Select);
+        screen::WriteAt(layout.descriptionRow, layout.descriptionWidth + 1,
+                        DescriptionTail(layout, entry));
     }
-    WriteAtEntry(layout, entry, Role::Select);
-    WritePanelValue(layout, entry, Role::Select);
+    WriteAtEntry(layout, entry, screen::Role::Select);
+    WritePanelValue(layout, entry, screen::Role::Select);
 }
 
 void LeaveChoice(const SelectorLayout& layout, int entry) {
@@ -67,77 +68,74 @@ void LeaveChoice(const SelectorLayout& layout, int entry) {
 }
 
 void StoreChoice(const SelectorLayout& layout, int entry) {
-    Criteria.*layout.choice = static_cast<std::int16_t>(entry);
-    Criteria.ShownValues[layout.slot] = std::string(LabelOf(layout, entry));
-    Criteria.ActiveFlags[layout.slot] = entry != 1;
+    State.criteria.*layout.choice = static_cast<std::int16_t>(entry);
+    State.criteria.ShownValues[layout.slot] = std::string(LabelOf(layout, entry));
+    State.criteria.ActiveFlags[layout.slot] = entry != 1;
 }
 
 void MoveTo(const SelectorLayout& layout, int& entry, int next) {
     LeaveChoice(layout, entry);
     entry = next;
     StoreChoice(layout, entry);
-    WriteActiveMark(layout.panelRow, Criteria.ActiveFlags[layout.slot]);
+    WriteActiveMark(layout.panelRow, State.criteria.ActiveFlags[layout.slot]);
     ShowChoice(layout, entry);
 }
 
 void SelectorPrompt() {
-    using namespace screen;
-    if (ActiveCommandSet == CommandSet::LetterSet) {
-        WritePrompt(PromptRow, 1, "Press <L>eft <R>ight <C> {ENTER} or <B>ack");
+    if (screen::State.activeCommandSet == screen::CommandSet::LetterSet) {
+        screen::WritePrompt(screen::PromptRow, 1, "Press <L>eft <R>ight <C> {ENTER} or <B>ack");
     } else {
-        WritePrompt(PromptRow, 1, "Press {<---}  {--->} <C>lear {ENTER} or {ESC}   ");
+        screen::WritePrompt(screen::PromptRow, 1,
+                            "Press {<---}  {--->} <C>lear {ENTER} or {ESC}   ");
     }
 }
 
 void ShowInvalidCommand() {
-    using namespace screen;
-    WriteAt(20, 1, "Sorry, you did not type a valid Command", Role::Select);
-    WriteAt(21, 8, "Press any key to continue", Role::Prompt);
-    HideCursorAt(PromptRow, 44);
-    WaitAnyKey();
-    WriteBlanks(20, 1, 39);
-    WriteBlanks(21, 8, 25);
+    screen::WriteAt(20, 1, "Sorry, you did not type a valid Command", screen::Role::Select);
+    screen::WriteAt(21, 8, "Press any key to continue", screen::Role::Prompt);
+    screen::HideCursorAt(screen::PromptRow, 44);
+    screen::WaitAnyKey();
+    screen::WriteBlanks(20, 1, 39);
+    screen::WriteBlanks(21, 8, 25);
 }
 
 void Start(const SelectorLayout& layout, int entry) {
-    using namespace screen;
-    UseRole(Role::Normal);
-    WriteBlanks(PromptRow, 1, MainPromptWidth);
+    screen::UseRole(screen::Role::Normal);
+    screen::WriteBlanks(screen::PromptRow, 1, MainPromptWidth);
     for (int line = 0; line < LineCount(layout); ++line) {
-        WriteAt(LineAt(layout, line).row, 1, LineAt(layout, line).text);
+        screen::WriteAt(LineAt(layout, line).row, 1, LineAt(layout, line).text);
     }
     SelectorPrompt();
-    for (int i = 0; i < 4; ++i) WriteAt(SelectorHelpRow + i, layout.helpColumn, layout.help[i]);
+    for (int i = 0; i < 4; ++i)
+        screen::WriteAt(SelectorHelpRow + i, layout.helpColumn, layout.help[i]);
     ShowChoice(layout, entry);
 }
 
 void Finish(const SelectorLayout& layout, int entry) {
-    using namespace screen;
-    WritePanelValue(layout, entry, Role::Normal);
+    WritePanelValue(layout, entry, screen::Role::Normal);
     for (int line = 0; line < LineCount(layout); ++line) {
-        WriteBlanks(LineAt(layout, line).row, 1, Length(LineAt(layout, line).text));
+        screen::WriteBlanks(LineAt(layout, line).row, 1, Length(LineAt(layout, line).text));
     }
-    if (HasDescriptionLine(layout)) WriteBlanks(layout.descriptionRow, 1, 79);
-    WriteBlanks(PromptRow, 1, 41);
+    if (HasDescriptionLine(layout)) screen::WriteBlanks(layout.descriptionRow, 1, 79);
+    screen::WriteBlanks(screen::PromptRow, 1, 41);
     for (int i = 0; i < 4; ++i) {
-        WriteBlanks(SelectorHelpRow + i, layout.helpColumn, Length(layout.help[i]));
+        screen::WriteBlanks(SelectorHelpRow + i, layout.helpColumn, Length(layout.help[i]));
     }
 }
 
 // Handles one key; false when it finishes the editor.
 bool HandleKey(const SelectorLayout& layout, int& entry, const std::string& key) {
-    using namespace screen;
     const int count = layout.table->Count();
-    if (key == LeftKey || IsLetter(key, 'L')) {
+    if (key == screen::LeftKey || screen::IsLetter(key, 'L')) {
         MoveTo(layout, entry, entry == 1 ? count : entry - 1);
-    } else if (key == RightKey || IsLetter(key, 'R')) {
+    } else if (key == screen::RightKey || screen::IsLetter(key, 'R')) {
         MoveTo(layout, entry, entry == count ? 1 : entry + 1);
-    } else if (IsLetter(key, 'C')) {
+    } else if (screen::IsLetter(key, 'C')) {
         MoveTo(layout, entry, 1);
-    } else if (key == EnterKey || key == EscKey || IsLetter(key, 'B')) {
+    } else if (key == screen::EnterKey || key == screen::EscKey || screen::IsLetter(key, 'B')) {
         return false;
-    } else if (IsLetter(key, 'T')) {
-        ToggleCommandSet();
+    } else if (screen::IsLetter(key, 'T')) {
+        screen::ToggleCommandSet();
         SelectorPrompt();
     } else {
         ShowInvalidCommand();
@@ -148,14 +146,13 @@ bool HandleKey(const SelectorLayout& layout, int& entry, const std::string& key)
 }  // namespace
 
 void RunSelectorEditor(SelectorItem item) {
-    using namespace screen;
     const SelectorLayout& layout = LayoutOf(item);
-    int entry = Criteria.*layout.choice;
+    int entry = State.criteria.*layout.choice;
     Start(layout, entry);
     do {
-        HideCursorAt(PromptRow, 1);
-        WaitForKey();
-    } while (HandleKey(layout, entry, LastKey));
+        screen::HideCursorAt(screen::PromptRow, 1);
+        screen::WaitForKey();
+    } while (HandleKey(layout, entry, screen::State.lastKey));
     Finish(layout, entry);
 }
 

@@ -1,6 +1,6 @@
 // The criteria subsystem's state in one place: the search items, the main menu's highlighted
 // item and the commands handed in. One assignment (State = {}, then ResetCriteria for the
-// cleared texts) sets it afresh; the names below are the ones the screens use.
+// cleared texts) sets it afresh; the screens write criteria::State.criteria and the like.
 #pragma once
 
 #include <array>
@@ -56,15 +56,11 @@ struct MainMenuCommands {
 };
 
 struct CriteriaState {
-    SearchCriteria Criteria;
-    std::int16_t CurrentMainItem = 1;  // 1 to 16; set to 1 each time a database is opened
-    MainMenuCommands Commands;
+    SearchCriteria criteria;
+    std::int16_t currentMainItem = 1;  // 1 to 16; set to 1 each time a database is opened
+    MainMenuCommands commands;
 };
 
 inline CriteriaState State;
-
-inline SearchCriteria& Criteria = State.Criteria;
-inline std::int16_t& CurrentMainItem = State.CurrentMainItem;
-inline MainMenuCommands& Commands = State.Commands;
 
 }  // namespace criteria

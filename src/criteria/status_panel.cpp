@@ -87,12 +87,12 @@ void WriteActiveMark(int row, bool active) {
 
 void WritePanelField(const PanelField& field) {
     screen::WriteAt(field.row, field.column,
-                    InPanelForm(Criteria.ShownValues[field.slot], field.form));
+                    InPanelForm(State.criteria.ShownValues[field.slot], field.form));
 }
 
 void RedrawActiveMarks() {
     for (const PanelItem& item : PanelItems) {
-        if (!Criteria.ActiveFlags[item.activeSlot]) continue;
+        if (!State.criteria.ActiveFlags[item.activeSlot]) continue;
         WriteActiveMark(item.row, true);
         for (int f = 0; f < item.fieldCount; ++f) WritePanelField(item.fields[f]);
     }

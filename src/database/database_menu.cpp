@@ -44,8 +44,8 @@ constexpr MenuPrompts OfflinePrompts{
 
 std::string_view MenuPrompt() {
     const MenuPrompts& prompts = screen::IsOnline() ? OnlinePrompts : OfflinePrompts;
-    return screen::ActiveCommandSet == screen::CommandSet::LetterSet ? prompts.letters
-                                                                     : prompts.arrows;
+    return screen::State.activeCommandSet == screen::CommandSet::LetterSet ? prompts.letters
+                                                                           : prompts.arrows;
 }
 
 std::string Boxed(std::string_view inside) {
@@ -71,25 +71,25 @@ std::string FillerText() {
 }
 
 void BuildBoxLines() {
-    const int count = DatabaseCatalog.count;
-    DatabaseMenuBoxLines[1] =
+    const int count = State.databaseCatalog.count;
+    State.databaseMenuBoxLines[1] =
         std::string(1, Corner[0]) + std::string(MenuLineWidth, Horizontal) + Corner[1];
-    DatabaseMenuBoxLines[2] =
+    State.databaseMenuBoxLines[2] =
         Boxed("Database     Homes  Date      Description Of Database                        ");
-    DatabaseMenuBoxLines[3] =
+    State.databaseMenuBoxLines[3] =
         Boxed("------------ -----  --------  -----------------------------------------------");
     for (int line = 4; line <= 18; ++line) {
         const int entry = line - 3;
-        DatabaseMenuBoxLines[line] =
-            Boxed(entry <= count ? DatabaseCatalog.entries[entry].MenuLine : FillerText());
+        State.databaseMenuBoxLines[line] =
+            Boxed(entry <= count ? State.databaseCatalog.entries[entry].MenuLine : FillerText());
     }
-    DatabaseMenuBoxLines[19] =
+    State.databaseMenuBoxLines[19] =
         std::string(1, Corner[2]) + std::string(MenuLineWidth, Horizontal) + Corner[3];
 }
 
 void DrawHighlighted() {
-    const int row = DatabaseMenuRows[CurrentDatabase];
-    screen::WriteAt(row, 2, DatabaseCatalog.entries[CurrentDatabase].MenuLine,
+    const int row = State.databaseMenuRows[State.currentDatabase];
+    screen::WriteAt(row, 2, State.databaseCatalog.entries[State.currentDatabase].MenuLine,
                     screen::Role::Select);
     screen::WriteAt(row, 30, "->", screen::Role::Title);
 }
@@ -101,9 +101,9 @@ std::string OpenFailureText(const std::string& missingName) {
 }  // namespace
 
 void BuildCatalogTexts() {
-    if (DatabaseCatalog.count == 0) return;
-    for (int d = 1; d <= DatabaseCatalog.count; ++d) {
-        CatalogEntry& entry = DatabaseCatalog.entries[d];
+    if (State.databaseCatalog.count == 0) return;
+    for (int d = 1; d <= State.databaseCatalog.count; ++d) {
+        CatalogEntry& entry = State.databaseCatalog.entries[d];
         const HeaderRecord header = ReadHeaderRecord(entry.FileName, screen::IsOnline());
         entry.Description =
             FitTo(header.databaseDescription.substr(0, DescriptionWidth), DescriptionWidth);
@@ -115,14 +115,14 @@ void BuildCatalogTexts() {
 }
 
 void LoadMenuRows() {
-    for (int d = 1; d <= CatalogCapacity; ++d) DatabaseMenuRows[d] = d + 3;
+    for (int d = 1; d <= CatalogCapacity; ++d) State.databaseMenuRows[d] = d + 3;
 }
 
 void DrawDatabaseMenu() {
     screen::UseRole(screen::Role::Normal);
     screen::HideCursorAt(1, 1);
     for (int line = 1; line <= DatabaseMenuBoxLineCount; ++line) {
-        screen::WriteLineAt(line, 1, DatabaseMenuBoxLines[line]);
+        screen::WriteLineAt(line, 1, State.databaseMenuBoxLines[line]);
     }
     DrawHighlighted();
 }
@@ -142,35 +142,37 @@ void ShowMenuTypo() {
 void ShowRequester() {
     if (!screen::IsOnline()) return;
     screen::WriteAt(RequesterRow, 17, "This database requested by ", screen::Role::Title);
-    screen::WriteAt(RequesterRow, 44, DatabaseCatalog.entries[CurrentDatabase].RequestedBy,
+    screen::WriteAt(RequesterRow, 44,
+                    State.databaseCatalog.entries[State.currentDatabase].RequestedBy,
                     screen::Role::Prompt);
 }
 
 void MoveHighlight(Direction direction) {
-    const int count = DatabaseCatalog.count;
-    screen::WriteAt(DatabaseMenuRows[CurrentDatabase], 2,
-                    DatabaseCatalog.entries[CurrentDatabase].MenuLine, screen::Role::Normal);
+    const int count = State.databaseCatalog.count;
+    screen::WriteAt(State.databaseMenuRows[State.currentDatabase], 2,
+                    State.databaseCatalog.entries[State.currentDatabase].MenuLine,
+                    screen::Role::Normal);
     if (direction == Direction::Up) {
-        CurrentDatabase = CurrentDatabase > 1 ? CurrentDatabase - 1 : count;
+        State.currentDatabase = State.currentDatabase > 1 ? State.currentDatabase - 1 : count;
     } else {
-        CurrentDatabase = CurrentDatabase < count ? CurrentDatabase + 1 : 1;
+        State.currentDatabase = State.currentDatabase < count ? State.currentDatabase + 1 : 1;
     }
     DrawHighlighted();
     ShowRequester();
 }
 
 bool OpenDatabase() {
-    const std::string& homeFile = DatabaseCatalog.entries[CurrentDatabase].FileName;
+    const std::string& homeFile = State.databaseCatalog.entries[State.currentDatabase].FileName;
     if (OpenListingFiles(homeFile)) return true;
     const std::string message = OpenFailureText(LastOpenFailure().file);
-    using namespace screen;
-    WriteBlanks(ToggleHintRow, ToggleHintColumn, static_cast<int>(PromptWidth(ToggleHint)));
-    WriteAt(NoticeRow, std::max(1, 41 - static_cast<int>(message.size()) / 2), message,
-            Role::Title);
-    WriteAt(ToggleHintRow, 27, "Press any key to continue", Role::Prompt);
-    HideCursorAt(PromptRow, 1);
-    WaitAnyKey();
-    WriteBlanks(NoticeRow, 1, 80);
+    screen::WriteBlanks(ToggleHintRow, ToggleHintColumn,
+                        static_cast<int>(screen::PromptWidth(ToggleHint)));
+    screen::WriteAt(NoticeRow, std::max(1, 41 - static_cast<int>(message.size()) / 2), message,
+                    screen::Role::Title);
+    screen::WriteAt(ToggleHintRow, 27, "Press any key to continue", screen::Role::Prompt);
+    screen::HideCursorAt(screen::PromptRow, 1);
+    screen::WaitAnyKey();
+    screen::WriteBlanks(NoticeRow, 1, 80);
     DrawPromptLines();
     return false;
 }

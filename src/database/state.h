@@ -1,6 +1,6 @@
 // The database subsystem's state in one place: the databases found and the highlighted one, the
 // database menu's lines, the open database's two files and the directory scan's search area.
-// One assignment (State = {}) sets it afresh; the names below are the ones the screens use.
+// One assignment (State = {}) sets it afresh.
 #pragma once
 
 #include <array>
@@ -54,10 +54,10 @@ struct SearchArea {
 };
 
 struct DatabaseState {
-    Catalog DatabaseCatalog;
-    int CurrentDatabase = 1;  // the highlighted entry of the database menu, 1 to count
-    std::array<std::string, DatabaseMenuBoxLineCount + 1> DatabaseMenuBoxLines;  // 1 to 19
-    std::array<int, 16> DatabaseMenuRows{};                                      // 1 to 15
+    Catalog databaseCatalog;
+    int currentDatabase = 1;  // the highlighted entry of the database menu, 1 to count
+    std::array<std::string, DatabaseMenuBoxLineCount + 1> databaseMenuBoxLines;  // 1 to 19
+    std::array<int, 16> databaseMenuRows{};                                      // 1 to 15
     // The open database: home file and index file, 0 when closed.
     platform::files::FileNumber homeFile = 0;
     platform::files::FileNumber indexFile = 0;
@@ -68,10 +68,5 @@ struct DatabaseState {
 };
 
 inline DatabaseState State;
-
-inline Catalog& DatabaseCatalog = State.DatabaseCatalog;
-inline int& CurrentDatabase = State.CurrentDatabase;
-inline auto& DatabaseMenuBoxLines = State.DatabaseMenuBoxLines;
-inline auto& DatabaseMenuRows = State.DatabaseMenuRows;
 
 }  // namespace database

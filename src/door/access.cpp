@@ -52,9 +52,10 @@ void WriteLabelled(int row, std::string_view label, std::string value) {
 }
 
 void CallerLines() {
-    WriteLabelled(3, " User Name      - ", Caller.UserFirstName + " " + Caller.UserLastName);
-    WriteLabelled(4, " Minutes Left   - ", SignedNumberText(Caller.MinutesLeft));
-    WriteLabelled(5, " Security Level - ", SignedNumberText(Caller.SecurityLevel));
+    WriteLabelled(3, " User Name      - ",
+                  State.caller.UserFirstName + " " + State.caller.UserLastName);
+    WriteLabelled(4, " Minutes Left   - ", SignedNumberText(State.caller.MinutesLeft));
+    WriteLabelled(5, " Security Level - ", SignedNumberText(State.caller.SecurityLevel));
 }
 
 void RefusedLines() {
@@ -68,10 +69,12 @@ void RefusedLines() {
 
 }  // namespace
 
-bool AddressVisible() { return !screen::IsOnline() || Caller.SecurityLevel >= State.AddressLevel; }
+bool AddressVisible() {
+    return !screen::IsOnline() || State.caller.SecurityLevel >= State.addressLevel;
+}
 
 void SetAddressLevel(int level) {
-    State.AddressLevel = static_cast<std::int16_t>(std::clamp(level, -32768, 32767));
+    State.addressLevel = static_cast<std::int16_t>(std::clamp(level, -32768, 32767));
 }
 
 std::string SignedNumberText(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
@@ -81,9 +84,9 @@ void AccessScreen() {
     Write(Heading, screen::Role::Status);
     CallerLines();
     screen::WriteAt(Notice.row, Notice.column,
-                    std::string(Notice.text) + std::to_string(State.AddressLevel) + ".",
+                    std::string(Notice.text) + std::to_string(State.addressLevel) + ".",
                     screen::Role::Prompt);
-    if (Caller.SecurityLevel < State.AddressLevel) {
+    if (State.caller.SecurityLevel < State.addressLevel) {
         RefusedLines();
     } else {
         Write(Granted, screen::Role::Title);

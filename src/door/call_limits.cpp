@@ -24,7 +24,7 @@ constexpr std::uint8_t ColourNotice = 0x4F;
 constexpr std::uint8_t MonoNotice = 0x70;
 
 std::uint8_t NoticeAttribute() {
-    return screen::MonitorKind == screen::Monitor::Mono ? MonoNotice : ColourNotice;
+    return screen::State.monitorKind == screen::Monitor::Mono ? MonoNotice : ColourNotice;
 }
 
 int NoticeColumn(const std::string& row) {

@@ -244,7 +244,7 @@ DoorInfo ReadDoorFile(std::string_view path) {
 
 void ReadDoorInfo(std::string_view doorFileSetting) {
     if (!screen::IsOnline()) return;
-    Caller = ReadDoorFile(DoorFilePath(doorFileSetting));
+    State.caller = ReadDoorFile(DoorFilePath(doorFileSetting));
 }
 
 }  // namespace door

@@ -1,6 +1,6 @@
 // The door subsystem's state in one place: what the bulletin board says of the caller, the
 // address level, and the call's limits and their notice. One assignment (State = {}) sets it
-// afresh; Caller is the name the screens use.
+// afresh.
 #pragma once
 
 #include <array>
@@ -55,8 +55,8 @@ struct ShownNotice {
 };
 
 struct DoorState {
-    DoorInfo Caller;                 // read once at start-up, on-line only
-    std::int16_t AddressLevel = 30;  // streets are shown from this security level up
+    DoorInfo caller;                 // read once at start-up, on-line only
+    std::int16_t addressLevel = 30;  // streets are shown from this security level up
     CallLimits limits;
     bool idleNoticeShown = false;
     bool timeNoticeShown = false;
@@ -65,7 +65,5 @@ struct DoorState {
 };
 
 inline DoorState State;
-
-inline DoorInfo& Caller = State.Caller;
 
 }  // namespace door

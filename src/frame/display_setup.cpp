@@ -29,24 +29,23 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 }
 
 void AskAboutColour() {
-    using namespace screen;
     for (;;) {
-        WriteAt(12, 20, "Do you have a color monitor Y or N");
-        WaitForKey();
-        if (IsLetter(LastKey, 'Y')) {
-            MonitorKind = screen::Monitor::Color;
+        screen::WriteAt(12, 20, "Do you have a color monitor Y or N");
+        screen::WaitForKey();
+        if (screen::IsLetter(screen::State.lastKey, 'Y')) {
+            screen::State.monitorKind = screen::Monitor::Color;
             break;
         }
-        if (IsLetter(LastKey, 'N')) {
-            MonitorKind = screen::Monitor::Mono;
+        if (screen::IsLetter(screen::State.lastKey, 'N')) {
+            screen::State.monitorKind = screen::Monitor::Mono;
             break;
         }
-        WriteAt(14, 20, "Please press Y or N");
-        WaitForKey();
-        WriteBlanks(14, 20, 19);
-        WriteBlanks(12, 20, 35);
+        screen::WriteAt(14, 20, "Please press Y or N");
+        screen::WaitForKey();
+        screen::WriteBlanks(14, 20, 19);
+        screen::WriteBlanks(12, 20, 35);
     }
-    WriteBlanks(12, 20, 35);
+    screen::WriteBlanks(12, 20, 35);
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ DisplayFacts ReadDisplayFacts(const Settings& settings, int columns) {
 }
 
 void DetectAdapter(std::int16_t& adapterCode, std::uint8_t& columns) {
-    const DisplayFacts& facts = CurrentDisplayFacts;
+    const DisplayFacts& facts = State.currentDisplayFacts;
     columns = static_cast<std::uint8_t>(facts.columns > 255 ? 255 : facts.columns);
     bool colour;
     switch (facts.choice) {
@@ -100,7 +99,7 @@ void DisplaySetUp() {
     std::int16_t adapterCode = 0;
     std::uint8_t columns = 0;
     DetectAdapter(adapterCode, columns);
-    screen::MonitorKind =
+    screen::State.monitorKind =
         (adapterCode >= 1 && adapterCode <= 3) ? screen::Monitor::Color : screen::Monitor::Mono;
 }
 

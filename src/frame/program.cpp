@@ -76,8 +76,8 @@ void ResetProgramState(const Settings& settings) {
     platform::ResetVideo();
     criteria::ResetCriteria();
     ConnectSubsystems();
-    screen::CurrentRunMode = settings.runMode;
-    output::PrinterSetting = settings.printer;
+    screen::State.currentRunMode = settings.runMode;
+    output::State.printerSetting = settings.printer;
     platform::files::SetDataDirectory(settings.dataDirectory);
     door::SetAddressLevel(settings.addressLevel);
     door::MarkCallStart();
@@ -91,10 +91,11 @@ bool WorkWithCurrentDatabase() {
         LogProblem("warning: database not opened: " + database::LastOpenFailure().reason);
         return false;
     }
-    NoteDatabaseOpened(database::DatabaseCatalog.entries[database::CurrentDatabase].FileName);
+    NoteDatabaseOpened(
+        database::State.databaseCatalog.entries[database::State.currentDatabase].FileName);
     screen::PlaceClock(screen::NamedScreen::Off);
     criteria::ResetCriteria();
-    criteria::CurrentMainItem = 1;
+    criteria::State.currentMainItem = 1;
     screen::ClearScreen();
     criteria::RedrawMainScreen();
     criteria::RunMainMenu();
@@ -103,26 +104,28 @@ bool WorkWithCurrentDatabase() {
 
 // One visit of the database menu; returns true when the user leaves the program.
 bool VisitDatabaseMenu() {
-    using namespace screen;
-    ClearScreen();
+    screen::ClearScreen();
     database::DrawDatabaseMenu();
     database::DrawPromptLines();
-    PlaceClock(screen::NamedScreen::DB);
+    screen::PlaceClock(screen::NamedScreen::DB);
     database::ShowRequester();
     for (;;) {
-        HideCursorAt(23, 1);
-        WaitForKey();
-        if (LastKey == EnterKey) {
+        screen::HideCursorAt(23, 1);
+        screen::WaitForKey();
+        if (screen::State.lastKey == screen::EnterKey) {
             if (WorkWithCurrentDatabase()) return false;
-        } else if (LastKey == EscKey || IsLetter(LastKey, 'B')) {
+        } else if (screen::State.lastKey == screen::EscKey ||
+                   screen::IsLetter(screen::State.lastKey, 'B')) {
             platform::files::CloseAllFiles();
             return true;
-        } else if (LastKey == UpKey || IsLetter(LastKey, 'U')) {
+        } else if (screen::State.lastKey == screen::UpKey ||
+                   screen::IsLetter(screen::State.lastKey, 'U')) {
             database::MoveHighlight(database::Direction::Up);
-        } else if (LastKey == DownKey || IsLetter(LastKey, 'D')) {
+        } else if (screen::State.lastKey == screen::DownKey ||
+                   screen::IsLetter(screen::State.lastKey, 'D')) {
             database::MoveHighlight(database::Direction::Down);
-        } else if (IsLetter(LastKey, 'T')) {
-            ToggleCommandSet();
+        } else if (screen::IsLetter(screen::State.lastKey, 'T')) {
+            screen::ToggleCommandSet();
             database::DrawPromptLines();
         } else {
             database::ShowMenuTypo();
@@ -134,8 +137,8 @@ bool VisitDatabaseMenu() {
 }  // namespace
 
 void ConnectSubsystems() {
-    criteria::Commands = {search::RunSearch, viewer::ShowViewMenu, search::ForgetHomesFound};
-    viewer::HomeKeeping = {output::SaveHome, output::PrintHome};
+    criteria::State.commands = {search::RunSearch, viewer::ShowViewMenu, search::ForgetHomesFound};
+    viewer::State.homeKeeping = {output::SaveHome, output::PrintHome};
 }
 
 void MenuLoop() {
@@ -144,9 +147,9 @@ void MenuLoop() {
 }
 
 void StartUp(const Settings& settings) {
-    screen::CurrentRunMode = settings.runMode;
+    screen::State.currentRunMode = settings.runMode;
     database::LoadMenuRows();
-    screen::ActiveCommandSet =
+    screen::State.activeCommandSet =
         screen::IsOnline() ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet;
     info::LoadSiteTexts();
     screen::ClearScreen();
@@ -156,8 +159,8 @@ void StartUp(const Settings& settings) {
     if (screen::IsOnline()) door::AccessScreen();
     database::DiscoverDatabases();
     database::BuildCatalogTexts();
-    database::CurrentDatabase = 1;
-    if (database::DatabaseCatalog.count == 0) {
+    database::State.currentDatabase = 1;
+    if (database::State.databaseCatalog.count == 0) {
         database::NoDatabaseScreen();
         Ending();
     }
@@ -197,7 +200,7 @@ int RunToEnd(const Settings& settings) {
         // Whatever went wrong, the terminal is given back and the sysop learns of it.
         LogProblem(std::string("error: ") + failure.what());
     }
-    LogCallEnd(how, search::SearchesRun);
+    LogCallEnd(how, search::State.searchesRun);
     return status;
 }
 
@@ -306,7 +309,8 @@ int RunKestrova(const Settings& given) {
         return Refuse("the terminal is " + SizeText(size.columns, size.rows) +
                       "; it needs at least " + SizeText(SmallestColumns, SmallestRows));
     }
-    CurrentDisplayFacts = ReadDisplayFacts(settings, size.known ? size.columns : SmallestColumns);
+    State.currentDisplayFacts =
+        ReadDisplayFacts(settings, size.known ? size.columns : SmallestColumns);
     const int visibleRows =
         size.known ? std::min(size.rows, platform::ScreenRows) : platform::ScreenRows;
     const Charset charset = ChosenCharset(settings);
@@ -330,7 +334,7 @@ int RunKestrovaHeadless(const Settings& given, std::deque<std::string> keys,
     const Settings settings = Resolved(given);
     ResetProgramState(settings);
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
-    CurrentDisplayFacts = ReadDisplayFacts(settings, SmallestColumns);
+    State.currentDisplayFacts = ReadDisplayFacts(settings, SmallestColumns);
     platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
     const int status = RunToEnd(settings);
     platform::console::CloseConsole();

@@ -1,5 +1,5 @@
 // The frame's state in one place: what the display set-up looks at, and the call log's record.
-// One assignment (State = {}) sets it afresh; CurrentDisplayFacts is the name the set-up uses.
+// One assignment (State = {}) sets it afresh.
 #pragma once
 
 #include <string>
@@ -19,12 +19,10 @@ struct DisplayFacts {
 };
 
 struct FrameState {
-    DisplayFacts CurrentDisplayFacts;
+    DisplayFacts currentDisplayFacts;
     CallLogState callLog;
 };
 
 inline FrameState State;
-
-inline DisplayFacts& CurrentDisplayFacts = State.CurrentDisplayFacts;
 
 }  // namespace frame

@@ -24,15 +24,14 @@ constexpr std::string_view HintsPrompt = "Press any key for the main menu";
 }  // namespace
 
 void ShowHelpfulHints() {
-    using namespace screen;
     for (std::size_t i = 0; i < HintLines.size(); ++i) {
-        WriteAt(FirstHintRow + static_cast<int>(i), 1, HintLines[i], Role::Hint);
+        screen::WriteAt(FirstHintRow + static_cast<int>(i), 1, HintLines[i], screen::Role::Hint);
     }
-    WriteAt(22, 24, HintsPrompt, Role::Title);
-    WaitAnyKey();
-    WriteBlanks(16, 1, static_cast<int>(HintLines[0].size()));
-    for (int row = 17; row <= 21; ++row) WriteBlanks(row, 1, 79);
-    WriteBlanks(22, 24, static_cast<int>(HintsPrompt.size()));
+    screen::WriteAt(22, 24, HintsPrompt, screen::Role::Title);
+    screen::WaitAnyKey();
+    screen::WriteBlanks(16, 1, static_cast<int>(HintLines[0].size()));
+    for (int row = 17; row <= 21; ++row) screen::WriteBlanks(row, 1, 79);
+    screen::WriteBlanks(22, 24, static_cast<int>(HintsPrompt.size()));
 }
 
 }  // namespace info

@@ -70,7 +70,7 @@ void AppendPage(std::string& text, const viewer::LongViewPage& page) {
 SaveOutcome AppendSavedHome() {
     const files::FileNumber file = files::OpenAppendFile(SaveFileName);
     if (file == 0) return SaveOutcome::CannotOpen;
-    const bool written = files::AppendText(file, SavedHomeText(viewer::CurrentHomePages));
+    const bool written = files::AppendText(file, SavedHomeText(viewer::State.currentHomePages));
     const bool closed = files::CloseFile(file);
     return written && closed ? SaveOutcome::Saved : SaveOutcome::CannotWrite;
 }
@@ -122,7 +122,7 @@ void PrintHome() {
     screen::WriteAt(22, 1, "Printing Please Wait");
     screen::UseRole(screen::Role::Normal);
     const PrinterOutcome outcome =
-        SendToPrinter(PrinterSetting, PrintedHomeText(viewer::CurrentHomePages));
+        SendToPrinter(State.printerSetting, PrintedHomeText(viewer::State.currentHomePages));
     screen::HideCursorAt(22, 1);
     screen::WriteBlanks(22, 1, 20);
     if (outcome != PrinterOutcome::Printed) ShowMessage(PrinterMessageText(outcome));

@@ -1,5 +1,5 @@
 // The output subsystem's state in one place: the printer of this run. One assignment
-// (State = {}) sets it afresh; PrinterSetting is the name the screens use.
+// (State = {}) sets it afresh.
 #pragma once
 
 #include <string>
@@ -7,11 +7,9 @@
 namespace output {
 
 struct OutputState {
-    std::string PrinterSetting = "lpr";  // the --printer setting, set at start-up
+    std::string printerSetting = "lpr";  // the --printer setting, set at start-up
 };
 
 inline OutputState State;
-
-inline std::string& PrinterSetting = State.PrinterSetting;
 
 }  // namespace output

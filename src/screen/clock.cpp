@@ -112,7 +112,7 @@ void SwitchOff() {
 }  // namespace
 
 void PlaceClock(NamedScreen shown) {
-    State.ScreenName = shown;
+    State.screenName = shown;
     if (shown == NamedScreen::Off) {
         SwitchOff();
         return;
@@ -121,7 +121,7 @@ void PlaceClock(NamedScreen shown) {
         if (shown == place.screenName) {
             SwitchOn(
                 place.row, place.column,
-                State.MonitorKind == Monitor::Mono ? MonoClockAttribute : ColourClockAttribute);
+                State.monitorKind == Monitor::Mono ? MonoClockAttribute : ColourClockAttribute);
             return;
         }
     }

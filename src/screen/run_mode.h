@@ -6,6 +6,6 @@
 
 namespace screen {
 
-inline bool IsOnline() { return CurrentRunMode == RunMode::Online; }
+inline bool IsOnline() { return State.currentRunMode == RunMode::Online; }
 
 }  // namespace screen

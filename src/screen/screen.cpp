@@ -111,7 +111,7 @@ void PacingPause() {
 
 void UseRole(Role role) {
     const RoleColours& colours = RoleTable[static_cast<std::size_t>(role)];
-    const ColourPair& pair = MonitorKind == Monitor::Mono ? colours.mono : colours.colour;
+    const ColourPair& pair = State.monitorKind == Monitor::Mono ? colours.mono : colours.colour;
     platform::SetColour(pair.foreground, pair.background);
 }
 
@@ -171,16 +171,11 @@ void ClearScreen() {
 }
 
 void WaitForKey() {
-    LastKey.clear();
-    LastKey = ReadKeyWithEscapeHandling();
+    State.lastKey.clear();
+    State.lastKey = ReadKeyWithEscapeHandling();
 }
 
 void WaitAnyKey() { ReadKeyWithEscapeHandling(); }
-
-void WaitForMenuKey() {
-    WaitForKey();
-    MenuKey = LastKey;
-}
 
 void ShowTypoMessage(int row) {
     constexpr std::string_view Typo = "Hmmmm, was that a typo? I didn't recognize that command.";
@@ -194,8 +189,8 @@ void ShowTypoMessage(int row) {
 }
 
 void ToggleCommandSet() {
-    ActiveCommandSet =
-        ActiveCommandSet == CommandSet::ArrowSet ? CommandSet::LetterSet : CommandSet::ArrowSet;
+    State.activeCommandSet = State.activeCommandSet == CommandSet::ArrowSet ? CommandSet::LetterSet
+                                                                            : CommandSet::ArrowSet;
 }
 
 bool IsLetter(const std::string& key, char upperCase) {

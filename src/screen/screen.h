@@ -64,7 +64,6 @@ constexpr std::size_t PromptWidth(std::string_view markedText) {
 void ClearScreen();
 void WaitForKey();
 void WaitAnyKey();
-void WaitForMenuKey();
 // The typo message on `row` and "Press any key to continue" under it, a key, then both blanked.
 void ShowTypoMessage(int row);
 void ToggleCommandSet();

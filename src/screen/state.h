@@ -1,6 +1,6 @@
 // The screen subsystem's state in one place: the run mode, the monitor kind, the command set,
-// the last keys and the clock's screen. One assignment (State = {}) sets it afresh; the names
-// below are the ones the screens use.
+// the last key and the clock's screen. One assignment (State = {}) sets it afresh; every screen
+// writes screen::State.lastKey and the like where it uses them.
 #pragma once
 
 #include <string>
@@ -19,23 +19,15 @@ enum class CommandSet { ArrowSet, LetterSet };
 enum class NamedScreen { Off, DB, Main, Long };
 
 struct ScreenState {
-    RunMode CurrentRunMode = RunMode::Offline;  // fixed at start-up for the whole run
-    Monitor MonitorKind = Monitor::Unset;
-    CommandSet ActiveCommandSet = CommandSet::ArrowSet;
+    RunMode currentRunMode = RunMode::Offline;  // fixed at start-up for the whole run
+    Monitor monitorKind = Monitor::Unset;
+    CommandSet activeCommandSet = CommandSet::ArrowSet;
     // The key most recently returned by WaitForKey: one character, a zero and a scan code for
     // the cursor keys, or a single blank for a terminal escape sequence.
-    std::string LastKey;
-    std::string MenuKey;  // the main menu's own copy of the last key
-    NamedScreen ScreenName = NamedScreen::Off;
+    std::string lastKey;
+    NamedScreen screenName = NamedScreen::Off;
 };
 
 inline ScreenState State;
-
-inline RunMode& CurrentRunMode = State.CurrentRunMode;
-inline Monitor& MonitorKind = State.MonitorKind;
-inline CommandSet& ActiveCommandSet = State.ActiveCommandSet;
-inline std::string& LastKey = State.LastKey;
-inline std::string& MenuKey = State.MenuKey;
-inline NamedScreen& ScreenName = State.ScreenName;
 
 }  // namespace screen

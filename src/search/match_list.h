@@ -8,11 +8,11 @@ namespace search {
 
 // How many homes of the match list can be viewed (at most the list's capacity).
 inline int MatchListLength() {
-    return MatchCounts[AllItemsEntry] < MatchListCapacity ? MatchCounts[AllItemsEntry]
-                                                          : MatchListCapacity;
+    return State.matchCounts[AllItemsEntry] < MatchListCapacity ? State.matchCounts[AllItemsEntry]
+                                                                : MatchListCapacity;
 }
 
 // A clear of every item forgets the homes found: none can be viewed until the next search.
-inline void ForgetHomesFound() { MatchCounts[AllItemsEntry] = 0; }
+inline void ForgetHomesFound() { State.matchCounts[AllItemsEntry] = 0; }
 
 }  // namespace search

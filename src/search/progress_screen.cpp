@@ -61,48 +61,48 @@ void WriteCount(int row, std::int32_t count) {
 }
 
 void ShowSearchProgress() {
-    using namespace screen;
-    for (int row = 1; row <= BoxRows; ++row) WriteAt(row, ProgressBoxColumn, ProgressBoxLines[row]);
-    WriteAt(ExaminedRow, 51, "Total Homes On-line  - 0", Role::Accent);
-    WriteAt(AllItemsRow, 1, "This must equal 1 or more to <V>iew homes --->", Role::Select);
-    WriteAt(AllItemsRow, 51, "Homes Matching All   - 0", Role::Accent);
-    WriteAt(18, 16, "Search In Progress", Role::Status);
-    WritePrompt(21, 7, "Abort search and view homes found so far by pressing <Q>uit or {ESC}",
-                Role::Normal);
+    for (int row = 1; row <= BoxRows; ++row)
+        screen::WriteAt(row, ProgressBoxColumn, ProgressBoxLines[row]);
+    screen::WriteAt(ExaminedRow, 51, "Total Homes On-line  - 0", screen::Role::Accent);
+    screen::WriteAt(AllItemsRow, 1, "This must equal 1 or more to <V>iew homes --->",
+                    screen::Role::Select);
+    screen::WriteAt(AllItemsRow, 51, "Homes Matching All   - 0", screen::Role::Accent);
+    screen::WriteAt(18, 16, "Search In Progress", screen::Role::Status);
+    screen::WritePrompt(21, 7,
+                        "Abort search and view homes found so far by pressing <Q>uit or {ESC}",
+                        screen::Role::Normal);
 }
 
 void ShowSearchComplete() {
-    using namespace screen;
     // In the colour the scan set for its counts.
-    WriteAt(18, 15, "  Search Complete  ");
-    WriteAt(20, 12, "Press Any Key To Continue", Role::Prompt);
-    WriteBlanks(21, 1, 79);
-    HideCursorAt(22, 1);
-    WaitForKey();
+    screen::WriteAt(18, 15, "  Search Complete  ");
+    screen::WriteAt(20, 12, "Press Any Key To Continue", screen::Role::Prompt);
+    screen::WriteBlanks(21, 1, 79);
+    screen::HideCursorAt(22, 1);
+    screen::WaitForKey();
     BlankBelowBox();
 }
 
 void ShowSearchAborted() {
-    using namespace screen;
-    WriteBlanks(18, 16, 18);
-    WriteBlanks(21, 1, 79);
-    WriteAt(21, 12, "The Search has been aborted, press any key for main menu.", Role::Select);
-    WaitAnyKey();
+    screen::WriteBlanks(18, 16, 18);
+    screen::WriteBlanks(21, 1, 79);
+    screen::WriteAt(21, 12, "The Search has been aborted, press any key for main menu.",
+                    screen::Role::Select);
+    screen::WaitAnyKey();
     BlankBelowBox();
-    WriteBlanks(21, 1, 79);
+    screen::WriteBlanks(21, 1, 79);
 }
 
 void ShowNoItemNotice() {
-    using namespace screen;
-    WriteAt(19, 9, "You must set at least one search item before searching database.",
-            Role::Select);
-    SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
-    HideCursorAt(21, 9);
-    WriteAt(21, 9, "                    Press Any Key To Continue");
-    UseRole(Role::Normal);
-    WaitAnyKey();
-    WriteBlanks(19, 9, 64);
-    WriteBlanks(21, 9, 45);
+    screen::WriteAt(19, 9, "You must set at least one search item before searching database.",
+                    screen::Role::Select);
+    screen::SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
+    screen::HideCursorAt(21, 9);
+    screen::WriteAt(21, 9, "                    Press Any Key To Continue");
+    screen::UseRole(screen::Role::Normal);
+    screen::WaitAnyKey();
+    screen::WriteBlanks(19, 9, 64);
+    screen::WriteBlanks(21, 9, 45);
 }
 
 }  // namespace search

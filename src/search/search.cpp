@@ -45,7 +45,7 @@ void ShowCount(int row, std::int32_t count, std::int32_t& shown) {
 // in the order the scan counts them.
 void ShowCounts(ScanState& scan) {
     for (int slot = 1; slot <= MatchCountSlots; ++slot)
-        MatchCounts[slot] = static_cast<std::int16_t>(scan.counts[slot]);
+        State.matchCounts[slot] = static_cast<std::int16_t>(scan.counts[slot]);
     for (int i = 0; i < scan.rules.count; ++i) {
         const ActiveRule& rule = scan.rules.rules[static_cast<std::size_t>(i)];
         ShowCount(CountRow(rule.slot), scan.counts[rule.slot], scan.shown[rule.slot]);
@@ -63,7 +63,8 @@ void CountRecord(ScanState& scan, const char* bytes, std::int32_t recordNumber) 
     const bool all = CountMatches(scan.rules, record, scan.counts);
     const std::int32_t listed = scan.counts[AllItemsEntry];
     if (listed < MatchListCapacity)
-        MatchList[static_cast<std::size_t>(listed + 1)] = static_cast<std::int16_t>(recordNumber);
+        State.matchList[static_cast<std::size_t>(listed + 1)] =
+            static_cast<std::int16_t>(recordNumber);
     scan.counts[AllItemsEntry] = listed + all;
 }
 
@@ -129,14 +130,14 @@ void ScanIndex() {
     // The counts written during the scan, and "Search Complete" after it, take this colour.
     screen::UseRole(screen::Role::Title);
     ScanState scan;
-    scan.rules = ActivateRules(criteria::Criteria);
+    scan.rules = ActivateRules(criteria::State.criteria);
     screen::HideCursorAt(22, 1);
-    MatchCounts.fill(0);
+    State.matchCounts.fill(0);
     OpenIndexReader();
     platform::keyboard::ReadWaitingInput();  // keys typed ahead are taken from the first record on
-    ScanAborted = ExamineRecords(scan);
+    State.scanAborted = ExamineRecords(scan);
     CloseIndexReader();
-    if (ScanAborted) {
+    if (State.scanAborted) {
         ShowSearchAborted();
     } else {
         ShowCounts(scan);
@@ -149,9 +150,9 @@ void RunSearch() {
         ShowNoItemNotice();
     } else {
         ShowSearchProgress();
-        ++SearchesRun;
+        ++State.searchesRun;
         ScanIndex();
-        if (!ScanAborted) ShowSearchComplete();
+        if (!State.scanAborted) ShowSearchComplete();
         criteria::RestoreMenuBox();
     }
     screen::HideCursorAt(22, 1);

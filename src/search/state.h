@@ -1,7 +1,6 @@
 // The search subsystem's state in one place: the result of the last search (the match list and
 // the per-item counters, kept until the next search or a clear), whether the user stopped it, and
-// the index reader's block. One assignment (State = {}) sets it afresh; the names below are the
-// ones the screens use.
+// the index reader's block. One assignment (State = {}) sets it afresh.
 #pragma once
 
 #include <array>
@@ -32,19 +31,14 @@ struct IndexReader {
 struct SearchState {
     // Positions 1 to 8000 (entry 0 unused): the record numbers of the homes that met every
     // active item, in file order.
-    std::array<std::int16_t, MatchListCapacity + 1> MatchList{};
+    std::array<std::int16_t, MatchListCapacity + 1> matchList{};
     // Entries 1 to 14; entry 14 is the number of homes meeting every item.
-    std::array<std::int16_t, MatchCountSlots + 1> MatchCounts{};
-    bool ScanAborted = false;  // the user stopped the last scan with "Q", "q" or ESC
-    int SearchesRun = 0;       // scans started in this run (stopped ones too), for the call log
+    std::array<std::int16_t, MatchCountSlots + 1> matchCounts{};
+    bool scanAborted = false;  // the user stopped the last scan with "Q", "q" or ESC
+    int searchesRun = 0;       // scans started in this run (stopped ones too), for the call log
     IndexReader indexReader;
 };
 
 inline SearchState State;
-
-inline auto& MatchList = State.MatchList;
-inline auto& MatchCounts = State.MatchCounts;
-inline bool& ScanAborted = State.ScanAborted;
-inline int& SearchesRun = State.SearchesRun;
 
 }  // namespace search

@@ -80,7 +80,7 @@ bool Matches(const KeyAction& entry, const std::string& key) {
 // Runs the action of the key's table entry; false when the table has none for it.
 bool Dispatch(std::span<const KeyAction> table, LongViewState& state) {
     for (const KeyAction& entry : table) {
-        if (!Matches(entry, screen::LastKey)) continue;
+        if (!Matches(entry, screen::State.lastKey)) continue;
         entry.action(state);
         return true;
     }
@@ -88,7 +88,7 @@ bool Dispatch(std::span<const KeyAction> table, LongViewState& state) {
 }
 
 std::string_view InCommandSet(std::string_view arrows, std::string_view letters) {
-    return screen::ActiveCommandSet == screen::CommandSet::ArrowSet ? arrows : letters;
+    return screen::State.activeCommandSet == screen::CommandSet::ArrowSet ? arrows : letters;
 }
 
 void WriteLine(std::string_view line) { screen::WritePrompt(screen::PromptRow, 1, line); }
@@ -217,10 +217,10 @@ void Relist(LongViewState& state) {
 }
 
 void Save(LongViewState&) {
-    if (HomeKeeping.saveHome) HomeKeeping.saveHome();
+    if (State.homeKeeping.saveHome) State.homeKeeping.saveHome();
 }
 void Print(LongViewState&) {
-    if (HomeKeeping.printHome) HomeKeeping.printHome();
+    if (State.homeKeeping.printHome) State.homeKeeping.printHome();
 }
 
 void ToggleWording(LongViewState&) {
@@ -250,7 +250,7 @@ void RunCommandCycle(LongViewState& state) {
 }
 
 void ShowHome(LongViewState& state) {
-    CurrentHomePages = BuildLongViewPages(ReadMatchedHome(state.number));
+    State.currentHomePages = BuildLongViewPages(ReadMatchedHome(state.number));
     if (state.clearFirst) {
         screen::ClearScreen();
         state.clearFirst = false;

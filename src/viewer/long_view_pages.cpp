@@ -197,7 +197,7 @@ LongViewPages BuildLongViewPages(const database::HomeRecord& record) {
 }
 
 void DrawLongViewPage(int page) {
-    const LongViewPage& lines = CurrentHomePages[static_cast<std::size_t>(page)];
+    const LongViewPage& lines = State.currentHomePages[static_cast<std::size_t>(page)];
     for (int line = 1; line <= LongViewLineCount; ++line) {
         const std::string& text = lines.lines[static_cast<std::size_t>(line)];
         if (text.empty()) continue;

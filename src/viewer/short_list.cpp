@@ -58,7 +58,7 @@ void ShowMessage(std::string_view message) {
 
 // Returns true when the key ends the prompt.
 bool ActOnPromptKey(ListState& state) {
-    const std::string& key = screen::LastKey;
+    const std::string& key = screen::State.lastKey;
     if (screen::IsLetter(key, 'Q') || key == screen::EscKey) {
         state.listDone = true;
         state.number = search::MatchListLength() + 1;

@@ -1,6 +1,5 @@
 // The viewer subsystem's state in one place: the pages of the home on the long view and the
-// keeping commands handed in. One assignment (State = {}) sets it afresh; the names below are
-// the ones the screens use.
+// keeping commands handed in. One assignment (State = {}) sets it afresh.
 #pragma once
 
 #include <array>
@@ -28,13 +27,10 @@ struct KeepCommands {
 struct ViewerState {
     // The pages of the home on view, rebuilt each time the long view draws a home; what a save
     // or a print writes.
-    LongViewPages CurrentHomePages;
-    KeepCommands HomeKeeping;
+    LongViewPages currentHomePages;
+    KeepCommands homeKeeping;
 };
 
 inline ViewerState State;
-
-inline LongViewPages& CurrentHomePages = State.CurrentHomePages;
-inline KeepCommands& HomeKeeping = State.HomeKeeping;
 
 }  // namespace viewer

@@ -45,18 +45,17 @@ constexpr std::string_view TypoMessage =
 
 // The nothing-to-view notice over the main screen, a key, and the rows blanked again.
 void ShowNothingToViewNotice() {
-    using namespace screen;
-    WriteAt(16, 1, NothingToViewLines[0], Role::Select);
-    for (int row = 17; row <= 21; ++row) WriteAt(row, 1, NothingToViewLines[row - 16]);
-    WriteAt(21, 19, "Watch the HOMES MATCHING ALL = ", Role::Select);
-    WriteAt(21, 51, "total for homes you can view.");
-    SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
-    HideCursorAt(22, 29);
-    WriteAt(22, 29, "Press Any Key To Continue");
-    UseRole(Role::Normal);
-    WaitForKey();
-    for (int row = 16; row <= 21; ++row) WriteBlanks(row, 1, 79);
-    WriteBlanks(22, 29, 25);
+    screen::WriteAt(16, 1, NothingToViewLines[0], screen::Role::Select);
+    for (int row = 17; row <= 21; ++row) screen::WriteAt(row, 1, NothingToViewLines[row - 16]);
+    screen::WriteAt(21, 19, "Watch the HOMES MATCHING ALL = ", screen::Role::Select);
+    screen::WriteAt(21, 51, "total for homes you can view.");
+    screen::SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
+    screen::HideCursorAt(22, 29);
+    screen::WriteAt(22, 29, "Press Any Key To Continue");
+    screen::UseRole(screen::Role::Normal);
+    screen::WaitForKey();
+    for (int row = 16; row <= 21; ++row) screen::WriteBlanks(row, 1, 79);
+    screen::WriteBlanks(22, 29, 25);
 }
 
 // True when the last search found a home; otherwise the notice has been shown.
@@ -117,20 +116,20 @@ void DrawViewBox() {
 }
 
 void ShowViewMenu() {
-    using namespace screen;
     if (!ViewPermitted()) return;
-    ClearScreen();
+    screen::ClearScreen();
     DrawViewBox();
     DrawAgentNote();
     bool done = false;
     while (!done) {
         WriteMenuPrompt();
-        WaitForKey();
-        if (IsLetter(LastKey, 'S')) {
+        screen::WaitForKey();
+        if (screen::IsLetter(screen::State.lastKey, 'S')) {
             ShowShortList();
-        } else if (IsLetter(LastKey, 'L')) {
+        } else if (screen::IsLetter(screen::State.lastKey, 'L')) {
             ShowLongView();
-        } else if (IsLetter(LastKey, 'Q') || LastKey == EscKey) {
+        } else if (screen::IsLetter(screen::State.lastKey, 'Q') ||
+                   screen::State.lastKey == screen::EscKey) {
             ReturnToMainScreen();
             done = true;
         } else {

@@ -14,7 +14,7 @@ database::HomeRecord ReadMatchedHome(int position) {
         return record;
     }
     // A record that is not there comes back blank; the viewer shows it so and goes on.
-    database::ReadHomeRecord(search::MatchList[static_cast<std::size_t>(position)], record);
+    database::ReadHomeRecord(search::State.matchList[static_cast<std::size_t>(position)], record);
     return record;
 }
 

@@ -23,8 +23,6 @@
 
 namespace {
 
-using criteria::Criteria;
-
 constexpr std::uint8_t Select = 0x20;
 constexpr int KeysPerRun = 4000;
 
@@ -67,11 +65,11 @@ std::deque<std::string> RandomKeys(unsigned seed, const std::vector<std::string>
 // at every key wait; returns the first problem it reported, with the key count.
 std::string FirstProblem(const std::function<void()>& editor,
                          const std::function<std::string()>& check, std::deque<std::string> keys) {
-    screen::MonitorKind = screen::Monitor::Color;
-    screen::ActiveCommandSet = screen::CommandSet::ArrowSet;
+    screen::State.monitorKind = screen::Monitor::Color;
+    screen::State.activeCommandSet = screen::CommandSet::ArrowSet;
     platform::ResetVideo();
     criteria::ResetCriteria();
-    criteria::CurrentMainItem = 1;
+    criteria::State.currentMainItem = 1;
     std::string first;
     int waits = 0;
     platform::console::OpenHeadlessConsole(std::move(keys), [&] {
@@ -106,20 +104,21 @@ struct RangeItem {
 };
 
 const RangeItem RangeItems[] = {
-    {"price", criteria::RunPriceEditor, [] { return Criteria.PriceMin; },
-     [] { return Criteria.PriceMax; }, 1, 2, 4, 25, 39, 7, 5000, 9950000},
+    {"price", criteria::RunPriceEditor, [] { return criteria::State.criteria.PriceMin; },
+     [] { return criteria::State.criteria.PriceMax; }, 1, 2, 4, 25, 39, 7, 5000, 9950000},
     {"square feet", criteria::RunSquareFeetEditor,
-     [] { return std::int32_t{Criteria.SquareFeetMin}; },
-     [] { return std::int32_t{Criteria.SquareFeetMax}; }, 6, 7, 8, 24, 33, 5, 100, 12900},
+     [] { return std::int32_t{criteria::State.criteria.SquareFeetMin}; },
+     [] { return std::int32_t{criteria::State.criteria.SquareFeetMax}; }, 6, 7, 8, 24, 33, 5, 100,
+     12900},
 };
 
 std::string RangeProblem(const RangeItem& item) {
     const std::int32_t min = item.min(), max = item.max();
-    const std::string& low = Criteria.ShownValues[item.lowSlot];
-    const std::string& high = Criteria.ShownValues[item.highSlot];
-    const bool active = Criteria.ActiveFlags[item.lowSlot];
+    const std::string& low = criteria::State.criteria.ShownValues[item.lowSlot];
+    const std::string& high = criteria::State.criteria.ShownValues[item.highSlot];
+    const bool active = criteria::State.criteria.ActiveFlags[item.lowSlot];
     if (low != std::to_string(min) || high != std::to_string(max)) return "shown values";
-    if (Criteria.ActiveFlags[item.highSlot] != active) return "flags differ";
+    if (criteria::State.criteria.ActiveFlags[item.highSlot] != active) return "flags differ";
     const bool cleared = min == 0 && max == 0;
     if (cleared == active) return active ? "cleared but active" : "set but inactive";
     if (!cleared && (min < item.step || min > max || max > item.ceiling || min % item.step != 0 ||
@@ -149,12 +148,12 @@ TEST(EditorKeyRuns, RangesKeepTheirRulesAfterEveryKey) {
 
 // The selector editors, checked against the texts written out in support/choice_texts.h.
 std::string SelectorProblem(const testsupport::ListItemTexts& item) {
-    const int entry = Criteria.*item.choice;
+    const int entry = criteria::State.criteria.*item.choice;
     const int count = static_cast<int>(item.choices.size());
     if (entry < 1 || entry > count) return "choice " + std::to_string(entry);
     const testsupport::ChoiceText& choice = item.choices[static_cast<std::size_t>(entry - 1)];
-    if (Criteria.ShownValues[item.slot] != choice.label) return "shown value";
-    const bool active = Criteria.ActiveFlags[item.slot];
+    if (criteria::State.criteria.ShownValues[item.slot] != choice.label) return "shown value";
+    const bool active = criteria::State.criteria.ActiveFlags[item.slot];
     if (active != (entry != 1)) return active ? "first entry but active" : "chosen but inactive";
     if (Cells(item.panelRow, 24, static_cast<int>(choice.panel.size())) != choice.panel)
         return "panel value";

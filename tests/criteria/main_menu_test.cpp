@@ -177,7 +177,7 @@ TEST_P(MainMenuMoves, WrapAroundAndKeepOneMarker) {
     const auto run = RunMainMenu(GetParam().keys);
     const auto& last = run.atKeyWaits[2 + GetParam().keys.size()];
     EXPECT_EQ(MarkedItem(last), GetParam().item);
-    EXPECT_EQ(criteria::CurrentMainItem, GetParam().item);
+    EXPECT_EQ(criteria::State.currentMainItem, GetParam().item);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,7 +223,7 @@ TEST_P(MarkerRules, DirectKeysLeaveTheMarkerAloneAndEnterDrawsIt) {
     const MarkerCase& c = GetParam();
     const auto run = RunMainMenu(c.keys);
     const auto& screen = run.atKeyWaits[2 + c.keys.size()];
-    EXPECT_EQ(criteria::CurrentMainItem, c.item);
+    EXPECT_EQ(criteria::State.currentMainItem, c.item);
     const ItemPlace& entry = Items[c.item];
     const int width = static_cast<int>(entry.label.size());
     EXPECT_EQ(Text(screen, entry.row, entry.column, width), entry.label);
@@ -337,13 +337,13 @@ class ClearAllTest : public ::testing::Test {
   protected:
     void SetUp() override {
         frame::ConnectSubsystems();
-        screen::MonitorKind = screen::Monitor::Color;
+        screen::State.monitorKind = screen::Monitor::Color;
         platform::ResetVideo();
         criteria::ResetCriteria();
-        criteria::CurrentMainItem = 16;
+        criteria::State.currentMainItem = 16;
         criteria::RedrawMainScreen();
         cleared = platform::TakeSnapshot();
-        auto& c = criteria::Criteria;
+        auto& c = criteria::State.criteria;
         c.PriceMin = 5000;
         c.PriceMax = 9950000;
         c.ActiveFlags[1] = c.ActiveFlags[2] = true;
@@ -355,7 +355,7 @@ class ClearAllTest : public ::testing::Test {
         c.LotSizeChoice = 10;
         c.ActiveFlags[9] = true;
         c.ShownValues[9] = "20AC+";
-        search::MatchCounts[14] = 12;
+        search::State.matchCounts[14] = 12;
         criteria::RedrawActiveMarks();
     }
     platform::ScreenSnapshot cleared;
@@ -378,8 +378,8 @@ TEST_F(ClearAllTest, ActiveItemsShowTheirMarksAndValuesInTheirForms) {
 TEST_F(ClearAllTest, YesClearsEverythingButKeepsTheWordsAfterTheFields) {
     Answer({"q", "y", "k"});
     EXPECT_FALSE(criteria::AnyItemActive());
-    EXPECT_EQ(criteria::Criteria.PriceMax, 0);
-    EXPECT_EQ(search::MatchCounts[14], 0);
+    EXPECT_EQ(criteria::State.criteria.PriceMax, 0);
+    EXPECT_EQ(search::State.matchCounts[14], 0);
     for (int row = 1; row <= 15; ++row) {
         EXPECT_EQ(platform::RowText(row).substr(0, 47), Text(cleared, row, 1, 47)) << row;
     }
@@ -391,8 +391,8 @@ TEST_F(ClearAllTest, YesClearsEverythingButKeepsTheWordsAfterTheFields) {
 TEST_F(ClearAllTest, NoKeepsEveryFieldMarkAndTheMatchList) {
     Answer({"N", "k"});
     EXPECT_TRUE(criteria::AnyItemActive());
-    EXPECT_EQ(criteria::Criteria.PriceMin, 5000);
-    EXPECT_EQ(search::MatchCounts[14], 12);
+    EXPECT_EQ(criteria::State.criteria.PriceMin, 5000);
+    EXPECT_EQ(search::State.matchCounts[14], 12);
     EXPECT_EQ(platform::CellAt(4, 2).character, '*');
     EXPECT_EQ(platform::RowText(17), std::string(80, ' '));
     EXPECT_EQ(platform::RowText(18), std::string(80, ' '));

@@ -89,8 +89,8 @@ const Editor Price{"1",
                    7,
                    1,
                    2,
-                   [] { return criteria::Criteria.PriceMin; },
-                   [] { return criteria::Criteria.PriceMax; }};
+                   [] { return criteria::State.criteria.PriceMin; },
+                   [] { return criteria::State.criteria.PriceMax; }};
 const Editor SquareFeet{"5",
                         8,
                         24,
@@ -98,8 +98,8 @@ const Editor SquareFeet{"5",
                         5,
                         6,
                         7,
-                        [] { return std::int32_t{criteria::Criteria.SquareFeetMin}; },
-                        [] { return std::int32_t{criteria::Criteria.SquareFeetMax}; }};
+                        [] { return std::int32_t{criteria::State.criteria.SquareFeetMin}; },
+                        [] { return std::int32_t{criteria::State.criteria.SquareFeetMax}; }};
 
 std::string RightIn(std::int32_t value, int width) {
     const std::string digits = std::to_string(value);
@@ -142,7 +142,7 @@ TEST_P(RangeCommands, StoreTheRangeAndShowItOnThePanel) {
     const RangeCase& c = GetParam();
     const Editor& e = *c.editor;
     const auto run = Run(e, KeysFor(c.steps));
-    const auto& criteria = criteria::Criteria;
+    const auto& criteria = criteria::State.criteria;
     EXPECT_EQ(e.min(), c.min);
     EXPECT_EQ(e.max(), c.max);
     EXPECT_EQ(criteria.ShownValues[e.lowSlot], std::to_string(c.min));
@@ -414,7 +414,7 @@ TEST_F(RangeEditorTest, TSwitchesThePromptToLetters) {
               "       <U>p or <D>own to select then press ENTER or <B>ack to main menu         ");
     for (int column : {9, 17, 44, 48, 54}) EXPECT_EQ(Attribute(screen, 23, column), Title);
     for (int column : {8, 10, 43, 53}) EXPECT_EQ(Attribute(screen, 23, column), Subdued);
-    EXPECT_EQ(screen::ActiveCommandSet, screen::CommandSet::LetterSet);
+    EXPECT_EQ(screen::State.activeCommandSet, screen::CommandSet::LetterSet);
 }
 
 TEST_F(RangeEditorTest, UnknownKeysGetTheMenuTypoMessageAndChangeNothing) {
@@ -438,8 +438,8 @@ TEST_F(RangeEditorTest, UnknownKeysGetTheMenuTypoMessageAndChangeNothing) {
         for (int row = 1; row <= 15; ++row) {
             EXPECT_EQ(Text(after, row, 1, 80), Text(run.atKeyWaits[before], row, 1, 80)) << row;
         }
-        EXPECT_EQ(criteria::Criteria.PriceMin, 25000);
-        EXPECT_EQ(criteria::Criteria.PriceMax, 25000);
+        EXPECT_EQ(criteria::State.criteria.PriceMin, 25000);
+        EXPECT_EQ(criteria::State.criteria.PriceMax, 25000);
     }
 }
 
@@ -466,8 +466,8 @@ TEST_F(RangeEditorTest, LeavingGivesTheMenuBoxBackAndKeepsTheRange) {
         EXPECT_EQ(Text(menu, 23, 1, 79),
                   "      Press \x18 \x19 to select command, ENTER to use, or ESC for database "
                   "menu      ");
-        EXPECT_EQ(criteria::Criteria.PriceMax, 50000);
-        EXPECT_TRUE(criteria::Criteria.ActiveFlags[1]);
+        EXPECT_EQ(criteria::State.criteria.PriceMax, 50000);
+        EXPECT_TRUE(criteria::State.criteria.ActiveFlags[1]);
     }
 }
 
@@ -494,7 +494,7 @@ struct RangeRule {
 };
 
 std::string RuleBroken(const RangeRule& rule) {
-    const auto& c = criteria::Criteria;
+    const auto& c = criteria::State.criteria;
     const Editor& e = *rule.editor;
     const std::int32_t min = e.min(), max = e.max();
     if (c.ShownValues[e.lowSlot] != std::to_string(min) ||
@@ -541,10 +541,10 @@ TEST(RangeRules, HoldAfterEveryCommand) {
                                {&SquareFeet, criteria::RunSquareFeetEditor, 100, 12900, 12000}};
     for (const RangeRule& rule : rules) {
         for (unsigned seed : {1u, 2u, 3u}) {
-            screen::MonitorKind = screen::Monitor::Color;
+            screen::State.monitorKind = screen::Monitor::Color;
             platform::ResetVideo();
             criteria::ResetCriteria();
-            criteria::CurrentMainItem = 1;
+            criteria::State.currentMainItem = 1;
             std::string firstBreak;
             std::int32_t highest = 0;
             const std::vector<std::string> keys = RandomCommands(seed);

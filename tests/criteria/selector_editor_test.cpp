@@ -93,7 +93,7 @@ class SelectorMoves : public SelectorEditorTest, public ::testing::WithParamInte
 TEST_P(SelectorMoves, StoreTheChoiceAndShowItOnTheLineAndThePanel) {
     const MoveCase& c = GetParam();
     const auto run = Run(c.directKey, c.keys);
-    const auto& criteria = criteria::Criteria;
+    const auto& criteria = criteria::State.criteria;
     EXPECT_EQ(criteria.*c.choice, c.entry);
     EXPECT_EQ(criteria.ShownValues[c.slot], c.label);
     const bool active = c.entry != 1;
@@ -484,7 +484,7 @@ TEST_P(SelectorFinish, BlanksWhatTheEditorDrewAndKeepsTheChoice) {
     EXPECT_EQ(Text(menu, c.panelRow, 24, width), c.panelText);
     EXPECT_TRUE(RunHasAttribute(menu, c.panelRow, 24, width, Normal));
     EXPECT_EQ(Text(menu, c.panelRow, 2, 1), c.active ? "*" : " ");
-    EXPECT_EQ(criteria::Criteria.ActiveFlags[c.slot], c.active);
+    EXPECT_EQ(criteria::State.criteria.ActiveFlags[c.slot], c.active);
     // The menu box and the highlight of the main menu are as they were.
     for (int row = 1; row <= 15; ++row) {
         EXPECT_EQ(Text(menu, row, 48, 33), Text(run.atKeyWaits[2], row, 48, 33)) << row;
@@ -527,7 +527,7 @@ TEST_F(SelectorEditorTest, InvalidKeysGetTheirMessageAndKeepTheChoice) {
         for (int row = 1; row <= 23; ++row) {
             EXPECT_EQ(Row(after, row), Row(run.atKeyWaits[4], row)) << row;
         }
-        EXPECT_EQ(criteria::Criteria.BedroomsChoice, 2);
+        EXPECT_EQ(criteria::State.criteria.BedroomsChoice, 2);
     }
 }
 

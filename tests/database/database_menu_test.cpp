@@ -246,7 +246,7 @@ TEST(DatabaseMenu, OfflineReadsNoRequester) {
     testsupport::ScratchDirectory directory;
     WriteThreeDatabases(directory);
     RunMenu(Offline(), {});
-    EXPECT_EQ(database::DatabaseCatalog.entries[1].RequestedBy, "");
+    EXPECT_EQ(database::State.databaseCatalog.entries[1].RequestedBy, "");
 }
 
 TEST(DatabaseMenu, EnterOpensTheMainMenuAndLeavingItBringsTheMenuBackOnTheSameDatabase) {
@@ -299,10 +299,10 @@ TEST(DatabaseMenu, LongAndUtf8NamesAreListedUnderTheirShownNamesAndOpen) {
     testsupport::WriteDatabase(directory.Path(), "SHORT", testsupport::MakeHomes(1));
     testsupport::WriteDatabase(directory.Path(), "CAF\xC3\x89", testsupport::MakeHomes(1));
     const auto first = RunMenu(Offline(), {Enter, Esc});
-    ASSERT_EQ(database::DatabaseCatalog.count, 3);
-    EXPECT_EQ(database::DatabaseCatalog.entries[1].FileName, "CAF\x90.HMS    ");
-    EXPECT_EQ(database::DatabaseCatalog.entries[2].FileName, "LONGER~1.HMS");
-    EXPECT_EQ(database::DatabaseCatalog.entries[3].FileName, "SHORT.HMS   ");
+    ASSERT_EQ(database::State.databaseCatalog.count, 3);
+    EXPECT_EQ(database::State.databaseCatalog.entries[1].FileName, "CAF\x90.HMS    ");
+    EXPECT_EQ(database::State.databaseCatalog.entries[2].FileName, "LONGER~1.HMS");
+    EXPECT_EQ(database::State.databaseCatalog.entries[3].FileName, "SHORT.HMS   ");
     ASSERT_EQ(first.atKeyWaits.size(), 4u);
     const auto& menu = first.atKeyWaits[1];
     EXPECT_EQ(Text(menu, 4, 2, 18), "CAF\x90.HMS         1");

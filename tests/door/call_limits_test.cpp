@@ -89,7 +89,7 @@ TEST(CallLimits, TheBoxIsFramedInSingleLines) {
 TEST(CallLimits, ANoticeCoversTheMiddleAndGoesWithTheScreenAsItWas) {
     platform::ResetVideo();
     door::State = {};
-    screen::MonitorKind = screen::Monitor::Color;
+    screen::State.monitorKind = screen::Monitor::Color;
     for (int row = 1; row <= 25; ++row)
         platform::PokeCells(row, 1, std::string(80, static_cast<char>('A' + row % 26)),
                             static_cast<std::uint8_t>(row));
@@ -115,7 +115,7 @@ TEST(CallLimits, ANoticeCoversTheMiddleAndGoesWithTheScreenAsItWas) {
 TEST(CallLimits, MonochromeNoticesAreBlackOnGrey) {
     platform::ResetVideo();
     door::State = {};
-    screen::MonitorKind = screen::Monitor::Mono;
+    screen::State.monitorKind = screen::Monitor::Mono;
     door::ShowNotice("x");
     EXPECT_EQ(platform::CellAt(12, 38).attribute, 0x70);
     door::TakeNoticeAway();

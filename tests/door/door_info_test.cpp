@@ -186,15 +186,15 @@ TEST(DoorFilePlace, OfflineTheFileIsNeverRead) {
     testsupport::ScratchDirectory directory;
     testsupport::WriteBytes(directory / "DORINFO1.DEF", DorinfoCrLf("99", "99"));
     const std::string doorFile = (directory / "DORINFO1.DEF").string();
-    door::Caller = door::DoorInfo{};
-    screen::CurrentRunMode = screen::RunMode::Offline;
+    door::State.caller = door::DoorInfo{};
+    screen::State.currentRunMode = screen::RunMode::Offline;
     door::ReadDoorInfo(doorFile);
-    EXPECT_EQ(door::Caller.SecurityLevel, 0);
-    screen::CurrentRunMode = screen::RunMode::Online;
+    EXPECT_EQ(door::State.caller.SecurityLevel, 0);
+    screen::State.currentRunMode = screen::RunMode::Online;
     door::ReadDoorInfo(doorFile);
-    EXPECT_EQ(door::Caller.SecurityLevel, 99);
-    screen::CurrentRunMode = screen::RunMode::Offline;
-    door::Caller = door::DoorInfo{};
+    EXPECT_EQ(door::State.caller.SecurityLevel, 99);
+    screen::State.currentRunMode = screen::RunMode::Offline;
+    door::State.caller = door::DoorInfo{};
 }
 
 }  // namespace

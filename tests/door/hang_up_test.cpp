@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "criteria/main_menu.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/video.h"
@@ -84,7 +85,7 @@ TEST_P(HangUp, EndsThroughEndingWithStatusZeroAndTheClockRemoved) {
 
 void ForKey() { screen::WaitForKey(); }
 void AnyKey() { screen::WaitAnyKey(); }
-void MenuKey() { screen::WaitForMenuKey(); }
+void MenuKey() { criteria::RunMainMenu(); }  // the main menu's own key wait
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, HangUp,

@@ -20,12 +20,12 @@ class DisplayDetection : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayDetection, ChoosesColourOnlyForTerminalsThatShowIt) {
     const DisplayCase& c = GetParam();
-    screen::CurrentRunMode = screen::RunMode::Offline;
-    frame::CurrentDisplayFacts =
+    screen::State.currentRunMode = screen::RunMode::Offline;
+    frame::State.currentDisplayFacts =
         frame::DisplayFacts{c.choice, c.noColor, c.term != nullptr, c.term ? c.term : "", 80};
-    screen::MonitorKind = screen::Monitor::Unset;
+    screen::State.monitorKind = screen::Monitor::Unset;
     frame::DisplaySetUp();
-    EXPECT_EQ(screen::MonitorKind, c.expected);
+    EXPECT_EQ(screen::State.monitorKind, c.expected);
 }
 
 using frame::DisplayChoice;

@@ -67,24 +67,24 @@ TEST(StartUp, EmptyDirectoryShowsOpeningThenNoDatabaseScreenAndEnds) {
 // from the same state, whatever the screens it passes through leave untouched.
 TEST(StartUp, ARunStartsFromFreshState) {
     testsupport::ScratchDirectory directory;
-    search::MatchList[1] = 17;
-    search::MatchCounts[search::AllItemsEntry] = 1;
-    search::ScanAborted = true;
-    viewer::CurrentHomePages[1].lines[1] = "123 ELM STREET";
-    door::Caller.SecurityLevel = 99;
-    criteria::CurrentMainItem = 7;
-    criteria::Criteria.ActiveFlags[criteria::AreaSlot] = true;
-    screen::MenuKey = "7";
+    search::State.matchList[1] = 17;
+    search::State.matchCounts[search::AllItemsEntry] = 1;
+    search::State.scanAborted = true;
+    viewer::State.currentHomePages[1].lines[1] = "123 ELM STREET";
+    door::State.caller.SecurityLevel = 99;
+    criteria::State.currentMainItem = 7;
+    criteria::State.criteria.ActiveFlags[criteria::AreaSlot] = true;
+    screen::State.lastKey = "7";
     const auto run = RunHeadless(Offline(), {"x", "y"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(search::MatchList[1], 0);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 0);
-    EXPECT_FALSE(search::ScanAborted);
-    EXPECT_EQ(viewer::CurrentHomePages[1].lines[1], "");
-    EXPECT_EQ(door::Caller.SecurityLevel, 0);
-    EXPECT_EQ(criteria::CurrentMainItem, 1);
-    EXPECT_FALSE(criteria::Criteria.ActiveFlags[criteria::AreaSlot]);
-    EXPECT_EQ(screen::MenuKey, "");
+    EXPECT_EQ(search::State.matchList[1], 0);
+    EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 0);
+    EXPECT_FALSE(search::State.scanAborted);
+    EXPECT_EQ(viewer::State.currentHomePages[1].lines[1], "");
+    EXPECT_EQ(door::State.caller.SecurityLevel, 0);
+    EXPECT_EQ(criteria::State.currentMainItem, 1);
+    EXPECT_FALSE(criteria::State.criteria.ActiveFlags[criteria::AreaSlot]);
+    EXPECT_EQ(screen::State.lastKey, "");
 }
 
 TEST(StartUp, MonoUsesTheMonochromePairs) {
@@ -148,11 +148,12 @@ TEST_P(Discovery, KeepsTheFirstFifteenAndWarnsForEachFileBeyond) {
         EXPECT_EQ(Text(notice, 16, 27, 25), "Press any key to continue");
         EXPECT_EQ(Attribute(notice, 16, 27), Grey);
     }
-    EXPECT_EQ(database::DatabaseCatalog.count, c.expectedCatalogue);
+    EXPECT_EQ(database::State.databaseCatalog.count, c.expectedCatalogue);
     if (c.expectedCatalogue > 0) {
-        EXPECT_EQ(database::DatabaseCatalog.entries[1].FileName, "DB01.HMS    ");
-        EXPECT_EQ(database::DatabaseCatalog.entries[c.expectedCatalogue].FileName.substr(0, 4),
-                  c.expectedCatalogue == 15 ? "DB15" : "DB01");
+        EXPECT_EQ(database::State.databaseCatalog.entries[1].FileName, "DB01.HMS    ");
+        EXPECT_EQ(
+            database::State.databaseCatalog.entries[c.expectedCatalogue].FileName.substr(0, 4),
+            c.expectedCatalogue == 15 ? "DB15" : "DB01");
     } else {
         EXPECT_EQ(Text(run.final, 10, 31, 5), "ERROR");
     }
@@ -183,7 +184,7 @@ TEST(StartUp, OnlineAsksAboutColourUntilYOrN) {
     // The question is gone on the opening screen, which is drawn in colour.
     EXPECT_EQ(Text(run.atKeyWaits[3], 12, 20, 35), std::string(35, ' '));
     EXPECT_EQ(Attribute(run.atKeyWaits[3], 1, 30), ColourTitle);
-    EXPECT_EQ(screen::MonitorKind, screen::Monitor::Color);
+    EXPECT_EQ(screen::State.monitorKind, screen::Monitor::Color);
 }
 
 TEST(StartUp, OnlineAnswerNGivesMono) {
@@ -192,7 +193,7 @@ TEST(StartUp, OnlineAnswerNGivesMono) {
     settings.runMode = frame::RunMode::Online;
     const auto run = RunHeadless(settings, {"n", "k", "k", "k"});
     ASSERT_EQ(run.atKeyWaits.size(), 4u);
-    EXPECT_EQ(screen::MonitorKind, screen::Monitor::Mono);
+    EXPECT_EQ(screen::State.monitorKind, screen::Monitor::Mono);
     EXPECT_EQ(Attribute(run.atKeyWaits[1], 1, 30), MonoTitle);
 }
 

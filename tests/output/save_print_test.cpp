@@ -101,7 +101,7 @@ TEST_F(SavePrint, SaveLeavesTheScreenAsItWas) {
 
 TEST_F(SavePrint, PrinterCommandReceivesTheHomeAndAFormFeed) {
     const fs::path printed = Scratch("printed.txt");
-    output::PrinterSetting = "tee " + printed.string();
+    output::State.printerSetting = "tee " + printed.string();
     const ScreenRun run = ViewWithKeys({"P", "q"});
     ASSERT_FALSE(run.ranOut);
     EXPECT_EQ(testsupport::ReadBytes(printed), LetteredSavedHome() + "\f\r\n");
@@ -114,7 +114,7 @@ TEST_F(SavePrint, PrinterCommandReceivesTheHomeAndAFormFeed) {
 }
 
 TEST_F(SavePrint, PrinterCommandRunsWithoutAShell) {
-    output::PrinterSetting = "tee one;touch two $(touch three) |four";
+    output::State.printerSetting = "tee one;touch two $(touch three) |four";
     ViewWithKeys({"P", "q"});
     EXPECT_EQ(testsupport::ReadBytes(Scratch("one;touch")), LetteredSavedHome() + "\f\r\n");
     for (const char* name : {"two", "$(touch", "three)", "|four"}) {
@@ -124,7 +124,7 @@ TEST_F(SavePrint, PrinterCommandRunsWithoutAShell) {
 }
 
 TEST_F(SavePrint, PrinterDeviceIsAppendedTo) {
-    output::PrinterSetting = "/dev/null";
+    output::State.printerSetting = "/dev/null";
     const ScreenRun run = ViewWithKeys({"P", "q"});
     EXPECT_EQ(Trimmed(run.atKeyWaits.at(1), 23), Trimmed(run.atKeyWaits.at(0), 23));
 }
@@ -222,7 +222,7 @@ TEST_P(Failures, AreReportedOnRow23) {
     MatchedDatabase database({LetteredHomeBytes()}, {2});
     const fs::path saveFile = database.Directory() / "SAVEHOME.TXT";
     c.prepare(saveFile);
-    if (c.printer != nullptr) output::PrinterSetting = c.printer;
+    if (c.printer != nullptr) output::State.printerSetting = c.printer;
     const ScreenRun run = RunScreen(viewer::ShowLongView, {c.printer ? "P" : "S", "x", "q"});
     ASSERT_FALSE(run.ranOut);
     const platform::ScreenSnapshot& message = run.atKeyWaits.at(1);
@@ -310,10 +310,10 @@ TEST_F(SavePrint, SaveIntoAReadOnlyDirectoryIsReported) {
 }
 
 TEST_F(SavePrint, OnlineBothAreRefusedAndNothingIsTouched) {
-    screen::CurrentRunMode = screen::RunMode::Online;
-    door::Caller.SecurityLevel = 100;
+    screen::State.currentRunMode = screen::RunMode::Online;
+    door::State.caller.SecurityLevel = 100;
     const fs::path printed = Scratch("printed.txt");
-    output::PrinterSetting = "tee " + printed.string();
+    output::State.printerSetting = "tee " + printed.string();
     for (const char* key : {"S", "s", "P", "p"}) {
         const ScreenRun run = ViewWithKeys({key, "x", "q"});
         ASSERT_FALSE(run.ranOut);

@@ -102,7 +102,8 @@ TEST_F(HangUpScreens, DuringASearchTheScanStopsAndTheIndexIsClosed) {
     EXPECT_NE(ScreenText(run.final).find("Search Progress"), std::string::npos);
     EXPECT_EQ(ScreenText(run.final).find("Search Complete"), std::string::npos)
         << "the scan ran to its end after the line went";
-    EXPECT_LE(search::MatchCounts[search::AllItemsEntry], 1) << "the scan went past its first poll";
+    EXPECT_LE(search::State.matchCounts[search::AllItemsEntry], 1)
+        << "the scan went past its first poll";
 }
 
 }  // namespace

@@ -90,8 +90,9 @@ bool ChoiceInRange(int choice, const criteria::ChoiceTable& table) {
 // The first broken invariant, or empty when they all hold.
 std::string BrokenInvariant(int homesInDatabase) {
     using namespace criteria;
-    const SearchCriteria& c = Criteria;
-    if (CurrentMainItem < 1 || CurrentMainItem > MainMenuItemCount) return "CurrentMainItem";
+    const SearchCriteria& c = State.criteria;
+    if (State.currentMainItem < 1 || State.currentMainItem > MainMenuItemCount)
+        return "CurrentMainItem";
     const struct {
         int choice;
         const ChoiceTable& table;
@@ -118,14 +119,16 @@ std::string BrokenInvariant(int homesInDatabase) {
     if (length < 0 || length > search::MatchListCapacity) return "match list length";
     if (length > homesInDatabase) return "more matches than homes";
     for (int slot = 1; slot <= search::MatchCountSlots; ++slot) {
-        if (search::MatchCounts[slot] < 0 || search::MatchCounts[slot] > homesInDatabase) {
+        if (search::State.matchCounts[slot] < 0 ||
+            search::State.matchCounts[slot] > homesInDatabase) {
             return "match count " + std::to_string(slot);
         }
     }
     for (int position = 1; position <= length; ++position) {
-        const int record = search::MatchList[position];
+        const int record = search::State.matchList[position];
         if (record < 2 || record > homesInDatabase + 1) return "match list record";
-        if (position > 1 && record <= search::MatchList[position - 1]) return "match list order";
+        if (position > 1 && record <= search::State.matchList[position - 1])
+            return "match list order";
     }
     const platform::CursorState cursor = platform::TakeSnapshot().cursor;
     if (cursor.row < 1 || cursor.row > platform::ScreenRows || cursor.column < 1 ||

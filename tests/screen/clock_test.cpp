@@ -19,7 +19,7 @@ class ClockTest : public ::testing::Test {
     void SetUp() override {
         platform::ResetVideo();
         platform::SetTimeOfDaySource(Noonish);
-        screen::MonitorKind = screen::Monitor::Color;
+        screen::State.monitorKind = screen::Monitor::Color;
     }
     void TearDown() override {
         screen::PlaceClock(screen::NamedScreen::Off);
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClockPlaces,
                          });
 
 TEST_F(ClockTest, MonoClockIsLightGrey) {
-    screen::MonitorKind = screen::Monitor::Mono;
+    screen::State.monitorKind = screen::Monitor::Mono;
     screen::PlaceClock(screen::NamedScreen::Main);
     EXPECT_EQ(platform::CellAt(2, 14).attribute, 7);
 }

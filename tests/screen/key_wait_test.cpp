@@ -22,12 +22,12 @@ TEST_P(KeyWaits, TurnTheScriptIntoKeys) {
     const KeyWaitCase& c = GetParam();
     platform::console::OpenHeadlessConsole({c.script.begin(), c.script.end()});
     screen::WaitForKey();
-    EXPECT_EQ(screen::LastKey, c.firstKey);
+    EXPECT_EQ(screen::State.lastKey, c.firstKey);
     if (c.secondKey.empty()) {
         EXPECT_THROW(screen::WaitForKey(), platform::ProgramEnd);
     } else {
         screen::WaitForKey();
-        EXPECT_EQ(screen::LastKey, c.secondKey);
+        EXPECT_EQ(screen::State.lastKey, c.secondKey);
     }
     platform::console::CloseConsole();
 }
@@ -48,24 +48,16 @@ TEST(KeyWaits, WaitAnyKeyLeavesLastKeyAlone) {
     platform::console::OpenHeadlessConsole({"u", "v"});
     screen::WaitForKey();
     screen::WaitAnyKey();
-    EXPECT_EQ(screen::LastKey, "u");
-    platform::console::CloseConsole();
-}
-
-TEST(KeyWaits, WaitForMenuKeyCopiesTheKey) {
-    platform::console::OpenHeadlessConsole({"7"});
-    screen::WaitForMenuKey();
-    EXPECT_EQ(screen::MenuKey, "7");
-    EXPECT_EQ(screen::LastKey, "7");
+    EXPECT_EQ(screen::State.lastKey, "u");
     platform::console::CloseConsole();
 }
 
 TEST(CommandSets, ToggleSwitchesBothWays) {
-    screen::ActiveCommandSet = screen::CommandSet::ArrowSet;
+    screen::State.activeCommandSet = screen::CommandSet::ArrowSet;
     screen::ToggleCommandSet();
-    EXPECT_EQ(screen::ActiveCommandSet, screen::CommandSet::LetterSet);
+    EXPECT_EQ(screen::State.activeCommandSet, screen::CommandSet::LetterSet);
     screen::ToggleCommandSet();
-    EXPECT_EQ(screen::ActiveCommandSet, screen::CommandSet::ArrowSet);
+    EXPECT_EQ(screen::State.activeCommandSet, screen::CommandSet::ArrowSet);
 }
 
 }  // namespace

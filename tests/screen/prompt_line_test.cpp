@@ -21,9 +21,9 @@ class ScreenWrites : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::ResetVideo();
-        screen::MonitorKind = screen::Monitor::Color;
+        screen::State.monitorKind = screen::Monitor::Color;
     }
-    void TearDown() override { screen::MonitorKind = screen::Monitor::Unset; }
+    void TearDown() override { screen::State.monitorKind = screen::Monitor::Unset; }
 };
 
 // The attributes of a run of cells as a mask: "k" for TitleText, "." for the text's role, "?"
@@ -98,7 +98,7 @@ TEST_F(ScreenWrites, AWriteInARoleTakesItsColourThenGoesBackToNormal) {
 }
 
 TEST_F(ScreenWrites, AMonochromeMonitorShowsKeysBrightOnGrey) {
-    screen::MonitorKind = screen::Monitor::Mono;
+    screen::State.monitorKind = screen::Monitor::Mono;
     screen::WritePrompt(23, 1, "<B>ack");
     const platform::ScreenSnapshot screen = platform::TakeSnapshot();
     EXPECT_EQ(Attribute(screen, 23, 1), 0x07);

@@ -132,14 +132,14 @@ TEST_F(MatchRuleTest, EachItemComparesItsOwnFieldWithBoundsIncluded) {
         PipeKeyboard keyboard;
         search::ScanIndex();
         EXPECT_EQ(MatchListEntries(), rule.expected);
-        EXPECT_EQ(search::MatchCounts[rule.slot], static_cast<int>(rule.expected.size()));
-        EXPECT_EQ(search::MatchCounts[search::AllItemsEntry],
+        EXPECT_EQ(search::State.matchCounts[rule.slot], static_cast<int>(rule.expected.size()));
+        EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry],
                   static_cast<int>(rule.expected.size()));
         for (int slot = 1; slot <= criteria::SlotCount; ++slot) {
             if (slot == rule.slot) continue;
-            EXPECT_EQ(search::MatchCounts[slot], 0) << "slot " << slot;
+            EXPECT_EQ(search::State.matchCounts[slot], 0) << "slot " << slot;
         }
-        EXPECT_FALSE(search::ScanAborted);
+        EXPECT_FALSE(search::State.scanAborted);
     }
 }
 
@@ -189,18 +189,18 @@ TEST_F(MatchRuleTest, EveryActiveItemIsCountedOnItsOwnAndAllItemsAtMostTheSmalle
         SCOPED_TRACE(items.name);
         criteria::ResetCriteria();
         items.set();
-        const ExpectedResult expected = CountIndependently(homes, criteria::Criteria);
+        const ExpectedResult expected = CountIndependently(homes, criteria::State.criteria);
         PipeKeyboard keyboard;
         search::ScanIndex();
         int smallest = std::numeric_limits<int>::max();
         for (int slot = 1; slot <= search::MatchCountSlots; ++slot) {
-            EXPECT_EQ(search::MatchCounts[slot], expected.counts[slot]) << "entry " << slot;
-            if (slot != search::AllItemsEntry && criteria::Criteria.ActiveFlags[slot] &&
+            EXPECT_EQ(search::State.matchCounts[slot], expected.counts[slot]) << "entry " << slot;
+            if (slot != search::AllItemsEntry && criteria::State.criteria.ActiveFlags[slot] &&
                 slot != criteria::PriceHighSlot && slot != criteria::SquareFeetHighSlot) {
-                smallest = std::min<int>(smallest, search::MatchCounts[slot]);
+                smallest = std::min<int>(smallest, search::State.matchCounts[slot]);
             }
         }
-        EXPECT_LE(search::MatchCounts[search::AllItemsEntry], smallest);
+        EXPECT_LE(search::State.matchCounts[search::AllItemsEntry], smallest);
         EXPECT_EQ(MatchListEntries(), expected.matchingAll);
     }
 }
@@ -210,13 +210,13 @@ TEST_F(MatchRuleTest, TheUpperBoundsAndFinancingAreNeverCounted) {
     UseHomes(homes);
     SetPriceRange(5000, 9950000);
     SetSquareFeetRange(100, 12900);
-    criteria::Criteria.ActiveFlags[criteria::FinancingSlot] = true;  // no screen sets it
+    criteria::State.criteria.ActiveFlags[criteria::FinancingSlot] = true;  // no screen sets it
     PipeKeyboard keyboard;
     search::ScanIndex();
-    EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 200);
-    EXPECT_EQ(search::MatchCounts[criteria::PriceHighSlot], 0);
-    EXPECT_EQ(search::MatchCounts[criteria::SquareFeetHighSlot], 0);
-    EXPECT_EQ(search::MatchCounts[criteria::FinancingSlot], 0);
+    EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], 200);
+    EXPECT_EQ(search::State.matchCounts[criteria::PriceHighSlot], 0);
+    EXPECT_EQ(search::State.matchCounts[criteria::SquareFeetHighSlot], 0);
+    EXPECT_EQ(search::State.matchCounts[criteria::FinancingSlot], 0);
 }
 
 }  // namespace

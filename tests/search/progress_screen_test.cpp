@@ -95,7 +95,7 @@ TEST_F(ProgressScreenTest, TheProgressScreenIsDrawnOverTheMenuBox) {
 TEST_F(ProgressScreenTest, ACompleteSearchShowsItsCountsAndSearchComplete) {
     SetChoice(criteria::BedroomsSlot, &criteria::SearchCriteria::BedroomsChoice, 4);
     SetChoice(criteria::GarageSlot, &criteria::SearchCriteria::GarageChoice, 3);
-    const ExpectedResult expected = CountIndependently(VariedHomes(100), criteria::Criteria);
+    const ExpectedResult expected = CountIndependently(VariedHomes(100), criteria::State.criteria);
     PipeKeyboard keyboard;
     keyboard.AnswerWaitsWith({"k"});
     search::RunSearch();
@@ -124,14 +124,14 @@ TEST_F(ProgressScreenTest, ACompleteSearchShowsItsCountsAndSearchComplete) {
     }
     EXPECT_EQ(Text(prompt, 16, 1, 46), "This must equal 1 or more to <V>iew homes --->");
     ExpectMainScreenBack(platform::TakeSnapshot());
-    EXPECT_EQ(screen::LastKey, "k");
+    EXPECT_EQ(screen::State.lastKey, "k");
 }
 
 TEST_F(ProgressScreenTest, NoHomeMeetingAllItemsKeepsTheDrawnZero) {
     SetChoice(criteria::AreaSlot, &criteria::SearchCriteria::AreaChoice, 2);
     SetChoice(criteria::BedroomsSlot, &criteria::SearchCriteria::BedroomsChoice, 7);
     SetPriceRange(5000, 5000);
-    ASSERT_TRUE(CountIndependently(VariedHomes(100), criteria::Criteria).matchingAll.empty());
+    ASSERT_TRUE(CountIndependently(VariedHomes(100), criteria::State.criteria).matchingAll.empty());
     PipeKeyboard keyboard;
     keyboard.AnswerWaitsWith({"k"});
     search::RunSearch();
@@ -156,16 +156,16 @@ TEST_F(ProgressScreenTest, TheAbortNoticeReplacesTheInstructionThenTheMainScreen
     EXPECT_EQ(Text(notice, 20, 12, 25), std::string(25, ' '));
     ExpectMainScreenBack(platform::TakeSnapshot());
     EXPECT_EQ(platform::CurrentAttribute(), Normal);
-    EXPECT_TRUE(search::ScanAborted);
+    EXPECT_TRUE(search::State.scanAborted);
     EXPECT_EQ(MatchListEntries(), std::vector<int>{2});
 }
 
 TEST_F(ProgressScreenTest, NoActiveItemShowsTheNoticeAndKeepsTheLastResult) {
-    search::MatchCounts[search::AllItemsEntry] = 3;
-    search::MatchCounts[criteria::PriceLowSlot] = 7;
-    search::MatchList[1] = 5;
-    search::MatchList[2] = 9;
-    search::MatchList[3] = 11;
+    search::State.matchCounts[search::AllItemsEntry] = 3;
+    search::State.matchCounts[criteria::PriceLowSlot] = 7;
+    search::State.matchList[1] = 5;
+    search::State.matchList[2] = 9;
+    search::State.matchList[3] = 11;
     const platform::ScreenSnapshot before = platform::TakeSnapshot();
     PipeKeyboard keyboard;
     keyboard.AnswerWaitsWith({"k"});
@@ -185,8 +185,8 @@ TEST_F(ProgressScreenTest, NoActiveItemShowsTheNoticeAndKeepsTheLastResult) {
     }
     EXPECT_EQ(platform::CurrentAttribute(), Normal);
     EXPECT_EQ(after.cursor.row, 22);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 3);
-    EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 7);
+    EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 3);
+    EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], 7);
     EXPECT_EQ(MatchListEntries(), (std::vector<int>{5, 9, 11}));
 }
 
@@ -199,7 +199,7 @@ TEST(SearchFromMainMenuTest, TheMenuRunsTheSearchAndGetsItsMarkerBack) {
         homes.push_back(testsupport::MakeHome(number).index);
     criteria::ResetCriteria();
     SetChoice(criteria::BedroomsSlot, &criteria::SearchCriteria::BedroomsChoice, 4);
-    const ExpectedResult expected = CountIndependently(homes, criteria::Criteria);
+    const ExpectedResult expected = CountIndependently(homes, criteria::State.criteria);
     const std::string Enter = "\r", Esc = "\x1b";
     frame::Settings settings;
     settings.display = frame::DisplayChoice::Color;

@@ -45,12 +45,12 @@ inline void WriteIndexDatabase(const std::string& name, const std::vector<IndexR
 
 // Opens the database as the database menu does: catalogue entry 1, highlighted, both files open.
 inline void OpenAsCurrent(const std::string& name) {
-    database::DatabaseCatalog = database::Catalog{};
-    database::CatalogEntry& entry = database::DatabaseCatalog.entries[1];
+    database::State.databaseCatalog = database::Catalog{};
+    database::CatalogEntry& entry = database::State.databaseCatalog.entries[1];
     entry.FileName = name + ".HMS";
     entry.FileName.resize(12, ' ');
-    database::DatabaseCatalog.count = 1;
-    database::CurrentDatabase = 1;
+    database::State.databaseCatalog.count = 1;
+    database::State.currentDatabase = 1;
     ASSERT_TRUE(database::OpenListingFiles(entry.FileName));
 }
 
@@ -81,10 +81,10 @@ inline std::vector<IndexRecord> VariedHomes(int count) {
 
 // Sets an active flag to "Y" (assigned as a character: assigning the literal trips a false
 // -Wrestrict warning of GCC 12 once inlined).
-inline void Activate(int slot) { criteria::Criteria.ActiveFlags[slot] = true; }
+inline void Activate(int slot) { criteria::State.criteria.ActiveFlags[slot] = true; }
 
 inline void SetPriceRange(std::int32_t low, std::int32_t high) {
-    criteria::SearchCriteria& c = criteria::Criteria;
+    criteria::SearchCriteria& c = criteria::State.criteria;
     c.PriceMin = low;
     c.PriceMax = high;
     Activate(criteria::PriceLowSlot);
@@ -92,7 +92,7 @@ inline void SetPriceRange(std::int32_t low, std::int32_t high) {
 }
 
 inline void SetSquareFeetRange(std::int16_t low, std::int16_t high) {
-    criteria::SearchCriteria& c = criteria::Criteria;
+    criteria::SearchCriteria& c = criteria::State.criteria;
     c.SquareFeetMin = low;
     c.SquareFeetMax = high;
     Activate(criteria::SquareFeetLowSlot);
@@ -101,7 +101,7 @@ inline void SetSquareFeetRange(std::int16_t low, std::int16_t high) {
 
 inline void SetChoice(criteria::CriteriaSlot slot, std::int16_t criteria::SearchCriteria::*choice,
                       std::int16_t entry) {
-    criteria::Criteria.*choice = entry;
+    criteria::State.criteria.*choice = entry;
     Activate(slot);
 }
 
@@ -145,7 +145,8 @@ inline ExpectedResult CountIndependently(const std::vector<IndexRecord>& homes,
 // Record numbers of the match list, positions 1 to MatchListLength.
 inline std::vector<int> MatchListEntries() {
     std::vector<int> entries;
-    for (int i = 1; i <= search::MatchListLength(); ++i) entries.push_back(search::MatchList[i]);
+    for (int i = 1; i <= search::MatchListLength(); ++i)
+        entries.push_back(search::State.matchList[i]);
     return entries;
 }
 
@@ -204,13 +205,13 @@ class PipeKeyboard {
 class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        screen::MonitorKind = screen::Monitor::Color;
+        screen::State.monitorKind = screen::Monitor::Color;
         screen::PlaceClock(screen::NamedScreen::Off);
         platform::ResetVideo();
         criteria::ResetCriteria();
-        criteria::CurrentMainItem = 1;
-        search::MatchCounts.fill(0);
-        search::MatchList.fill(0);
+        criteria::State.currentMainItem = 1;
+        search::State.matchCounts.fill(0);
+        search::State.matchList.fill(0);
         criteria::RedrawMainScreen();
     }
     void TearDown() override {

@@ -43,9 +43,9 @@ TEST_F(ScanTest, AbortKeysTypedAheadStopTheScanAfterTheFirstRecord) {
         keyboard.AnswerWaitsWith({"k"});
         search::ShowSearchProgress();
         search::ScanIndex();
-        EXPECT_TRUE(search::ScanAborted);
+        EXPECT_TRUE(search::State.scanAborted);
         EXPECT_EQ(MatchListEntries(), std::vector<int>{2});
-        EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 1);
+        EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], 1);
         ASSERT_EQ(keyboard.atWaits.size(), 1u);
         const platform::ScreenSnapshot& notice = keyboard.atWaits[0];
         EXPECT_EQ(Text(notice, 21, 12, 57),
@@ -80,7 +80,7 @@ TEST_F(ScanTest, KeysTypedAheadAreTakenOneARecord) {
         keyboard.AnswerWaitsWith({"k"});
         search::ShowSearchProgress();
         search::ScanIndex();
-        EXPECT_TRUE(search::ScanAborted);
+        EXPECT_TRUE(search::State.scanAborted);
         EXPECT_EQ(MatchListEntries(), c.listed);
         ASSERT_EQ(keyboard.atWaits.size(), 1u);
         EXPECT_EQ(CountField(keyboard.atWaits[0], search::ExaminedRow), c.examined);
@@ -97,8 +97,8 @@ TEST_F(ScanTest, OtherKeysTypedAheadAreUsedUpAndTheScanGoesOn) {
         PipeKeyboard keyboard;
         keyboard.TypeAhead(key);
         search::ScanIndex();
-        EXPECT_FALSE(search::ScanAborted);
-        EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 50);
+        EXPECT_FALSE(search::State.scanAborted);
+        EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 50);
         EXPECT_TRUE(keyboard.AllKeysUsed());
         EXPECT_TRUE(keyboard.atWaits.empty());
         database::CloseListingFiles();
@@ -117,16 +117,16 @@ TEST_F(ScanTest, AnAbortPartWayKeepsWhatWasFoundAndTheScreenShowsItsCounts) {
     search::ShowSearchProgress();
     search::ScanIndex();
     platform::console::OpenHeadlessConsole({});
-    ASSERT_TRUE(search::ScanAborted);
+    ASSERT_TRUE(search::State.scanAborted);
     ASSERT_EQ(atWaits.size(), 1u);
     const int examined = std::stoi(CountField(atWaits[0], search::ExaminedRow));
     ASSERT_GT(examined, 1);
     ASSERT_LT(examined, 3000);
     const std::vector<IndexRecord> seen(homes.begin(), homes.begin() + examined);
-    const ExpectedResult expected = CountIndependently(seen, criteria::Criteria);
+    const ExpectedResult expected = CountIndependently(seen, criteria::State.criteria);
     EXPECT_EQ(MatchListEntries(), expected.matchingAll);
-    EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], expected.counts[1]);
-    EXPECT_EQ(search::MatchCounts[criteria::BedroomsSlot], expected.counts[4]);
+    EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], expected.counts[1]);
+    EXPECT_EQ(search::State.matchCounts[criteria::BedroomsSlot], expected.counts[4]);
     EXPECT_EQ(std::stoi(CountField(atWaits[0], 4)), expected.counts[1]);
     EXPECT_EQ(std::stoi(CountField(atWaits[0], 6)), expected.counts[4]);
     EXPECT_EQ(std::stoi(CountField(atWaits[0], search::AllItemsRow)),
@@ -161,7 +161,7 @@ TEST_F(ScanTest, WhereTheScanEnds) {
         PipeKeyboard keyboard;
         search::ShowSearchProgress();
         search::ScanIndex();
-        EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], end.examined);
+        EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], end.examined);
         const std::string shown = end.examined == 0 ? "0" : std::to_string(end.examined);
         const std::string row18 = platform::RowText(search::ExaminedRow);
         if (end.examined == 0) {
@@ -184,10 +184,10 @@ TEST_F(ScanTest, AnIndexNoLongerInTheDirectoryIsReadFromTheOpenDatabase) {
     PipeKeyboard keyboard;
     search::ShowSearchProgress();
     search::ScanIndex();
-    const ExpectedResult expected = CountIndependently(homes, criteria::Criteria);
+    const ExpectedResult expected = CountIndependently(homes, criteria::State.criteria);
     EXPECT_EQ(MatchListEntries(), expected.matchingAll);
-    EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], expected.counts[1]);
-    EXPECT_EQ(search::MatchCounts[criteria::GarageSlot], expected.counts[8]);
+    EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], expected.counts[1]);
+    EXPECT_EQ(search::State.matchCounts[criteria::GarageSlot], expected.counts[8]);
     EXPECT_EQ(platform::RowText(search::ExaminedRow).substr(73, 5), " 300 ");
 }
 
@@ -197,11 +197,11 @@ TEST_F(ScanTest, MoreThan8000MatchesAreAllCountedAndTheFirst8000Listed) {
     PipeKeyboard keyboard;
     search::ShowSearchProgress();
     search::ScanIndex();
-    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 9000);
-    EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 9000);
+    EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 9000);
+    EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], 9000);
     EXPECT_EQ(search::MatchListLength(), 8000);
     for (int position = 1; position <= 8000; ++position) {
-        ASSERT_EQ(search::MatchList[position], position + 1) << position;
+        ASSERT_EQ(search::State.matchList[position], position + 1) << position;
     }
     EXPECT_EQ(platform::RowText(search::AllItemsRow).substr(73, 6), " 9000 ");
 }
@@ -215,10 +215,10 @@ TEST_F(ScanTest, AnIndexBeyondRecord32767StopsAtRecord32767) {
     PipeKeyboard keyboard;
     search::ShowSearchProgress();
     search::ScanIndex();
-    EXPECT_EQ(search::MatchCounts[criteria::PriceLowSlot], 32766);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 32766);
+    EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], 32766);
+    EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 32766);
     EXPECT_EQ(search::MatchListLength(), 8000);
-    EXPECT_EQ(search::MatchList[8000], 8001);
+    EXPECT_EQ(search::State.matchList[8000], 8001);
     EXPECT_EQ(platform::RowText(search::ExaminedRow).substr(73, 7), " 32766 ");
     // A count of five digits leaves the box's right edge in place.
     EXPECT_EQ(platform::RowText(4).substr(73, 7), " 32766\xB3");
@@ -235,7 +235,7 @@ TEST_F(ScanTest, AHangUpDuringTheScanEndsTheProgramWithTheFilesClosed) {
 // The progress screen as writing each changed count after each record leaves it: the counts of
 // the items in table order, the homes matching all, then the homes examined.
 platform::ScreenSnapshot WrittenRecordByRecord(const std::vector<IndexRecord>& homes) {
-    const criteria::SearchCriteria& c = criteria::Criteria;
+    const criteria::SearchCriteria& c = criteria::State.criteria;
     std::array<int, search::MatchCountSlots + 1> counts{};
     screen::UseRole(screen::Role::Title);
     screen::HideCursorAt(22, 1);
@@ -319,8 +319,8 @@ TEST_F(ScanTest, AFullScanSendsTheTerminalLittle) {
     ::close(sink);
     EXPECT_GT(sent, 0u);
     EXPECT_LE(sent, 64u * 1024u);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry],
-              CountIndependently(homes, criteria::Criteria).counts[search::AllItemsEntry]);
+    EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry],
+              CountIndependently(homes, criteria::State.criteria).counts[search::AllItemsEntry]);
 }
 
 }  // namespace

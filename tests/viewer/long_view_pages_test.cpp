@@ -40,8 +40,8 @@ class AddressRule : public ::testing::TestWithParam<AddressCase> {
 
 TEST_P(AddressRule, ReplacesOnlyTheStreetName) {
     const AddressCase& c = GetParam();
-    screen::CurrentRunMode = c.mode;
-    door::Caller.SecurityLevel = c.securityLevel;
+    screen::State.currentRunMode = c.mode;
+    door::State.caller.SecurityLevel = c.securityLevel;
     const database::HomeRecord home = LetteredHome();
     EXPECT_EQ(viewer::DeriveAddressText(home), c.shown);
 
@@ -85,12 +85,12 @@ TEST_F(LongViewPages, DrawEachLineInItsColourFromColumnOne) {
         {1, 5, Normal}, {1, 7, Normal}, {1, 20, Normal}, {2, 1, Select},
         {2, 2, Normal}, {2, 3, Normal}, {2, 14, Normal},
     };
-    viewer::CurrentHomePages = viewer::BuildLongViewPages(LetteredHome());
+    viewer::State.currentHomePages = viewer::BuildLongViewPages(LetteredHome());
     for (const PageColourCase& c : cases) {
         FillScreen();
         viewer::DrawLongViewPage(c.page);
         const platform::ScreenSnapshot screen = platform::TakeSnapshot();
-        const std::string& line = viewer::CurrentHomePages[c.page].lines[c.row];
+        const std::string& line = viewer::State.currentHomePages[c.page].lines[c.row];
         const int width = static_cast<int>(std::min<std::size_t>(line.size(), 80));
         EXPECT_EQ(Text(screen, c.row, 1, width), line.substr(0, 80)) << c.page << "/" << c.row;
         EXPECT_TRUE(RunHasAttribute(screen, c.row, 1, width, c.attribute))
@@ -99,7 +99,7 @@ TEST_F(LongViewPages, DrawEachLineInItsColourFromColumnOne) {
 }
 
 TEST_F(LongViewPages, LinesAreNotPaddedAndEmptyLinesLeaveTheirRows) {
-    viewer::CurrentHomePages = viewer::BuildLongViewPages(LetteredHome());
+    viewer::State.currentHomePages = viewer::BuildLongViewPages(LetteredHome());
     FillScreen();
     viewer::DrawLongViewPage(2);
     const platform::ScreenSnapshot screen = platform::TakeSnapshot();
@@ -110,7 +110,7 @@ TEST_F(LongViewPages, LinesAreNotPaddedAndEmptyLinesLeaveTheirRows) {
 }
 
 TEST_F(LongViewPages, SchoolLinesShowTheirFirstEightyCharacters) {
-    viewer::CurrentHomePages = viewer::BuildLongViewPages(LetteredHome());
+    viewer::State.currentHomePages = viewer::BuildLongViewPages(LetteredHome());
     FillScreen();
     viewer::DrawLongViewPage(2);
     const platform::ScreenSnapshot screen = platform::TakeSnapshot();
@@ -125,7 +125,7 @@ TEST_F(LongViewPages, FieldBytesReachTheScreenAsTheFileHoldsThem) {
     const std::string controls{"\x07\x1b[2J\r\n\x00\x08\x0c\x7f\xff\x01\x1a\x09\x0b\x1b]0;x\x07",
                                20};
     bytes.replace(29, 20, controls);
-    viewer::CurrentHomePages = viewer::BuildLongViewPages(RecordFrom(bytes));
+    viewer::State.currentHomePages = viewer::BuildLongViewPages(RecordFrom(bytes));
     platform::ResetVideo();
     viewer::DrawLongViewPage(1);
     const platform::ScreenSnapshot screen = platform::TakeSnapshot();

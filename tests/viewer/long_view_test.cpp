@@ -106,7 +106,7 @@ TEST_P(LongViewKeys, MoveTurnAndAnswer) {
     EXPECT_EQ(Text(screen, 22, 45, 5), RightInFive(c.number));
     EXPECT_TRUE(RunHasAttribute(screen, 22, 45, 5, Select));
     EXPECT_EQ(Trimmed(screen, 23), Trim(c.row23));
-    EXPECT_EQ(screen::ActiveCommandSet,
+    EXPECT_EQ(screen::State.activeCommandSet,
               c.letterSet ? screen::CommandSet::LetterSet : screen::CommandSet::ArrowSet);
 }
 
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LongViewPastTheList, MoreThan8000HomesFoundEndAtHome8000) {
     ResetViewerState();
     MatchedDatabase database(NumberedHomes(1), std::vector<int>(8000, 2));
-    search::MatchCounts[search::AllItemsEntry] = 9000;
+    search::State.matchCounts[search::AllItemsEntry] = 9000;
     std::vector<std::string> keys{"G"};
     keys.insert(keys.end(), 7999, "U");
     keys.insert(keys.end(), {"U", "x", Enter, "N"});
@@ -241,7 +241,7 @@ TEST_F(LongView, QuitKeysClearTheScreenStopTheClockAndDrawTheViewBox) {
         MatchedDatabase database(NumberedHomes(2), AllRecords(2));
         const ScreenRun run = RunScreen(viewer::ShowLongView, {"N", key});
         ASSERT_FALSE(run.ranOut);
-        EXPECT_EQ(screen::ScreenName, screen::NamedScreen::Off);
+        EXPECT_EQ(screen::State.screenName, screen::NamedScreen::Off);
         EXPECT_FALSE(screen::ClockInstalled());
         for (int row = 1; row <= 9; ++row) {
             EXPECT_EQ(Row(run.final, row), ViewBoxRows[static_cast<std::size_t>(row - 1)]) << row;

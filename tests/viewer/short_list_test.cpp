@@ -141,7 +141,7 @@ TEST(ShortList, KeysOtherThanNRQAreAnsweredWithTheInvalidKeyMessage) {
         EXPECT_EQ(Text(run.atKeyWaits.at(1), 23, 1, 78), InvalidKey);
         EXPECT_TRUE(RunHasAttribute(run.atKeyWaits.at(1), 23, 1, 78, Select));
         EXPECT_EQ(Text(run.atKeyWaits.at(2), 23, 30, 38), PromptTail);
-        EXPECT_EQ(screen::ActiveCommandSet, screen::CommandSet::ArrowSet);
+        EXPECT_EQ(screen::State.activeCommandSet, screen::CommandSet::ArrowSet);
     }
 }
 
@@ -174,7 +174,7 @@ TEST(ShortList, HomeBeyondTheEndOfTheFileIsListedBlank) {
 TEST(ShortList, MoreThan8000HomesFoundListsTheFirst8000AndSaysAllAreDisplayed) {
     ResetViewerState();
     MatchedDatabase database(LetteredHomes(1), std::vector<int>(8000, 2));
-    search::MatchCounts[search::AllItemsEntry] = 9000;
+    search::State.matchCounts[search::AllItemsEntry] = 9000;
     // 8000 homes are 421 whole screens of 19 and one home on the 422nd.
     std::vector<std::string> keys(421, "n");
     keys.insert(keys.end(), {"n", "x", "q"});
@@ -186,7 +186,7 @@ TEST(ShortList, MoreThan8000HomesFoundListsTheFirst8000AndSaysAllAreDisplayed) {
     for (int row = 4; row <= 21; ++row) EXPECT_TRUE(RowBlank(last, row)) << row;
     EXPECT_EQ(Text(last, 23, 1, 20), "Total Homes =  8000 ");
     EXPECT_EQ(Text(run.atKeyWaits.at(422), 23, 1, 78), AllShown);
-    EXPECT_EQ(search::MatchCounts[search::AllItemsEntry], 9000);
+    EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 9000);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ class ViewMenu : public ::testing::Test {
     void SetUp() override {
         ResetViewerState();
         criteria::ResetCriteria();
-        criteria::CurrentMainItem = 2;
+        criteria::State.currentMainItem = 2;
     }
     void DrawMainScreen() {
         screen::ClearScreen();
@@ -138,8 +138,8 @@ TEST_F(ViewMenu, ViewersReturnToTheBoxWithoutTheAgentNote) {
 TEST_F(ViewMenu, QuitRedrawsTheMainScreenAndMarksTheActiveItems) {
     DrawMainScreen();
     const platform::ScreenSnapshot mainScreen = platform::TakeSnapshot();
-    criteria::Criteria.ActiveFlags[criteria::BedroomsSlot] = true;
-    criteria::Criteria.ShownValues[criteria::BedroomsSlot] = "3 Bedroom";
+    criteria::State.criteria.ActiveFlags[criteria::BedroomsSlot] = true;
+    criteria::State.criteria.ShownValues[criteria::BedroomsSlot] = "3 Bedroom";
     for (const std::string& key : {std::string("Q"), std::string("q"), Esc}) {
         MatchedDatabase database({LetteredHomeBytes()}, {2});
         const ScreenRun run = RunScreen(viewer::ShowViewMenu, {key});

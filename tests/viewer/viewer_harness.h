@@ -185,16 +185,16 @@ inline std::array<std::string, 21> LetteredPage2() {
 
 // The program state a viewer runs in: colour screen, arrow wording, off-line, nobody calling.
 inline void ResetViewerState() {
-    output::PrinterSetting = frame::Settings{}.printer;
+    output::State.printerSetting = frame::Settings{}.printer;
     frame::ConnectSubsystems();
-    screen::CurrentRunMode = screen::RunMode::Offline;
-    door::Caller = door::DoorInfo{};
-    screen::MonitorKind = screen::Monitor::Color;
-    screen::ActiveCommandSet = screen::CommandSet::ArrowSet;
-    screen::ScreenName = screen::NamedScreen::Off;
-    screen::LastKey.clear();
-    search::MatchList.fill(0);
-    search::MatchCounts.fill(0);
+    screen::State.currentRunMode = screen::RunMode::Offline;
+    door::State.caller = door::DoorInfo{};
+    screen::State.monitorKind = screen::Monitor::Color;
+    screen::State.activeCommandSet = screen::CommandSet::ArrowSet;
+    screen::State.screenName = screen::NamedScreen::Off;
+    screen::State.lastKey.clear();
+    search::State.matchList.fill(0);
+    search::State.matchCounts.fill(0);
     platform::ResetVideo();
 }
 
@@ -217,11 +217,12 @@ class MatchedDatabase {
     MatchedDatabase& operator=(const MatchedDatabase&) = delete;
 
     static void SetMatches(const std::vector<int>& matches) {
-        search::MatchList.fill(0);
+        search::State.matchList.fill(0);
         for (std::size_t i = 0; i < matches.size(); ++i) {
-            search::MatchList[i + 1] = static_cast<std::int16_t>(matches[i]);
+            search::State.matchList[i + 1] = static_cast<std::int16_t>(matches[i]);
         }
-        search::MatchCounts[search::AllItemsEntry] = static_cast<std::int16_t>(matches.size());
+        search::State.matchCounts[search::AllItemsEntry] =
+            static_cast<std::int16_t>(matches.size());
     }
 
     const testsupport::ScratchDirectory& Directory() const { return directory_; }
