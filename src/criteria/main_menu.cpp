@@ -35,37 +35,37 @@ void MarkCurrent() {
     screen::WriteAt(item.row, MarkerColumn(State.currentMainItem), "->", screen::Role::Title);
 }
 
-// The editors started by items 5 to 14 (direct keys "1" to "9" and "H").
+// The editors started by the search items (direct keys "1" to "9" and "H").
 void RunItemEditor(int item) {
     switch (item) {
-        case 5:
+        case PriceRangeItem:
             RunPriceEditor();
             break;
-        case 6:
+        case CityItem:
             RunSelectorEditor(SelectorItem::AreaOfCity);
             break;
-        case 7:
+        case BedroomsItem:
             RunSelectorEditor(SelectorItem::Bedrooms);
             break;
-        case 8:
+        case BathsItem:
             RunSelectorEditor(SelectorItem::Baths);
             break;
-        case 9:
+        case SquareFeetItem:
             RunSquareFeetEditor();
             break;
-        case 10:
+        case GarageSizeItem:
             RunSelectorEditor(SelectorItem::GarageSize);
             break;
-        case 11:
+        case LotSizeItem:
             RunSelectorEditor(SelectorItem::LotSize);
             break;
-        case 12:
+        case LotDescriptionAItem:
             RunSelectorEditor(SelectorItem::LotDescriptionA);
             break;
-        case 13:
+        case LotDescriptionBItem:
             RunSelectorEditor(SelectorItem::LotDescriptionB);
             break;
-        case 14:
+        case HeatingSystemItem:
             RunSelectorEditor(SelectorItem::HeatType);
             break;
         default:
@@ -73,10 +73,26 @@ void RunItemEditor(int item) {
     }
 }
 
+struct DirectKey {
+    char key;  // a digit, or an upper-case letter that matches in either case
+    MainItem item;
+};
+
+constexpr DirectKey DirectKeys[] = {
+    {'1', PriceRangeItem},      {'2', CityItem},
+    {'3', BedroomsItem},        {'4', BathsItem},
+    {'5', SquareFeetItem},      {'6', GarageSizeItem},
+    {'7', LotSizeItem},         {'8', LotDescriptionAItem},
+    {'9', LotDescriptionBItem}, {'H', HeatingSystemItem},
+};
+
 // The item whose direct key this is, or 0.
 int DirectKeyItem(const std::string& key) {
-    if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') return key[0] - '1' + 5;
-    if (screen::IsLetter(key, 'H')) return 14;
+    for (const DirectKey& entry : DirectKeys) {
+        const bool letter = entry.key >= 'A' && entry.key <= 'Z';
+        if (letter ? screen::IsLetter(key, entry.key) : key == std::string(1, entry.key))
+            return entry.item;
+    }
     return 0;
 }
 
@@ -93,23 +109,23 @@ void RunCurrentCommand(bool& done) {
     screen::WriteAt(MainMenuItems[State.currentMainItem].row, MarkerColumn(State.currentMainItem),
                     "  ");
     switch (State.currentMainItem) {
-        case 1:
+        case SearchDatabaseItem:
             if (State.commands.searchDatabase) State.commands.searchDatabase();
             break;
-        case 2:
+        case ViewHomesFoundItem:
             screen::PlaceClock(screen::NamedScreen::Off);
             if (State.commands.viewHomesFound) State.commands.viewHomesFound();
             screen::PlaceClock(screen::NamedScreen::Main);
             break;
-        case 3:
+        case HelpfulHintsItem:
             info::ShowHelpfulHints();
             break;
-        case 4:
+        case QuitToDatabaseMenuItem:
             Leave(done);
             break;
-        case 15:
+        case ReservedItem:
             break;
-        case 16:
+        case ClearAllItem:
             ConfirmClearAll();
             break;
         default:
@@ -152,7 +168,7 @@ namespace {
 // Row `row` of the box's inside: the labels of the items on it at their columns, or the
 // heading over the search items.
 std::string MenuBoxInsideRow(int row) {
-    if (row == MainMenuItems[5].row - 1) return std::string(ItemsHeading);
+    if (row == MainMenuItems[PriceRangeItem].row - 1) return std::string(ItemsHeading);
     std::string inside(MenuBoxInside, ' ');
     for (int item = 1; item <= MainMenuItemCount; ++item) {
         const MainMenuItem& entry = MainMenuItems[item];
@@ -180,7 +196,7 @@ const std::array<std::string, 16> MenuBoxLines = BuildMenuBoxLines();
 
 std::string MainScreenLine(int row) { return StatusPanelLines[row] + "  " + MenuBoxLines[row]; }
 
-int MarkerColumn(int item) { return MainMenuItems[item].column - (item <= 10 ? 3 : 2); }
+int MarkerColumn(int item) { return MainMenuItems[item].column - (item <= GarageSizeItem ? 3 : 2); }
 
 namespace {
 
@@ -189,12 +205,12 @@ void ActOnMenuKey(const std::string& key, bool& done) {
     if (key == screen::UpKey || screen::IsLetter(key, 'U')) {
         UnmarkCurrent(MarkerBlanks::Normal);
         State.currentMainItem =
-            State.currentMainItem == 1 ? MainMenuItemCount : State.currentMainItem - 1;
+            State.currentMainItem == SearchDatabaseItem ? ClearAllItem : State.currentMainItem - 1;
         MarkCurrent();
     } else if (key == screen::DownKey || screen::IsLetter(key, 'D')) {
         UnmarkCurrent(MarkerBlanks::InTitleColour);
         State.currentMainItem =
-            State.currentMainItem == MainMenuItemCount ? 1 : State.currentMainItem + 1;
+            State.currentMainItem == ClearAllItem ? SearchDatabaseItem : State.currentMainItem + 1;
         MarkCurrent();
     } else if (key == screen::EnterKey) {
         RunCurrentCommand(done);

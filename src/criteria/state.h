@@ -55,9 +55,31 @@ struct MainMenuCommands {
     void (*forgetHomesFound)() = nullptr;
 };
 
+// The main menu's items, in the order the highlight goes through them. The number is the item's
+// place in the menu table.
+enum MainItem : std::int16_t {
+    SearchDatabaseItem = 1,
+    ViewHomesFoundItem = 2,
+    HelpfulHintsItem = 3,
+    QuitToDatabaseMenuItem = 4,
+    PriceRangeItem = 5,
+    CityItem = 6,
+    BedroomsItem = 7,
+    BathsItem = 8,
+    SquareFeetItem = 9,
+    GarageSizeItem = 10,
+    LotSizeItem = 11,
+    LotDescriptionAItem = 12,
+    LotDescriptionBItem = 13,
+    HeatingSystemItem = 14,
+    ReservedItem = 15,
+    ClearAllItem = 16,
+};
+
 struct CriteriaState {
     SearchCriteria criteria;
-    std::int16_t currentMainItem = 1;  // 1 to 16; set to 1 each time a database is opened
+    // A MainItem; set to SearchDatabaseItem each time a database is opened.
+    std::int16_t currentMainItem = SearchDatabaseItem;
     MainMenuCommands commands;
 };
 

@@ -95,7 +95,7 @@ bool WorkWithCurrentDatabase() {
         database::State.databaseCatalog.entries[database::State.currentDatabase].FileName);
     screen::PlaceClock(screen::NamedScreen::Off);
     criteria::ResetCriteria();
-    criteria::State.currentMainItem = 1;
+    criteria::State.currentMainItem = criteria::SearchDatabaseItem;
     screen::ClearScreen();
     criteria::RedrawMainScreen();
     criteria::RunMainMenu();
