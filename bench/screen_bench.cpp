@@ -26,17 +26,35 @@ using platform::ScreenSnapshot;
 using platform::terminal::Encoding;
 using platform::terminal::Renderer;
 
-const std::string Enter = "\r";
-const std::string Esc = "\x1b";
-const std::string Down = platform::keyboard::ExtendedKey(platform::keyboard::ScanDown);
+using platform::keyboard::Key;
+
+const Key Enter = Key::Enter;
+const Key Esc = Key::Esc;
+const Key Down = Key::Down;
 
 // Opening screen, database menu, main screen, the bedrooms editor, a search of the first
 // database (2,000 homes: its two polls of the keyboard take a key of the script each, "k"), the
 // view menu, both pages of the long view, and back out through the view menu, the main screen
 // and the database menu.
-const std::deque<std::string> SessionKeys = {"x",   Enter, "3", "R", "R",  "R",   Enter,
-                                             Enter, "k",   "k", "x", Down, Enter, "L",
-                                             "O",   Esc,   "Q", Esc, Esc};
+const std::deque<Key> SessionKeys = {Key::Char('x'),
+                                     Enter,
+                                     Key::Char('3'),
+                                     Key::Char('R'),
+                                     Key::Char('R'),
+                                     Key::Char('R'),
+                                     Enter,
+                                     Enter,
+                                     Key::Char('k'),
+                                     Key::Char('k'),
+                                     Key::Char('x'),
+                                     Down,
+                                     Enter,
+                                     Key::Char('L'),
+                                     Key::Char('O'),
+                                     Esc,
+                                     Key::Char('Q'),
+                                     Esc,
+                                     Esc};
 
 // The screens of the session as they are at each key wait, made once in a scratch directory.
 std::vector<ScreenSnapshot> SessionScreens() {

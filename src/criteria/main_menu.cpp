@@ -87,10 +87,10 @@ constexpr DirectKey DirectKeys[] = {
 };
 
 // The item whose direct key this is, or 0.
-int DirectKeyItem(const std::string& key) {
+int DirectKeyItem(screen::Key key) {
     for (const DirectKey& entry : DirectKeys) {
         const bool letter = entry.key >= 'A' && entry.key <= 'Z';
-        if (letter ? screen::IsLetter(key, entry.key) : key == std::string(1, entry.key))
+        if (letter ? key.IsLetter(entry.key) : key == screen::Key::Char(entry.key))
             return entry.item;
     }
     return 0;
@@ -201,28 +201,28 @@ int MarkerColumn(int item) { return MainMenuItems[item].column - (item <= Garage
 namespace {
 
 // One key on the main menu: moving the highlight, a command, a direct key or the typo message.
-void ActOnMenuKey(const std::string& key, bool& done) {
-    if (key == screen::UpKey || screen::IsLetter(key, 'U')) {
+void ActOnMenuKey(screen::Key key, bool& done) {
+    if (key == screen::Key::Up || key.IsLetter('U')) {
         UnmarkCurrent(MarkerBlanks::Normal);
         State.currentMainItem =
             State.currentMainItem == SearchDatabaseItem ? ClearAllItem : State.currentMainItem - 1;
         MarkCurrent();
-    } else if (key == screen::DownKey || screen::IsLetter(key, 'D')) {
+    } else if (key == screen::Key::Down || key.IsLetter('D')) {
         UnmarkCurrent(MarkerBlanks::InTitleColour);
         State.currentMainItem =
             State.currentMainItem == ClearAllItem ? SearchDatabaseItem : State.currentMainItem + 1;
         MarkCurrent();
-    } else if (key == screen::EnterKey) {
+    } else if (key == screen::Key::Enter) {
         RunCurrentCommand(done);
-    } else if (key == screen::EscKey || screen::IsLetter(key, 'B')) {
+    } else if (key == screen::Key::Esc || key.IsLetter('B')) {
         Leave(done);
-    } else if (screen::IsLetter(key, 'T')) {
+    } else if (key.IsLetter('T')) {
         screen::ToggleCommandSet();
         MainMenuPrompt();
     } else if (const int item = DirectKeyItem(key)) {
         RunItemEditor(item);
         MainMenuPrompt();
-    } else if (screen::IsLetter(key, 'F')) {
+    } else if (key.IsLetter('F')) {
         MainMenuPrompt();
     } else {
         ShowMenuTypo();

@@ -260,17 +260,17 @@ void RunCommand(EditorState& state) {
     ShowRange(state);
 }
 
-void HandleKey(EditorState& state, const std::string& key) {
-    if (key == screen::UpKey || screen::IsLetter(key, 'U')) {
+void HandleKey(EditorState& state, screen::Key key) {
+    if (key == screen::Key::Up || key.IsLetter('U')) {
         MoveTo(state, state.item == 1 ? ItemCount : state.item - 1);
-    } else if (key == screen::DownKey || screen::IsLetter(key, 'D')) {
+    } else if (key == screen::Key::Down || key.IsLetter('D')) {
         MoveTo(state, state.item == ItemCount ? 1 : state.item + 1);
-    } else if (key == screen::EscKey || screen::IsLetter(key, 'B')) {
+    } else if (key == screen::Key::Esc || key.IsLetter('B')) {
         Leave(state);
-    } else if (screen::IsLetter(key, 'T')) {
+    } else if (key.IsLetter('T')) {
         screen::ToggleCommandSet();
         EditorPrompt();
-    } else if (key == screen::EnterKey) {
+    } else if (key == screen::Key::Enter) {
         RunCommand(state);
     } else {
         ShowMenuTypo();

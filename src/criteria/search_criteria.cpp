@@ -85,13 +85,13 @@ void ConfirmClearAll() {
                         screen::Role::Select);
         screen::ShowCursorAt(18, 76);
         screen::WaitForKey();
-        if (screen::IsLetter(screen::State.lastKey, 'Y')) {
+        if (screen::State.lastKey.IsLetter('Y')) {
             ClearAllItems();
             screen::WriteBlanks(18, 4, 77);
             AcknowledgeClear(17, 27, "Search fields now cleared", 25);
             return;
         }
-        if (screen::IsLetter(screen::State.lastKey, 'N')) {
+        if (screen::State.lastKey.IsLetter('N')) {
             screen::WriteBlanks(18, 6, 73);
             AcknowledgeClear(17, 16, "Whew that was close! Search fields not deleted.", 48);
             return;

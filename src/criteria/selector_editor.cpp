@@ -124,17 +124,17 @@ void Finish(const SelectorLayout& layout, int entry) {
 }
 
 // Handles one key; false when it finishes the editor.
-bool HandleKey(const SelectorLayout& layout, int& entry, const std::string& key) {
+bool HandleKey(const SelectorLayout& layout, int& entry, screen::Key key) {
     const int count = layout.table->Count();
-    if (key == screen::LeftKey || screen::IsLetter(key, 'L')) {
+    if (key == screen::Key::Left || key.IsLetter('L')) {
         MoveTo(layout, entry, entry == 1 ? count : entry - 1);
-    } else if (key == screen::RightKey || screen::IsLetter(key, 'R')) {
+    } else if (key == screen::Key::Right || key.IsLetter('R')) {
         MoveTo(layout, entry, entry == count ? 1 : entry + 1);
-    } else if (screen::IsLetter(key, 'C')) {
+    } else if (key.IsLetter('C')) {
         MoveTo(layout, entry, 1);
-    } else if (key == screen::EnterKey || key == screen::EscKey || screen::IsLetter(key, 'B')) {
+    } else if (key == screen::Key::Enter || key == screen::Key::Esc || key.IsLetter('B')) {
         return false;
-    } else if (screen::IsLetter(key, 'T')) {
+    } else if (key.IsLetter('T')) {
         screen::ToggleCommandSet();
         SelectorPrompt();
     } else {

@@ -32,11 +32,11 @@ void AskAboutColour() {
     for (;;) {
         screen::WriteAt(12, 20, "Do you have a color monitor Y or N");
         screen::WaitForKey();
-        if (screen::IsLetter(screen::State.lastKey, 'Y')) {
+        if (screen::State.lastKey.IsLetter('Y')) {
             screen::State.monitorKind = screen::Monitor::Color;
             break;
         }
-        if (screen::IsLetter(screen::State.lastKey, 'N')) {
+        if (screen::State.lastKey.IsLetter('N')) {
             screen::State.monitorKind = screen::Monitor::Mono;
             break;
         }

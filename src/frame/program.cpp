@@ -112,19 +112,19 @@ bool VisitDatabaseMenu() {
     for (;;) {
         screen::HideCursorAt(23, 1);
         screen::WaitForKey();
-        if (screen::State.lastKey == screen::EnterKey) {
+        if (screen::State.lastKey == screen::Key::Enter) {
             if (WorkWithCurrentDatabase()) return false;
-        } else if (screen::State.lastKey == screen::EscKey ||
-                   screen::IsLetter(screen::State.lastKey, 'B')) {
+        } else if (screen::State.lastKey == screen::Key::Esc ||
+                   screen::State.lastKey.IsLetter('B')) {
             platform::files::CloseAllFiles();
             return true;
-        } else if (screen::State.lastKey == screen::UpKey ||
-                   screen::IsLetter(screen::State.lastKey, 'U')) {
+        } else if (screen::State.lastKey == screen::Key::Up ||
+                   screen::State.lastKey.IsLetter('U')) {
             database::MoveHighlight(database::Direction::Up);
-        } else if (screen::State.lastKey == screen::DownKey ||
-                   screen::IsLetter(screen::State.lastKey, 'D')) {
+        } else if (screen::State.lastKey == screen::Key::Down ||
+                   screen::State.lastKey.IsLetter('D')) {
             database::MoveHighlight(database::Direction::Down);
-        } else if (screen::IsLetter(screen::State.lastKey, 'T')) {
+        } else if (screen::State.lastKey.IsLetter('T')) {
             screen::ToggleCommandSet();
             database::DrawPromptLines();
         } else {
@@ -329,7 +329,7 @@ int RunKestrova(const Settings& given) {
     return status;
 }
 
-int RunKestrovaHeadless(const Settings& given, std::deque<std::string> keys,
+int RunKestrovaHeadless(const Settings& given, std::deque<platform::keyboard::Key> keys,
                         platform::keyboard::KeyWaitObserver observer) {
     const Settings settings = Resolved(given);
     ResetProgramState(settings);

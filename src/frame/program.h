@@ -22,7 +22,7 @@ int RunKestrova(const Settings& settings);
 // The whole run on the headless backend with a script of keys; returns the exit status. The
 // screen memory keeps the last screen for the caller to inspect.
 // The observer (if any) is called at every key wait.
-int RunKestrovaHeadless(const Settings& settings, std::deque<std::string> keys,
+int RunKestrovaHeadless(const Settings& settings, std::deque<platform::keyboard::Key> keys,
                         platform::keyboard::KeyWaitObserver observer = {});
 
 // Hands each subsystem the commands it offers but others carry out: the main menu's search and

@@ -218,12 +218,17 @@ void KeyDecoder::Feed(std::string_view bytes, Clock::time_point arrival) {
 
 std::string_view KeyDecoder::Remaining() const { return std::string_view(pending_).substr(start_); }
 
-Key KeyDecoder::TakeBytes(std::size_t count) {
-    Key taken(Remaining().substr(0, count));
-    start_ += count;
-    afterCarriageReturn_ = taken == "\r";
+// Takes `count` bytes; a CR taken by itself may be the first half of a CR LF.
+void KeyDecoder::Skip(std::size_t count) {
+    afterCarriageReturn_ = count == 1 && Remaining().front() == '\r';
     if (afterCarriageReturn_) carriageReturnArrival_ = lastArrival_;
-    return taken;
+    start_ += count;
+}
+
+Key KeyDecoder::TakeCharacter() {
+    const char character = Remaining().front();
+    Skip(1);
+    return Key::Char(character);
 }
 
 std::optional<Key> KeyDecoder::Next(bool inputIdle) {
@@ -231,15 +236,15 @@ std::optional<Key> KeyDecoder::Next(bool inputIdle) {
         const std::string_view bytes = Remaining();
         const char first = bytes.front();
         if (first == '\0' || (first == '\n' && afterCarriageReturn_)) {
-            TakeBytes(1);  // padding, or the second half of a CR LF
+            Skip(1);  // padding, or the second half of a CR LF
             continue;
         }
         if (first == '\n') {
-            TakeBytes(1);
-            return Key("\r");
+            Skip(1);
+            return Key::Enter;
         }
         if (first != Escape) {
-            return TakeBytes(1);
+            return TakeCharacter();
         }
         if (lateCursorReport_) {
             if (const FoundReport found = ParseCursorReport(bytes); found.length > 0) {
@@ -250,13 +255,13 @@ std::optional<Key> KeyDecoder::Next(bool inputIdle) {
         }
         const Match match = MatchSequence(bytes);
         if (match.kind == MatchKind::Complete) {
-            TakeBytes(match.length);
-            return ExtendedKey(match.scanCode);
+            Skip(match.length);
+            return Key::Extended(match.scanCode);
         }
         if (match.kind == MatchKind::Incomplete && !inputIdle) {
             return std::nullopt;
         }
-        return TakeBytes(1);  // ESC on its own; what followed it comes out as plain keys
+        return TakeCharacter();  // ESC on its own; what followed it comes out as plain keys
     }
     return std::nullopt;
 }

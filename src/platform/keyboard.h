@@ -1,5 +1,5 @@
-// The keyboard: PC keys (one-character texts, or a zero character and a scan code for extended
-// keys) from terminal input bytes or, headless, from a script; hang-up reported as such.
+// The keyboard: PC keys (characters, or extended keys by their scan codes) from terminal input
+// bytes or, headless, from a script; hang-up reported as such.
 #pragma once
 
 #include <atomic>
@@ -10,26 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key.h"
 #include "platform/telnet.h"
 
 namespace platform::keyboard {
-
-using Key = std::string;
-
-// PC scan codes of the extended keys the decoder knows.
-inline constexpr char ScanUp = 72;
-inline constexpr char ScanDown = 80;
-inline constexpr char ScanLeft = 75;
-inline constexpr char ScanRight = 77;
-inline constexpr char ScanHome = 71;
-inline constexpr char ScanEnd = 79;
-inline constexpr char ScanPageUp = 73;
-inline constexpr char ScanPageDown = 81;
-inline constexpr char ScanInsert = 82;
-inline constexpr char ScanDelete = 83;
-inline constexpr char ScanF1 = 59;  // F1..F10 are 59..68
-
-inline Key ExtendedKey(char scanCode) { return Key{'\0', scanCode}; }
 
 enum class KeyStatus { Nothing, Key, HungUp };
 
@@ -45,12 +29,6 @@ struct CursorReport {
     int column = 0;
     friend bool operator==(const CursorReport&, const CursorReport&) = default;
 };
-
-// A key of a well-formed CSI or SS3 sequence the decoder does not know (F11 and F12 have their
-// PC scan codes): one extended key that no screen takes, so it gets the "typo" message once.
-inline constexpr char ScanF11 = static_cast<char>(133);
-inline constexpr char ScanF12 = static_cast<char>(134);
-inline constexpr char ScanUnknown = 0;
 
 // A LF is the second half of a CR LF only when it arrives with the CR or right after it, within
 // this time; later it is a key of its own (Ctrl-J, which is ENTER).
@@ -84,7 +62,8 @@ class KeyDecoder {
 
   private:
     std::string_view Remaining() const;
-    Key TakeBytes(std::size_t count);
+    void Skip(std::size_t count);
+    Key TakeCharacter();
 
     std::string pending_;
     std::size_t start_ = 0;  // bytes of pending_ before this are already decoded

@@ -76,27 +76,30 @@ PromptParts SplitPrompt(std::string_view marked) {
 }
 
 // One key from the keyboard, waiting as long as it takes; a hang-up ends the program.
-std::string NextKey() {
+Key NextKey() {
     const platform::keyboard::KeyRead read = platform::keyboard::WaitKey();
     if (read.status == platform::keyboard::KeyStatus::HungUp) platform::EndProgram(0);
     return read.key;
 }
 
-// One key if one is pending, without waiting.
-std::string PendingKey() {
+// One key if one is pending, without waiting; no key otherwise.
+Key PendingKey() {
     const platform::keyboard::KeyRead read = platform::keyboard::PollKey();
-    return read.status == platform::keyboard::KeyStatus::Key ? read.key : std::string{};
+    return read.status == platform::keyboard::KeyStatus::Key ? read.key : Key{};
 }
 
-// Steps 1 to 3 of a key wait: an ESC followed at once by "[" is a terminal escape sequence and
-// reads as a blank; the three keys after an ESC are consumed either way.
-std::string ReadKeyWithEscapeHandling() {
-    std::string key = NextKey();
-    if (key == EscKey) {
-        const std::string first = PendingKey();
+// An ESC followed at once by "[" is the start of a terminal escape sequence that the keyboard
+// could not take whole (its bytes came apart by more than the ESC delay, or it is malformed): it
+// reads as a blank, so that neither the ESC nor the rest of the sequence is taken as a command.
+// The three keys after an ESC are consumed either way. The rule lives here, in the screens' key
+// waits, and nowhere else: the keyboard delivers the keys as they came.
+Key ReadKeyWithEscapeHandling() {
+    const Key key = NextKey();
+    if (key == Key::Esc) {
+        const Key first = PendingKey();
         PendingKey();
         PendingKey();
-        if (first == "[") return std::string(1, ' ');
+        if (first == Key::Char('[')) return Key::Char(' ');
     }
     return key;
 }
@@ -171,7 +174,7 @@ void ClearScreen() {
 }
 
 void WaitForKey() {
-    State.lastKey.clear();
+    State.lastKey = Key{};
     State.lastKey = ReadKeyWithEscapeHandling();
 }
 
@@ -191,11 +194,6 @@ void ShowTypoMessage(int row) {
 void ToggleCommandSet() {
     State.activeCommandSet = State.activeCommandSet == CommandSet::ArrowSet ? CommandSet::LetterSet
                                                                             : CommandSet::ArrowSet;
-}
-
-bool IsLetter(const std::string& key, char upperCase) {
-    const char lowerCase = static_cast<char>(upperCase - 'A' + 'a');
-    return key.size() == 1 && (key[0] == upperCase || key[0] == lowerCase);
 }
 
 }  // namespace screen

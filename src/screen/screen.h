@@ -7,24 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard.h"
 #include "screen/state.h"
 
 namespace screen {
-
-// Key codes shared by all screens: two characters, a zero and the scan code, for the cursor keys.
-inline constexpr char EscKeyText[] = {'\x1b'};
-inline constexpr char EnterKeyText[] = {'\r'};
-inline constexpr char UpKeyText[] = {'\0', platform::keyboard::ScanUp};
-inline constexpr char DownKeyText[] = {'\0', platform::keyboard::ScanDown};
-inline constexpr char LeftKeyText[] = {'\0', platform::keyboard::ScanLeft};
-inline constexpr char RightKeyText[] = {'\0', platform::keyboard::ScanRight};
-inline constexpr std::string_view EscKey{EscKeyText, 1};
-inline constexpr std::string_view EnterKey{EnterKeyText, 1};
-inline constexpr std::string_view UpKey{UpKeyText, 2};
-inline constexpr std::string_view DownKey{DownKeyText, 2};
-inline constexpr std::string_view LeftKey{LeftKeyText, 2};
-inline constexpr std::string_view RightKey{RightKeyText, 2};
 
 // The fixed rows: the command line at the foot of the menus, editors and views.
 inline constexpr int PromptRow = 23;
@@ -67,8 +52,5 @@ void WaitAnyKey();
 // The typo message on `row` and "Press any key to continue" under it, a key, then both blanked.
 void ShowTypoMessage(int row);
 void ToggleCommandSet();
-
-// True when the key is one of the letters given, in either case ("B" matches "B" and "b").
-bool IsLetter(const std::string& key, char upperCase);
 
 }  // namespace screen

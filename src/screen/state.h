@@ -3,9 +3,11 @@
 // writes screen::State.lastKey and the like where it uses them.
 #pragma once
 
-#include <string>
+#include "platform/key.h"
 
 namespace screen {
+
+using platform::keyboard::Key;
 
 // Stand-alone on the operator's PC, or a door started by a bulletin board for a caller.
 enum class RunMode { Offline, Online };
@@ -22,9 +24,9 @@ struct ScreenState {
     RunMode currentRunMode = RunMode::Offline;  // fixed at start-up for the whole run
     Monitor monitorKind = Monitor::Unset;
     CommandSet activeCommandSet = CommandSet::ArrowSet;
-    // The key most recently returned by WaitForKey: one character, a zero and a scan code for
-    // the cursor keys, or a single blank for a terminal escape sequence.
-    std::string lastKey;
+    // The key most recently returned by WaitForKey (a blank for a terminal escape sequence), or
+    // no key while a wait is going on.
+    Key lastKey;
     NamedScreen screenName = NamedScreen::Off;
 };
 

@@ -76,7 +76,7 @@ bool IsAbortKey(const platform::keyboard::KeyRead& read) {
         platform::EndProgram(0);
     }
     if (read.status != platform::keyboard::KeyStatus::Key) return false;
-    return read.key == "Q" || read.key == "q" || read.key == screen::EscKey;
+    return read.key.IsLetter('Q') || read.key == screen::Key::Esc;
 }
 
 // After the record in hand: the screen brought up to date, the terminal flushed when due, what

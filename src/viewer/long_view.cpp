@@ -17,11 +17,7 @@
 namespace viewer {
 namespace {
 
-// Keys besides the letters.
-using screen::DownKey;
-using screen::EnterKey;
-using screen::EscKey;
-using screen::UpKey;
+using screen::Key;
 
 // The prompt lines of row 23, their keys marked for screen::WritePrompt.
 constexpr std::string_view ArrowCommandLine =
@@ -68,13 +64,13 @@ using Action = void (*)(LongViewState&);
 // A key of a table: its letter in either case (0: none) and another key that does the same.
 struct KeyAction {
     char letter;
-    std::string_view otherKey;
+    Key otherKey;  // none: only the letter
     Action action;
 };
 
-bool Matches(const KeyAction& entry, const std::string& key) {
-    if (entry.letter != 0 && screen::IsLetter(key, entry.letter)) return true;
-    return !entry.otherKey.empty() && key == entry.otherKey;
+bool Matches(const KeyAction& entry, Key key) {
+    if (entry.letter != 0 && key.IsLetter(entry.letter)) return true;
+    return !entry.otherKey.IsNone() && key == entry.otherKey;
 }
 
 // Runs the action of the key's table entry; false when the table has none for it.
@@ -161,8 +157,8 @@ void GoToToggleWording(LongViewState&) {
 }
 
 constexpr KeyAction GoToKeys[] = {
-    {'U', DownKey, GoToUp},   {'D', UpKey, GoToDown},       {0, EnterKey, GoToView},
-    {'A', EscKey, GoToAbort}, {'T', {}, GoToToggleWording},
+    {'U', Key::Down, GoToUp},   {'D', Key::Up, GoToDown},     {0, Key::Enter, GoToView},
+    {'A', Key::Esc, GoToAbort}, {'T', {}, GoToToggleWording},
 };
 
 void RunGoToMode(LongViewState& state) {
@@ -229,8 +225,8 @@ void ToggleWording(LongViewState&) {
 }
 
 constexpr KeyAction CommandKeys[] = {
-    {'Q', EscKey, Quit},      {'N', DownKey, NextHome},
-    {'O', {}, OtherPage},     {'B', UpKey, PreviousHome},
+    {'Q', Key::Esc, Quit},    {'N', Key::Down, NextHome},
+    {'O', {}, OtherPage},     {'B', Key::Up, PreviousHome},
     {'R', {}, Relist},        {'G', {}, RunGoToMode},
     {'S', {}, Save},          {'P', {}, Print},
     {'T', {}, ToggleWording},

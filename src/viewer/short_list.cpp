@@ -58,18 +58,18 @@ void ShowMessage(std::string_view message) {
 
 // Returns true when the key ends the prompt.
 bool ActOnPromptKey(ListState& state) {
-    const std::string& key = screen::State.lastKey;
-    if (screen::IsLetter(key, 'Q') || key == screen::EscKey) {
+    screen::Key key = screen::State.lastKey;
+    if (key.IsLetter('Q') || key == screen::Key::Esc) {
         state.listDone = true;
         state.number = search::MatchListLength() + 1;
         return true;
     }
-    if (screen::IsLetter(key, 'N') || key == screen::DownKey) {
+    if (key.IsLetter('N') || key == screen::Key::Down) {
         if (search::MatchListLength() > state.number) return true;
         ShowMessage(AllDisplayedMessage);
         return false;
     }
-    if (screen::IsLetter(key, 'R')) {
+    if (key.IsLetter('R')) {
         state.number = 0;
         state.row = FirstListRow - 1;
         return true;

@@ -124,12 +124,12 @@ void ShowViewMenu() {
     while (!done) {
         WriteMenuPrompt();
         screen::WaitForKey();
-        if (screen::IsLetter(screen::State.lastKey, 'S')) {
+        if (screen::State.lastKey.IsLetter('S')) {
             ShowShortList();
-        } else if (screen::IsLetter(screen::State.lastKey, 'L')) {
+        } else if (screen::State.lastKey.IsLetter('L')) {
             ShowLongView();
-        } else if (screen::IsLetter(screen::State.lastKey, 'Q') ||
-                   screen::State.lastKey == screen::EscKey) {
+        } else if (screen::State.lastKey.IsLetter('Q') ||
+                   screen::State.lastKey == screen::Key::Esc) {
             ReturnToMainScreen();
             done = true;
         } else {

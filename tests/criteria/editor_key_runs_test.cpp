@@ -23,6 +23,8 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 constexpr std::uint8_t Select = 0x20;
 constexpr int KeysPerRun = 4000;
 
@@ -34,26 +36,32 @@ std::string Cells(int row, int column, int width) {
 
 // Keys of every kind: the editors' own commands most often, then any printable character (the
 // blank of an escape sequence among them), ENTER, ESC, the cursor keys and other extended keys.
-std::deque<std::string> RandomKeys(unsigned seed, const std::vector<std::string>& commands,
-                                   bool enterRuns = false) {
-    const std::vector<std::string> extended{{'\0', 72}, {'\0', 80}, {'\0', 75}, {'\0', 77},
-                                            {'\0', 71}, {'\0', 81}, {'\0', 59}};
+std::deque<Key> RandomKeys(unsigned seed, const std::vector<Key>& commands,
+                           bool enterRuns = false) {
+    const std::vector<Key> extended{Key::Up,
+                                    Key::Down,
+                                    Key::Left,
+                                    Key::Right,
+                                    Key::Extended(platform::keyboard::ScanHome),
+                                    Key::Extended(platform::keyboard::ScanPageDown),
+                                    Key::Extended(platform::keyboard::ScanF1)};
     std::mt19937 random(seed);
-    std::deque<std::string> keys;
+    std::deque<Key> keys;
     for (int i = 0; i < KeysPerRun; ++i) {
         // Now and then a long run of ENTER, which takes a range to its limits.
-        if (enterRuns && random() % 40 == 0) keys.insert(keys.end(), 100 + random() % 400, "\r");
+        if (enterRuns && random() % 40 == 0)
+            keys.insert(keys.end(), 100 + random() % 400, Key::Enter);
         switch (random() % 4) {
             case 0:
             case 1:
                 keys.push_back(commands[random() % commands.size()]);
                 break;
             case 2:
-                keys.push_back(std::string(1, char(32 + random() % 95)));
+                keys.push_back(Key::Char(char(32 + random() % 95)));
                 break;
             default:
-                keys.push_back(random() % 2   ? std::string("\r")
-                               : random() % 2 ? std::string("\x1b")
+                keys.push_back(random() % 2   ? Key::Enter
+                               : random() % 2 ? Key::Esc
                                               : extended[random() % extended.size()]);
                 break;
         }
@@ -64,7 +72,7 @@ std::deque<std::string> RandomKeys(unsigned seed, const std::vector<std::string>
 // Runs `editor` again and again on the headless screen until the keys run out, calling `check`
 // at every key wait; returns the first problem it reported, with the key count.
 std::string FirstProblem(const std::function<void()>& editor,
-                         const std::function<std::string()>& check, std::deque<std::string> keys) {
+                         const std::function<std::string()>& check, std::deque<Key> keys) {
     screen::State.monitorKind = screen::Monitor::Color;
     screen::State.activeCommandSet = screen::CommandSet::ArrowSet;
     platform::ResetVideo();
@@ -134,7 +142,8 @@ std::string RangeProblem(const RangeItem& item) {
 }
 
 TEST(EditorKeyRuns, RangesKeepTheirRulesAfterEveryKey) {
-    const std::vector<std::string> commands{{'\0', 72}, {'\0', 80}, "u", "D", "\r", "\r", "\r"};
+    const std::vector<Key> commands{Key::Up,    Key::Down,  Key::Char('u'), Key::Char('D'),
+                                    Key::Enter, Key::Enter, Key::Enter};
     for (const RangeItem& item : RangeItems) {
         for (unsigned seed : {11u, 12u, 13u}) {
             EXPECT_EQ(
@@ -175,7 +184,8 @@ std::string SelectorProblem(const testsupport::ListItemTexts& item) {
 }
 
 TEST(EditorKeyRuns, SelectorsKeepTheirChoiceInItsTableAfterEveryKey) {
-    const std::vector<std::string> commands{{'\0', 75}, {'\0', 77}, "l", "R", "r", "c", "L"};
+    const std::vector<Key> commands{Key::Left,      Key::Right,     Key::Char('l'), Key::Char('R'),
+                                    Key::Char('r'), Key::Char('c'), Key::Char('L')};
     for (const testsupport::ListItemTexts& item : testsupport::ListItems) {
         for (unsigned seed : {21u, 22u}) {
             EXPECT_EQ(

@@ -26,19 +26,21 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
 constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01, Prompt = 0x40,
                        Hint = 0x02;
-const std::string Esc = "\x1b", Enter = "\r";
-const std::string Up{'\0', 72}, Down{'\0', 80};
+const Key Esc = Key::Esc, Enter = Key::Enter;
+const Key Up = Key::Up, Down = Key::Down;
 
 // Opens the first database and runs `menuKeys` on the main menu, then leaves it and the
 // program. Snapshot 2 is the main menu as first drawn.
-testsupport::HeadlessRun RunMainMenu(std::vector<std::string> menuKeys) {
-    std::vector<std::string> keys{"x", Enter};
+testsupport::HeadlessRun RunMainMenu(std::vector<Key> menuKeys) {
+    std::vector<Key> keys{Key::Char('x'), Enter};
     keys.insert(keys.end(), menuKeys.begin(), menuKeys.end());
     keys.push_back(Esc);
     keys.push_back(Esc);
@@ -167,7 +169,7 @@ TEST_F(MainMenuTest, DrawsPanelAndBoxWithTheFirstItemHighlighted) {
 }
 
 struct MoveCase {
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     int item;
 };
 
@@ -182,18 +184,19 @@ TEST_P(MainMenuMoves, WrapAroundAndKeepOneMarker) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MainMenuMoves,
-    ::testing::Values(MoveCase{{Up}, 16}, MoveCase{{"u"}, 16}, MoveCase{{Up, Down}, 1},
-                      MoveCase{{Down, Down, "D"}, 4}, MoveCase{{"U", "U"}, 15},
-                      MoveCase{{Up, "T", "d", "d"}, 2},
+    ::testing::Values(MoveCase{{Up}, 16}, MoveCase{{Key::Char('u')}, 16}, MoveCase{{Up, Down}, 1},
+                      MoveCase{{Down, Down, Key::Char('D')}, 4},
+                      MoveCase{{Key::Char('U'), Key::Char('U')}, 15},
+                      MoveCase{{Up, Key::Char('T'), Key::Char('d'), Key::Char('d')}, 2},
                       // Item 10 to 11 crosses from the left column of the box to the right one.
-                      MoveCase{std::vector<std::string>(10, Down), 11}),
+                      MoveCase{std::vector<Key>(10, Down), 11}),
     [](const auto& info) {
         return testsupport::KeysName(info.param.keys) + "_To" + std::to_string(info.param.item);
     });
 
 // Down through all 16 items: each label in its place, highlighted in turn with its marker.
 TEST_F(MainMenuTest, EveryItemIsHighlightedInTurnWithItsLabel) {
-    const auto run = RunMainMenu(std::vector<std::string>(ItemCount - 1, Down));
+    const auto run = RunMainMenu(std::vector<Key>(ItemCount - 1, Down));
     for (int item = 1; item <= ItemCount; ++item) {
         EXPECT_EQ(MarkedItem(run.atKeyWaits[static_cast<std::size_t>(1 + item)]), item);
     }
@@ -212,7 +215,7 @@ TEST_F(MainMenuTest, MarkerStandsLeftOfTheBoxForTheLeftColumnAndInsideForTheRigh
 // marker again whatever the command did.
 struct MarkerCase {
     const char* name;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     int item;          // CurrentMainItem afterwards, whose label keeps the highlight
     bool markerShown;  // "->" at its marker position
 };
@@ -243,22 +246,23 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, MarkerRules,
     ::testing::Values(
         // The price editor writes its own marker at row 4, column 48 and blanks it on leaving.
-        MarkerCase{"PriceByDirectKey", {"1", "B"}, 1, false},
-        MarkerCase{"SquareFeetByDirectKey", {"5", Esc}, 1, false},
+        MarkerCase{"PriceByDirectKey", {Key::Char('1'), Key::Char('B')}, 1, false},
+        MarkerCase{"SquareFeetByDirectKey", {Key::Char('5'), Esc}, 1, false},
         // The selector editors work below the box and leave the marker as it was.
-        MarkerCase{"BedroomsByDirectKey", {"3", "R", Enter}, 1, true},
-        MarkerCase{"HeatByDirectKeyFromItem16", {Up, "h", "b"}, 16, true},
-        MarkerCase{"PriceByEnter", {Down, Down, Down, Down, Enter, "B"}, 5, true},
-        MarkerCase{"LotSizeByEnter", {Up, Up, Up, Up, Up, Up, Enter, "R", Enter}, 11, true},
+        MarkerCase{"BedroomsByDirectKey", {Key::Char('3'), Key::Char('R'), Enter}, 1, true},
+        MarkerCase{"HeatByDirectKeyFromItem16", {Up, Key::Char('h'), Key::Char('b')}, 16, true},
+        MarkerCase{"PriceByEnter", {Down, Down, Down, Down, Enter, Key::Char('B')}, 5, true},
+        MarkerCase{
+            "LotSizeByEnter", {Up, Up, Up, Up, Up, Up, Enter, Key::Char('R'), Enter}, 11, true},
         MarkerCase{"SquareFeetByDirectKeyFromItem9",
-                   {Down, Down, Down, Down, Down, Down, Down, Down, "5", "b"},
+                   {Down, Down, Down, Down, Down, Down, Down, Down, Key::Char('5'), Key::Char('b')},
                    9,
                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, ReservedItemAndFDoNothing) {
-    // Item 15: Up twice from item 1. ENTER on it, then "F" and "f".
-    const auto run = RunMainMenu({Up, Up, Enter, "F", "f"});
+    // Item 15: Up twice from item 1. ENTER on it, then Key::Char('F') and Key::Char('f').
+    const auto run = RunMainMenu({Up, Up, Enter, Key::Char('F'), Key::Char('f')});
     for (std::size_t wait = 4; wait <= 7; ++wait) {
         EXPECT_EQ(Text(run.atKeyWaits[wait], 20, 1, 80), std::string(80, ' '));
         EXPECT_EQ(Text(run.atKeyWaits[wait], 13, 63, 2), "->");
@@ -266,10 +270,11 @@ TEST_F(MainMenuTest, ReservedItemAndFDoNothing) {
 }
 
 TEST_F(MainMenuTest, UnknownKeysGiveTheMenuTypoMessage) {
-    for (const std::vector<std::string>& typo :
-         {std::vector<std::string>{"x"}, std::vector<std::string>{Esc, "[", "A", "0"}}) {
-        std::vector<std::string> keys = typo;
-        keys.push_back("k");
+    for (const std::vector<Key>& typo :
+         {std::vector<Key>{Key::Char('x')},
+          std::vector<Key>{Esc, Key::Char('['), Key::Char('A'), Key::Char('0')}}) {
+        std::vector<Key> keys = typo;
+        keys.push_back(Key::Char('k'));
         const auto run = RunMainMenu(keys);
         const auto& message = run.atKeyWaits[3];
         EXPECT_EQ(Text(message, 20, 12, 56),
@@ -287,7 +292,7 @@ TEST_F(MainMenuTest, UnknownKeysGiveTheMenuTypoMessage) {
 }
 
 TEST_F(MainMenuTest, TSwitchesThePromptWording) {
-    const auto run = RunMainMenu({"t"});
+    const auto run = RunMainMenu({Key::Char('t')});
     const auto& letters = run.atKeyWaits[3];
     EXPECT_EQ(Text(letters, 23, 1, 79),
               "Press <U>p or <D>own to select command, ENTER to use or <B>ack to database menu");
@@ -298,10 +303,10 @@ TEST_F(MainMenuTest, TSwitchesThePromptWording) {
 }
 
 TEST_F(MainMenuTest, LeavingClosesTheDatabaseAndComesBackToTheDatabaseMenu) {
-    for (const std::vector<std::string>& leave :
-         {std::vector<std::string>{Esc}, std::vector<std::string>{"B"},
-          std::vector<std::string>{"b"}, std::vector<std::string>{Down, Down, Down, Enter}}) {
-        std::vector<std::string> keys{"x", Enter};
+    for (const std::vector<Key>& leave :
+         {std::vector<Key>{Esc}, std::vector<Key>{Key::Char('B')}, std::vector<Key>{Key::Char('b')},
+          std::vector<Key>{Down, Down, Down, Enter}}) {
+        std::vector<Key> keys{Key::Char('x'), Enter};
         keys.insert(keys.end(), leave.begin(), leave.end());
         keys.push_back(Esc);
         frame::Settings settings;
@@ -316,7 +321,7 @@ TEST_F(MainMenuTest, LeavingClosesTheDatabaseAndComesBackToTheDatabaseMenu) {
 }
 
 TEST_F(MainMenuTest, HintsAppearBelowTheMenuAndGoAfterAKey) {
-    const auto run = RunMainMenu({Down, Down, Enter, "k"});
+    const auto run = RunMainMenu({Down, Down, Enter, Key::Char('k')});
     const auto& hints = run.atKeyWaits[5];
     EXPECT_EQ(Text(hints, 16, 1, 38), "(1) Read the brief instruction manual!");
     EXPECT_EQ(Text(hints, 21, 1, 73),
@@ -359,7 +364,7 @@ class ClearAllTest : public ::testing::Test {
         criteria::RedrawActiveMarks();
     }
     platform::ScreenSnapshot cleared;
-    void Answer(std::deque<std::string> keys, platform::keyboard::KeyWaitObserver observer = {}) {
+    void Answer(std::deque<Key> keys, platform::keyboard::KeyWaitObserver observer = {}) {
         platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
         criteria::ConfirmClearAll();
         platform::console::CloseConsole();
@@ -376,7 +381,7 @@ TEST_F(ClearAllTest, ActiveItemsShowTheirMarksAndValuesInTheirForms) {
 }
 
 TEST_F(ClearAllTest, YesClearsEverythingButKeepsTheWordsAfterTheFields) {
-    Answer({"q", "y", "k"});
+    Answer({Key::Char('q'), Key::Char('y'), Key::Char('k')});
     EXPECT_FALSE(criteria::AnyItemActive());
     EXPECT_EQ(criteria::State.criteria.PriceMax, 0);
     EXPECT_EQ(search::State.matchCounts[14], 0);
@@ -389,7 +394,7 @@ TEST_F(ClearAllTest, YesClearsEverythingButKeepsTheWordsAfterTheFields) {
 }
 
 TEST_F(ClearAllTest, NoKeepsEveryFieldMarkAndTheMatchList) {
-    Answer({"N", "k"});
+    Answer({Key::Char('N'), Key::Char('k')});
     EXPECT_TRUE(criteria::AnyItemActive());
     EXPECT_EQ(criteria::State.criteria.PriceMin, 5000);
     EXPECT_EQ(search::State.matchCounts[14], 12);
@@ -400,7 +405,7 @@ TEST_F(ClearAllTest, NoKeepsEveryFieldMarkAndTheMatchList) {
 
 TEST_F(ClearAllTest, TheQuestionAndItsAnswersStandWhereTheyShould) {
     std::vector<platform::ScreenSnapshot> waits;
-    Answer({"y", "k"}, [&] { waits.push_back(platform::TakeSnapshot()); });
+    Answer({Key::Char('y'), Key::Char('k')}, [&] { waits.push_back(platform::TakeSnapshot()); });
     ASSERT_EQ(waits.size(), 2u);
     const std::string question =
         "Are You sure you want to clear all the search fields?   <Y>es   <N>o ";
@@ -416,13 +421,17 @@ TEST_F(ClearAllTest, TheQuestionAndItsAnswersStandWhereTheyShould) {
 
 TEST_F(ClearAllTest, OtherKeysAskAgainUntilYesOrNo) {
     const struct {
-        std::deque<std::string> keys;
+        std::deque<Key> keys;
         bool cleared;
         int row, column;
         std::string message;
     } cases[] = {
-        {{"\r", " ", "x", "Y", "k"}, true, 17, 27, "Search fields now cleared"},
-        {{std::string{'\0', 72}, "1", "n", "k"},
+        {{Enter, Key::Char(' '), Key::Char('x'), Key::Char('Y'), Key::Char('k')},
+         true,
+         17,
+         27,
+         "Search fields now cleared"},
+        {{Up, Key::Char('1'), Key::Char('n'), Key::Char('k')},
          false,
          17,
          16,

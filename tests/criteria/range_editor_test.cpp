@@ -23,13 +23,15 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
 constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01, Prompt = 0x40;
-const std::string Esc = "\x1b", Enter = "\r";
-const std::string Up{'\0', 72}, Down{'\0', 80};
+const Key Esc = Key::Esc, Enter = Key::Enter;
+const Key Up = Key::Up, Down = Key::Down;
 
 // The editor's items, by number.
 enum Item : int {
@@ -50,8 +52,8 @@ struct Step {
 };
 
 // The keys for the steps, moving down from item 1 to each step's item in turn.
-std::vector<std::string> KeysFor(const std::vector<Step>& steps) {
-    std::vector<std::string> keys;
+std::vector<Key> KeysFor(const std::vector<Step>& steps) {
+    std::vector<Key> keys;
     int current = Minimum;
     for (const Step& step : steps) {
         for (; current != step.item; current = current % 8 + 1) keys.push_back(Down);
@@ -71,7 +73,7 @@ bool SettingMaximum(const std::vector<Step>& steps) {
 
 // Where an editor's range shows on the status panel and how it is stored.
 struct Editor {
-    const char* directKey;
+    char directKey;
     int row;
     int lowColumn;
     int highColumn;
@@ -82,7 +84,7 @@ struct Editor {
     std::int32_t (*max)();
 };
 
-const Editor Price{"1",
+const Editor Price{'1',
                    4,
                    25,
                    39,
@@ -91,7 +93,7 @@ const Editor Price{"1",
                    2,
                    [] { return criteria::State.criteria.PriceMin; },
                    [] { return criteria::State.criteria.PriceMax; }};
-const Editor SquareFeet{"5",
+const Editor SquareFeet{'5',
                         8,
                         24,
                         33,
@@ -115,11 +117,11 @@ class RangeEditorTest : public ::testing::Test {
     // Opens the database, starts the editor with its direct key and types `keys` in it; the
     // run then hangs up, so the search items keep what the editor left in them. Snapshot 3 is
     // the editor as first drawn; snapshot 3 + k follows the editor's key k.
-    static testsupport::HeadlessRun Run(const Editor& editor, std::vector<std::string> keys,
-                                        std::vector<std::string> menuKeys = {}) {
-        std::vector<std::string> script{"x", Enter};
+    static testsupport::HeadlessRun Run(const Editor& editor, std::vector<Key> keys,
+                                        std::vector<Key> menuKeys = {}) {
+        std::vector<Key> script{Key::Char('x'), Enter};
         script.insert(script.end(), menuKeys.begin(), menuKeys.end());
-        script.push_back(editor.directKey);
+        script.push_back(Key::Char(editor.directKey));
         script.insert(script.end(), keys.begin(), keys.end());
         frame::Settings settings;
         settings.display = frame::DisplayChoice::Color;
@@ -380,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 struct MoveCase {
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     int item;
 };
 
@@ -398,17 +400,19 @@ TEST_P(EditorMoves, WrapAroundWithOneMarker) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditorMoves,
-                         ::testing::Values(MoveCase{{Up}, 8}, MoveCase{{"u"}, 8},
-                                           MoveCase{{"U", "d"}, 1}, MoveCase{{Down, Down, "D"}, 4},
-                                           MoveCase{std::vector<std::string>(8, Down), 1},
-                                           MoveCase{{"T", Down, "t", Down}, 3}),
+                         ::testing::Values(MoveCase{{Up}, 8}, MoveCase{{Key::Char('u')}, 8},
+                                           MoveCase{{Key::Char('U'), Key::Char('d')}, 1},
+                                           MoveCase{{Down, Down, Key::Char('D')}, 4},
+                                           MoveCase{std::vector<Key>(8, Down), 1},
+                                           MoveCase{{Key::Char('T'), Down, Key::Char('t'), Down},
+                                                    3}),
                          [](const auto& info) {
                              return testsupport::KeysName(info.param.keys) + "_To" +
                                     std::to_string(info.param.item);
                          });
 
 TEST_F(RangeEditorTest, TSwitchesThePromptToLetters) {
-    const auto run = Run(Price, {"t"});
+    const auto run = Run(Price, {Key::Char('t')});
     const auto& screen = run.atKeyWaits[4];
     EXPECT_EQ(Text(screen, 23, 1, 80),
               "       <U>p or <D>own to select then press ENTER or <B>ack to main menu         ");
@@ -418,12 +422,12 @@ TEST_F(RangeEditorTest, TSwitchesThePromptToLetters) {
 }
 
 TEST_F(RangeEditorTest, UnknownKeysGetTheMenuTypoMessageAndChangeNothing) {
-    for (const std::vector<std::string>& typo :
-         {std::vector<std::string>{"x"}, std::vector<std::string>{"5"},
-          std::vector<std::string>{Esc, "[", "A", "0"}}) {
-        std::vector<std::string> keys = KeysFor({{RaiseLarge}});
+    for (const std::vector<Key>& typo :
+         {std::vector<Key>{Key::Char('x')}, std::vector<Key>{Key::Char('5')},
+          std::vector<Key>{Esc, Key::Char('['), Key::Char('A'), Key::Char('0')}}) {
+        std::vector<Key> keys = KeysFor({{RaiseLarge}});
         keys.insert(keys.end(), typo.begin(), typo.end());
-        keys.push_back("k");
+        keys.push_back(Key::Char('k'));
         const std::size_t before = 3 + KeysFor({{RaiseLarge}}).size();
         const auto run = Run(Price, keys);
         const auto& message = run.atKeyWaits[before + 1];
@@ -445,10 +449,10 @@ TEST_F(RangeEditorTest, UnknownKeysGetTheMenuTypoMessageAndChangeNothing) {
 
 TEST_F(RangeEditorTest, LeavingGivesTheMenuBoxBackAndKeepsTheRange) {
     const std::vector<Step> steps{{Maximum}, {RaiseLarge, 2}};
-    for (const std::vector<std::string>& leave :
-         {std::vector<std::string>{Esc}, std::vector<std::string>{"B"},
-          std::vector<std::string>{"b"}, std::vector<std::string>{Down, Down, Down, Down, Enter}}) {
-        std::vector<std::string> keys = KeysFor(steps);
+    for (const std::vector<Key>& leave :
+         {std::vector<Key>{Esc}, std::vector<Key>{Key::Char('B')}, std::vector<Key>{Key::Char('b')},
+          std::vector<Key>{Down, Down, Down, Down, Enter}}) {
+        std::vector<Key> keys = KeysFor(steps);
         keys.insert(keys.end(), leave.begin(), leave.end());
         const auto run = Run(Price, keys);
         const auto& menu = run.atKeyWaits.back();
@@ -472,9 +476,9 @@ TEST_F(RangeEditorTest, LeavingGivesTheMenuBoxBackAndKeepsTheRange) {
 }
 
 TEST_F(RangeEditorTest, AVisitStartsOnTheMinimumWhateverTheLastOneLeft) {
-    std::vector<std::string> keys = KeysFor({{Maximum}, {RaiseLarge}});
-    keys.push_back("B");
-    keys.push_back("5");
+    std::vector<Key> keys = KeysFor({{Maximum}, {RaiseLarge}});
+    keys.push_back(Key::Char('B'));
+    keys.push_back(Key::Char('5'));
     const auto run = Run(SquareFeet, keys);
     const auto& screen = run.atKeyWaits.back();
     EXPECT_EQ(Text(screen, 4, 77, 3), "YES");
@@ -515,11 +519,11 @@ std::string RuleBroken(const RangeRule& rule) {
 
 // Moves to a random item other than "Go Back" and presses ENTER a random number of times; the
 // raises come most often and long runs of them reach both limits. "B" at the end.
-std::vector<std::string> RandomCommands(unsigned seed) {
+std::vector<Key> RandomCommands(unsigned seed) {
     constexpr int Items[] = {Minimum,    Maximum,    RaiseSmall, RaiseLarge, RaiseSmall,
                              RaiseLarge, LowerSmall, LowerLarge, Clear};
     std::mt19937 random(seed);
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     int current = 1;
     for (int round = 0; round < 300; ++round) {
         const int target = Items[random() % std::size(Items)];
@@ -532,7 +536,7 @@ std::vector<std::string> RandomCommands(unsigned seed) {
         const int times = 1 + static_cast<int>(random() % (longRun ? 450 : 3));
         keys.insert(keys.end(), static_cast<std::size_t>(times), Enter);
     }
-    keys.push_back("B");
+    keys.push_back(Key::Char('B'));
     return keys;
 }
 
@@ -547,7 +551,7 @@ TEST(RangeRules, HoldAfterEveryCommand) {
             criteria::State.currentMainItem = 1;
             std::string firstBreak;
             std::int32_t highest = 0;
-            const std::vector<std::string> keys = RandomCommands(seed);
+            const std::vector<Key> keys = RandomCommands(seed);
             platform::console::OpenHeadlessConsole({keys.begin(), keys.end()}, [&] {
                 const std::string broken = RuleBroken(rule);
                 if (firstBreak.empty()) firstBreak = broken;

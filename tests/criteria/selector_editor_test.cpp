@@ -16,6 +16,8 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 using criteria::SearchCriteria;
 using testsupport::Attribute;
 using testsupport::Row;
@@ -23,8 +25,8 @@ using testsupport::RunHasAttribute;
 using testsupport::Text;
 
 constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01, Prompt = 0x40;
-const std::string Esc = "\x1b", Enter = "\r";
-const std::string Up{'\0', 72}, Down{'\0', 80}, Left{'\0', 75}, Right{'\0', 77};
+const Key Esc = Key::Esc, Enter = Key::Enter;
+const Key Up = Key::Up, Down = Key::Down, Left = Key::Left, Right = Key::Right;
 const std::string Blank80(80, ' ');
 
 const std::string ArrowPrompt = "Press <---  ---> <C>lear ENTER or ESC   ";
@@ -34,11 +36,11 @@ const std::string MainArrowPrompt =
 const std::string MainLetterPrompt =
     "Press <U>p or <D>own to select command, ENTER to use or <B>ack to database menu";
 
-std::vector<std::string> Times(int count, const std::string& key) {
-    return std::vector<std::string>(static_cast<std::size_t>(count), key);
+std::vector<Key> Times(int count, Key key) {
+    return std::vector<Key>(static_cast<std::size_t>(count), key);
 }
 
-std::vector<std::string> Then(std::vector<std::string> keys, const std::vector<std::string>& more) {
+std::vector<Key> Then(std::vector<Key> keys, const std::vector<Key>& more) {
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
 }
@@ -52,10 +54,9 @@ class SelectorEditorTest : public ::testing::Test {
     // Opens the database, types `menuKeys` on the main menu, starts the editor with its direct
     // key and types `keys` in it; the run then hangs up, so the search items keep what the editor
     // stored. The editor as first drawn is snapshot 3 + menuKeys.size(); each key adds one.
-    static testsupport::HeadlessRun Run(const std::string& directKey,
-                                        const std::vector<std::string>& keys,
-                                        const std::vector<std::string>& menuKeys = {}) {
-        std::vector<std::string> script = Then({"x", Enter}, menuKeys);
+    static testsupport::HeadlessRun Run(Key directKey, const std::vector<Key>& keys,
+                                        const std::vector<Key>& menuKeys = {}) {
+        std::vector<Key> script = Then({Key::Char('x'), Enter}, menuKeys);
         script.push_back(directKey);
         script = Then(script, keys);
         frame::Settings settings;
@@ -76,8 +77,8 @@ int SelectedCellsOnSelectorLines(const platform::ScreenSnapshot& screen) {
 
 struct MoveCase {
     const char* name;
-    const char* directKey;
-    std::vector<std::string> keys;
+    char directKey;
+    std::vector<Key> keys;
     std::int16_t SearchCriteria::*choice;
     int slot;
     int entry;
@@ -92,7 +93,7 @@ class SelectorMoves : public SelectorEditorTest, public ::testing::WithParamInte
 
 TEST_P(SelectorMoves, StoreTheChoiceAndShowItOnTheLineAndThePanel) {
     const MoveCase& c = GetParam();
-    const auto run = Run(c.directKey, c.keys);
+    const auto run = Run(Key::Char(c.directKey), c.keys);
     const auto& criteria = criteria::State.criteria;
     EXPECT_EQ(criteria.*c.choice, c.entry);
     EXPECT_EQ(criteria.ShownValues[c.slot], c.label);
@@ -115,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     Items, SelectorMoves,
     ::testing::Values(
         MoveCase{"BedroomsThreeRights",
-                 "3",
-                 {"R", "R", "R"},
+                 '3',
+                 {Key::Char('R'), Key::Char('R'), Key::Char('R')},
                  &SearchCriteria::BedroomsChoice,
                  4,
                  4,
@@ -126,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                  6,
                  "3"},
         MoveCase{"BedroomsLeftFromFirstWraps",
-                 "3",
-                 {"l"},
+                 '3',
+                 {Key::Char('l')},
                  &SearchCriteria::BedroomsChoice,
                  4,
                  7,
@@ -136,13 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
                  70,
                  6,
                  "6"},
-        MoveCase{"BedroomsRightFromLastWrapsToNotUsed", "3", Times(7, "r"),
+        MoveCase{"BedroomsRightFromLastWrapsToNotUsed", '3', Times(7, Key::Char('r')),
                  &SearchCriteria::BedroomsChoice, 4, 1, "- Dont Use", 16, 3, 6, "-"},
-        MoveCase{"BathsOnTheirOwnRow", "4", Times(4, Right), &SearchCriteria::BathsChoice, 5, 5,
+        MoveCase{"BathsOnTheirOwnRow", '4', Times(4, Right), &SearchCriteria::BathsChoice, 5, 5,
                  "2.5", 17, 37, 7, "2.5"},
         MoveCase{"BathsClearedShowThreeCharacters",
-                 "4",
-                 {Left, "c"},
+                 '4',
+                 {Left, Key::Char('c')},
                  &SearchCriteria::BathsChoice,
                  5,
                  1,
@@ -152,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                  7,
                  "-.-"},
         MoveCase{"GarageFirstCharacter",
-                 "6",
-                 {"R", Right},
+                 '6',
+                 {Key::Char('R'), Right},
                  &SearchCriteria::GarageChoice,
                  8,
                  3,
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                  9,
                  "2"},
         MoveCase{"LotSizeLeftWrapsRightInEight",
-                 "7",
+                 '7',
                  {Left},
                  &SearchCriteria::LotSizeChoice,
                  9,
@@ -174,8 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                  10,
                  "   20AC+"},
         MoveCase{"LotSizeFirstChoice",
-                 "7",
-                 {"R"},
+                 '7',
+                 {Key::Char('R')},
                  &SearchCriteria::LotSizeChoice,
                  9,
                  2,
@@ -184,15 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
                  11,
                  10,
                  "  5000SF"},
-        MoveCase{"LotDescriptionLastOfFirstLine", "8", Times(7, "R"),
+        MoveCase{"LotDescriptionLastOfFirstLine", '8', Times(7, Key::Char('R')),
                  &SearchCriteria::LotDescriptionAChoice, 10, 8, "Level", 16, 72, 11, "  Level"},
-        MoveCase{"LotDescriptionOnToSecondLine", "8", Times(8, "R"),
+        MoveCase{"LotDescriptionOnToSecondLine", '8', Times(8, Key::Char('R')),
                  &SearchCriteria::LotDescriptionAChoice, 10, 9, "Private", 17, 4, 11, "Private"},
-        MoveCase{"LotDescriptionBackToFirstLine", "8", Then(Times(8, "R"), {"L"}),
+        MoveCase{"LotDescriptionBackToFirstLine", '8',
+                 Then(Times(8, Key::Char('R')), {Key::Char('L')}),
                  &SearchCriteria::LotDescriptionAChoice, 10, 8, "Level", 16, 72, 11, "  Level"},
         MoveCase{"LotDescriptionLeftFromFirstWraps",
-                 "8",
-                 {"L"},
+                 '8',
+                 {Key::Char('L')},
                  &SearchCriteria::LotDescriptionAChoice,
                  10,
                  16,
@@ -202,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                  11,
                  " Wooded"},
         MoveCase{"LotDescriptionBOwnRow",
-                 "9",
+                 '9',
                  {Left, Left},
                  &SearchCriteria::LotDescriptionBChoice,
                  11,
@@ -213,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                  12,
                  "Waterfn"},
         MoveCase{"LotDescriptionBWrapsBackToNotUsed",
-                 "9",
+                 '9',
                  {Left, Right},
                  &SearchCriteria::LotDescriptionBChoice,
                  11,
@@ -224,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                  12,
                  "-------"},
         MoveCase{"HeatRightInSeven",
-                 "H",
-                 {"R"},
+                 'H',
+                 {Key::Char('R')},
                  &SearchCriteria::HeatChoice,
                  12,
                  2,
@@ -235,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                  13,
                  "  Elect"},
         MoveCase{"HeatLeftWraps",
-                 "h",
-                 {"L"},
+                 'h',
+                 {Key::Char('L')},
                  &SearchCriteria::HeatChoice,
                  12,
                  9,
@@ -245,13 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
                  74,
                  13,
                  "   None"},
-        MoveCase{"AreaWholeLabel", "2", Times(8, "R"), &SearchCriteria::AreaChoice, 3, 9, "145", 16,
-                 33, 5, "145"},
-        MoveCase{"AreaCleared", "2", Then(Times(8, "R"), {"C"}), &SearchCriteria::AreaChoice, 3, 1,
-                 "---", 16, 1, 5, "---"},
+        MoveCase{"AreaWholeLabel", '2', Times(8, Key::Char('R')), &SearchCriteria::AreaChoice, 3, 9,
+                 "145", 16, 33, 5, "145"},
+        MoveCase{"AreaCleared", '2', Then(Times(8, Key::Char('R')), {Key::Char('C')}),
+                 &SearchCriteria::AreaChoice, 3, 1, "---", 16, 1, 5, "---"},
         MoveCase{"ClearOnNotUsedChangesNothing",
-                 "6",
-                 {"c", "C"},
+                 '6',
+                 {Key::Char('c'), Key::Char('C')},
                  &SearchCriteria::GarageChoice,
                  8,
                  1,
@@ -267,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 // out in support/choice_texts.h).
 struct DescriptionCase {
     const char* name;
-    const char* directKey;
+    char directKey;
     int item;  // in testsupport::ListItems
     int row;
     int width;
@@ -282,16 +284,17 @@ TEST_P(DescriptionLines, LeaveNoCharacterOfTheLastDescription) {
     const int count = static_cast<int>(choices.size());
     // Right all the way round, left all the way round, then to entry 9 (the longest description
     // of the area table) and clear.
-    const std::vector<std::string> keys =
-        Then(Then(Times(count, "R"), Times(count, "L")), Then(Times(8, "R"), {"C"}));
-    const auto run = Run(c.directKey, keys);
+    const std::vector<Key> keys =
+        Then(Then(Times(count, Key::Char('R')), Times(count, Key::Char('L'))),
+             Then(Times(8, Key::Char('R')), {Key::Char('C')}));
+    const auto run = Run(Key::Char(c.directKey), keys);
     int entry = 1;
     for (std::size_t k = 0; k <= keys.size(); ++k) {
         if (k > 0) {
-            const std::string& key = keys[k - 1];
-            entry = key == "R"   ? entry % count + 1
-                    : key == "L" ? (entry == 1 ? count : entry - 1)
-                                 : 1;
+            Key key = keys[k - 1];
+            entry = key == Key::Char('R')   ? entry % count + 1
+                    : key == Key::Char('L') ? (entry == 1 ? count : entry - 1)
+                                            : 1;
         }
         std::string expected = choices[static_cast<std::size_t>(entry - 1)].description;
         expected.resize(80, ' ');
@@ -303,15 +306,15 @@ TEST_P(DescriptionLines, LeaveNoCharacterOfTheLastDescription) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, DescriptionLines,
-                         ::testing::Values(DescriptionCase{"Area", "2", 0, 18, 3},
-                                           DescriptionCase{"LotSize", "7", 4, 18, 8},
-                                           DescriptionCase{"LotDescriptionA", "8", 5, 19, 7},
-                                           DescriptionCase{"LotDescriptionB", "9", 6, 19, 7}),
+                         ::testing::Values(DescriptionCase{"Area", '2', 0, 18, 3},
+                                           DescriptionCase{"LotSize", '7', 4, 18, 8},
+                                           DescriptionCase{"LotDescriptionA", '8', 5, 19, 7},
+                                           DescriptionCase{"LotDescriptionB", '9', 6, 19, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What each editor draws as it starts, with entry 1 chosen.
 struct LayoutCase {
-    const char* directKey;
+    char directKey;
     std::vector<std::pair<int, std::string>> lines;  // selector lines: row, text at column 1
     int descriptionRow;                              // 0: none
     int helpColumn;
@@ -325,7 +328,7 @@ class SelectorLayouts : public SelectorEditorTest,
 
 TEST_P(SelectorLayouts, DrawTheLinesHelpAndPrompt) {
     const LayoutCase& c = GetParam();
-    const auto run = Run(c.directKey, {});
+    const auto run = Run(Key::Char(c.directKey), {});
     const auto& screen = run.atKeyWaits[3];
     for (int row = 16; row <= 19; ++row) {
         if (row == c.descriptionRow) continue;
@@ -370,7 +373,7 @@ TEST_P(SelectorLayouts, DrawTheLinesHelpAndPrompt) {
 INSTANTIATE_TEST_SUITE_P(
     Items, SelectorLayouts,
     ::testing::Values(
-        LayoutCase{"2",
+        LayoutCase{'2',
                    {{16,
                      "--- 121 123 124 141 142 143 144 145 146 147 148 149 150 151 152 155 "
                      "156"}},
@@ -380,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Area From Search"},
                    3,
                    1},
-        LayoutCase{"3",
+        LayoutCase{'3',
                    {{16,
                      "  - Dont Use  1 Bedroom  2 Bedroom  3 Bedroom  4 Bedroom  5 Bedroom  6 "
                      "Bedroom"}},
@@ -390,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Bedrooms From Search"},
                    10,
                    3},
-        LayoutCase{"4",
+        LayoutCase{'4',
                    {{17, "-.- Don't Use  1.0    1.5    2.0    2.5    3.0    4.0"}},
                    0,
                    46,
@@ -398,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Bath From Search"},
                    13,
                    1},
-        LayoutCase{"6",
+        LayoutCase{'6',
                    {{16, "                 - Don't Use    1 Car    2 Car    3 Car    4 Car"}},
                    0,
                    46,
@@ -406,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Gar. From Search"},
                    11,
                    18},
-        LayoutCase{"7",
+        LayoutCase{'7',
                    {{16, "--------  5000SF  10000SF  20000SF  1AC  3AC  5AC  10AC  20AC  20AC+"}},
                    18,
                    46,
@@ -414,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Lot From Search"},
                    8,
                    1},
-        LayoutCase{"8",
+        LayoutCase{'8',
                    {{16,
                      "   -------   Busline   Corner    Culdsac   Golfcse   Hilly   LakeFrn   "
                      "Level"},
@@ -427,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Lot A From Search"},
                    7,
                    4},
-        LayoutCase{"9",
+        LayoutCase{'9',
                    {{16,
                      "   -------   Busline   Corner    Culdsac   Golfcse   Hilly   LakeFrn   "
                      "Level"},
@@ -440,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Lot B From Search"},
                    7,
                    4},
-        LayoutCase{"H",
+        LayoutCase{'H',
                    {{16,
                      "------- = Not Used  Elect   Gas   Oil   Solar   Wood   Propane   Other "
                      "  None"}},
@@ -450,10 +453,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "<C>lear Heat From Search"},
                    7,
                    1}),
-    [](const auto& info) { return "Key" + testsupport::LettersAndDigits(info.param.directKey); });
+    [](const auto& info) { return "Key" + std::string(1, info.param.directKey); });
 
 TEST_F(SelectorEditorTest, AreaDescriptionOfTheLongestEntryFillsSeventySevenColumns) {
-    const auto run = Run("2", Times(8, Right));
+    const auto run = Run(Key::Char('2'), Times(8, Right));
     const auto& screen = run.atKeyWaits.back();
     EXPECT_EQ(Text(screen, 18, 1, 80),
               "145 = Milwaukie,Oak Grove,Gladstone,Mt Scott,Happy Valley,Sunnyside,Clackamas   ");
@@ -463,8 +466,8 @@ TEST_F(SelectorEditorTest, AreaDescriptionOfTheLongestEntryFillsSeventySevenColu
 
 // Leaving at once, and after a move, by each finishing key.
 struct FinishCase {
-    const char* directKey;
-    std::vector<std::string> keys;  // the last one finishes
+    char directKey;
+    std::vector<Key> keys;  // the last one finishes
     int panelRow;
     std::string panelText;
     int slot;
@@ -476,7 +479,7 @@ class SelectorFinish : public SelectorEditorTest,
 
 TEST_P(SelectorFinish, BlanksWhatTheEditorDrewAndKeepsTheChoice) {
     const FinishCase& c = GetParam();
-    const auto run = Run(c.directKey, c.keys);
+    const auto run = Run(Key::Char(c.directKey), c.keys);
     const auto& menu = run.atKeyWaits[3 + c.keys.size()];
     for (int row = 16; row <= 22; ++row) EXPECT_EQ(Row(menu, row), Blank80) << row;
     EXPECT_EQ(Text(menu, 23, 1, 80), MainArrowPrompt + " ");
@@ -493,26 +496,32 @@ TEST_P(SelectorFinish, BlanksWhatTheEditorDrewAndKeepsTheChoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SelectorFinish,
-    ::testing::Values(FinishCase{"2", {Enter}, 5, "---", 3, false},
-                      FinishCase{"3", {Esc}, 6, "- or more.", 4, false},
-                      FinishCase{"4", {"B"}, 7, "-.- or more.", 5, false},
-                      FinishCase{"6", {"b"}, 9, "- Car or larger", 8, false},
-                      FinishCase{"7", {"R", Enter}, 10, "  5000SF", 9, true},
-                      FinishCase{"8", {"L", Esc}, 11, " Wooded", 10, true},
-                      FinishCase{"9", Then(Times(8, "R"), {"b"}), 12, "Private", 11, true},
-                      FinishCase{"H", {"R", "R", "B"}, 13, "    Gas", 12, true},
-                      FinishCase{"3", {"R", "R", "R", Enter}, 6, "3 or more.", 4, true}),
+    ::testing::Values(
+        FinishCase{'2', {Enter}, 5, "---", 3, false},
+        FinishCase{'3', {Esc}, 6, "- or more.", 4, false},
+        FinishCase{'4', {Key::Char('B')}, 7, "-.- or more.", 5, false},
+        FinishCase{'6', {Key::Char('b')}, 9, "- Car or larger", 8, false},
+        FinishCase{'7', {Key::Char('R'), Enter}, 10, "  5000SF", 9, true},
+        FinishCase{'8', {Key::Char('L'), Esc}, 11, " Wooded", 10, true},
+        FinishCase{'9', Then(Times(8, Key::Char('R')), {Key::Char('b')}), 12, "Private", 11, true},
+        FinishCase{'H', {Key::Char('R'), Key::Char('R'), Key::Char('B')}, 13, "    Gas", 12, true},
+        FinishCase{'3',
+                   {Key::Char('R'), Key::Char('R'), Key::Char('R'), Enter},
+                   6,
+                   "3 or more.",
+                   4,
+                   true}),
     [](const auto& info) {
-        return "Key" + testsupport::LettersAndDigits(info.param.directKey) + "_" +
+        return "Key" + std::string(1, info.param.directKey) + "_" +
                testsupport::KeysName(info.param.keys);
     });
 
 TEST_F(SelectorEditorTest, InvalidKeysGetTheirMessageAndKeepTheChoice) {
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{Up}, std::vector<std::string>{Down},
-          std::vector<std::string>{"5"}, std::vector<std::string>{"x"},
-          std::vector<std::string>{Esc, "[", "A", "0"}}) {
-        const auto run = Run("3", Then(Then({"R"}, bad), {"k"}));
+    for (const std::vector<Key>& bad :
+         {std::vector<Key>{Up}, std::vector<Key>{Down}, std::vector<Key>{Key::Char('5')},
+          std::vector<Key>{Key::Char('x')},
+          std::vector<Key>{Esc, Key::Char('['), Key::Char('A'), Key::Char('0')}}) {
+        const auto run = Run(Key::Char('3'), Then(Then({Key::Char('R')}, bad), {Key::Char('k')}));
         const auto& message = run.atKeyWaits[5];
         EXPECT_EQ(Text(message, 20, 1, 39), "Sorry, you did not type a valid Command");
         EXPECT_TRUE(RunHasAttribute(message, 20, 1, 39, Select));
@@ -532,7 +541,7 @@ TEST_F(SelectorEditorTest, InvalidKeysGetTheirMessageAndKeepTheChoice) {
 }
 
 TEST_F(SelectorEditorTest, TSwitchesTheWordingForTheWholeProgram) {
-    const auto run = Run("3", {"t", Enter});
+    const auto run = Run(Key::Char('3'), {Key::Char('t'), Enter});
     const auto& letters = run.atKeyWaits[4];
     EXPECT_EQ(Text(letters, 23, 1, 40), LetterPrompt);
     for (int column : {8, 15, 23, 26, 30, 36}) EXPECT_EQ(Attribute(letters, 23, column), Title);
@@ -544,14 +553,14 @@ TEST_F(SelectorEditorTest, TSwitchesTheWordingForTheWholeProgram) {
 // Started from the main menu in the letter wording, whose prompt line is 79 columns long: no
 // part of it stays beside the editor's own prompt and help.
 TEST_F(SelectorEditorTest, NothingOfTheMainPromptStaysOnTheBottomRow) {
-    const auto run = Run("6", {}, {"T"});
+    const auto run = Run(Key::Char('6'), {}, {Key::Char('T')});
     const auto& screen = run.atKeyWaits[4];
     EXPECT_EQ(Text(screen, 23, 1, 80), LetterPrompt + std::string(5, ' ') +
                                            "<ENTER> Accept & Goto Main Menu" + std::string(4, ' '));
 }
 
 TEST_F(SelectorEditorTest, HeatShowsOnlyItsFirstLabelHighlighted) {
-    const auto run = Run("H", {});
+    const auto run = Run(Key::Char('H'), {});
     const auto& screen = run.atKeyWaits[3];
     EXPECT_TRUE(RunHasAttribute(screen, 16, 1, 7, Select));
     EXPECT_TRUE(RunHasAttribute(screen, 16, 8, 11, Normal));

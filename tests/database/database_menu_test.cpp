@@ -13,6 +13,8 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 // The filler lines a board shows when its operator has set none, 77 columns each.
 const std::string OfflineFiller =
     "      More listing databases are available from your listing service.        ";
@@ -26,8 +28,8 @@ using testsupport::Text;
 
 constexpr std::uint8_t ColourTitle = 0x04, ColourSelect = 0x20, ColourSubdued = 0x01;
 constexpr std::uint8_t ColourPrompt = 0x40, Grey = 0x07;
-const std::string Esc = "\x1b", Enter = "\r";
-const std::string Up{'\0', 72}, Down{'\0', 80};
+const Key Esc = Key::Esc, Enter = Key::Enter;
+const Key Up = Key::Up, Down = Key::Down;
 
 // Three databases with recognisable headers.
 void WriteThreeDatabases(const testsupport::ScratchDirectory& directory) {
@@ -58,13 +60,12 @@ frame::Settings Online() {
 
 // The keys: the opening screen's (and on-line the access screen's), then `menuKeys`, then ESC to
 // leave.
-testsupport::HeadlessRun RunMenu(const frame::Settings& settings,
-                                 std::vector<std::string> menuKeys) {
-    std::vector<std::string> keys;
-    keys.push_back("x");
+testsupport::HeadlessRun RunMenu(const frame::Settings& settings, std::vector<Key> menuKeys) {
+    std::vector<Key> keys;
+    keys.push_back(Key::Char('x'));
     // On-line: the colour answer before, the access screen's key after the opening screen.
     if (settings.runMode == frame::RunMode::Online)
-        keys.insert(keys.begin(), "y"), keys.push_back("x");
+        keys.insert(keys.begin(), Key::Char('y')), keys.push_back(Key::Char('x'));
     keys.insert(keys.end(), menuKeys.begin(), menuKeys.end());
     keys.push_back(Esc);
     return RunHeadless(settings, keys);
@@ -146,7 +147,7 @@ TEST(DatabaseMenu, FifteenDatabasesFillTheBoxWithoutFiller) {
 }
 
 struct MoveCase {
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     int expectedRow;
 };
 
@@ -164,20 +165,21 @@ TEST_P(MenuMoves, MoveTheHighlightWithWrapAround) {
     EXPECT_EQ(highlighted, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MenuMoves,
-                         ::testing::Values(MoveCase{{}, 4}, MoveCase{{Up}, 6}, MoveCase{{"u"}, 6},
-                                           MoveCase{{Down}, 5}, MoveCase{{"D", "d"}, 6},
-                                           MoveCase{{"d", "d", "d"}, 4},
-                                           MoveCase{{Up, Up, Down}, 6}, MoveCase{{"U", "T"}, 6}),
-                         [](const auto& info) {
-                             return testsupport::KeysName(info.param.keys) + "_Row" +
-                                    std::to_string(info.param.expectedRow);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MenuMoves,
+    ::testing::Values(MoveCase{{}, 4}, MoveCase{{Up}, 6}, MoveCase{{Key::Char('u')}, 6},
+                      MoveCase{{Down}, 5}, MoveCase{{Key::Char('D'), Key::Char('d')}, 6},
+                      MoveCase{{Key::Char('d'), Key::Char('d'), Key::Char('d')}, 4},
+                      MoveCase{{Up, Up, Down}, 6}, MoveCase{{Key::Char('U'), Key::Char('T')}, 6}),
+    [](const auto& info) {
+        return testsupport::KeysName(info.param.keys) + "_Row" +
+               std::to_string(info.param.expectedRow);
+    });
 
 TEST(DatabaseMenu, ASingleDatabaseStaysHighlightedBothWays) {
     testsupport::ScratchDirectory directory;
     testsupport::WriteDatabase(directory.Path(), "ONLY", testsupport::MakeHomes(1));
-    for (const std::string& key : {Up, Down}) {
+    for (Key key : {Up, Down}) {
         const auto run = RunMenu(Offline(), {key});
         EXPECT_EQ(HighlightedRow(run.final), 4);
     }
@@ -186,7 +188,7 @@ TEST(DatabaseMenu, ASingleDatabaseStaysHighlightedBothWays) {
 TEST(DatabaseMenu, TSwitchesTheWordingAndBack) {
     testsupport::ScratchDirectory directory;
     WriteThreeDatabases(directory);
-    const auto run = RunMenu(Offline(), {"T", "t"});
+    const auto run = RunMenu(Offline(), {Key::Char('T'), Key::Char('t')});
     const auto& letters = run.atKeyWaits[2];
     EXPECT_EQ(Text(letters, 20, 1, 80),
               "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the DOS   ");
@@ -200,10 +202,10 @@ TEST(DatabaseMenu, TSwitchesTheWordingAndBack) {
 TEST(DatabaseMenu, UnknownKeysAndEscapeSequencesGiveTheTypoMessage) {
     testsupport::ScratchDirectory directory;
     WriteThreeDatabases(directory);
-    for (const std::vector<std::string>& typo :
-         {std::vector<std::string>{"x"}, std::vector<std::string>{Esc, "[", "A"}}) {
-        std::vector<std::string> keys = typo;
-        keys.push_back("k");  // acknowledges the message
+    for (const std::vector<Key>& typo : {std::vector<Key>{Key::Char('x')},
+                                         std::vector<Key>{Esc, Key::Char('['), Key::Char('A')}}) {
+        std::vector<Key> keys = typo;
+        keys.push_back(Key::Char('k'));  // acknowledges the message
         const auto run = RunMenu(Offline(), keys);
         ASSERT_EQ(run.atKeyWaits.size(), 4u);
         const auto& message = run.atKeyWaits[2];
@@ -225,7 +227,7 @@ TEST(DatabaseMenu, UnknownKeysAndEscapeSequencesGiveTheTypoMessage) {
 TEST(DatabaseMenu, OnlineUsesLettersBbsWordingAndTheRequesterLine) {
     testsupport::ScratchDirectory directory;
     WriteThreeDatabases(directory);
-    const auto run = RunMenu(Online(), {"D", "T"});
+    const auto run = RunMenu(Online(), {Key::Char('D'), Key::Char('T')});
     const auto& menu = run.atKeyWaits[3];
     EXPECT_EQ(Text(menu, 20, 1, 80),
               "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS   ");
@@ -267,7 +269,7 @@ TEST(DatabaseMenu, EnterOpensTheMainMenuAndLeavingItBringsTheMenuBackOnTheSameDa
 TEST(DatabaseMenu, AMissingIndexFileIsReportedAndTheMenuGoesOn) {
     testsupport::ScratchDirectory directory;
     testsupport::WriteHomeFile(directory.Path(), "LONELY.HMS", testsupport::MakeHomes(2));
-    const auto run = RunMenu(Offline(), {Enter, "k"});
+    const auto run = RunMenu(Offline(), {Enter, Key::Char('k')});
     ASSERT_EQ(run.atKeyWaits.size(), 4u);
     const auto& message = run.atKeyWaits[2];
     EXPECT_NE(Text(message, 21, 1, 80).find("LONELY.DAT"), std::string::npos);

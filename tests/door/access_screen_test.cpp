@@ -10,6 +10,8 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
@@ -31,7 +33,8 @@ platform::ScreenSnapshot AccessScreenFor(const testsupport::ScratchDirectory& di
     settings.addressLevel = addressLevel;
     settings.runMode = frame::RunMode::Online;
     settings.doorFile = (directory / "DORINFO1.DEF").string();
-    const auto run = testsupport::RunHeadless(settings, {"y", "k", "k"});
+    const auto run =
+        testsupport::RunHeadless(settings, {Key::Char('y'), Key::Char('k'), Key::Char('k')});
     EXPECT_EQ(run.status, 0);
     EXPECT_GE(run.atKeyWaits.size(), 3u);
     return run.atKeyWaits.size() >= 3 ? run.atKeyWaits[2] : platform::ScreenSnapshot{};
@@ -154,7 +157,7 @@ TEST(AccessScreen, OfflineThereIsNoneAndAddressesAreShown) {
     frame::Settings settings;
     settings.doorFile = (directory / "DORINFO1.DEF").string();
     settings.display = frame::DisplayChoice::Color;
-    const auto run = testsupport::RunHeadless(settings, {"k", "k"});
+    const auto run = testsupport::RunHeadless(settings, {Key::Char('k'), Key::Char('k')});
     ASSERT_EQ(run.atKeyWaits.size(), 2u);
     EXPECT_EQ(Text(run.atKeyWaits[1], 10, 31, 5), "ERROR");
     EXPECT_TRUE(door::AddressVisible());

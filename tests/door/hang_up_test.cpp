@@ -15,6 +15,8 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 enum class Cause { EndOfInput, Signal, ReadError };
 
 struct HangUpCase {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 using namespace std::chrono_literals;
 
 TEST(CallLogText, LineStartIsDateTimeAndNode) {
@@ -113,7 +115,7 @@ std::string WithoutDuration(const std::string& line) {
     return std::regex_replace(line, std::regex(" after [0-9]+:[0-9]{2}:[0-9]{2},"), " after D,");
 }
 
-const std::string Enter = "\r", Esc = "\x1b";
+const Key Enter = Key::Enter, Esc = Key::Esc;
 
 TEST(CallLogRun, OfflineRunWithDatabasesElsewhereLogsStartAndEnd) {
     testsupport::ScratchDirectory scratch;  // the current directory: no databases here
@@ -127,7 +129,9 @@ TEST(CallLogRun, OfflineRunWithDatabasesElsewhereLogsStartAndEnd) {
     settings.logFile = (scratch / "call.log").string();
     // A database opened, a search (bedrooms set), back out twice.
     const auto run = testsupport::RunHeadless(
-        settings, {"x", Enter, "3", "R", "R", "R", Enter, Enter, " ", "k", "b", "b"});
+        settings,
+        {Key::Char('x'), Enter, Key::Char('3'), Key::Char('R'), Key::Char('R'), Key::Char('R'),
+         Enter, Enter, Key::Char(' '), Key::Char('k'), Key::Char('b'), Key::Char('b')});
     EXPECT_EQ(run.status, 0);
     const std::string text = testsupport::ReadBytes(scratch / "call.log");
     ASSERT_EQ(text.substr(0, 16), "an earlier line\n");
@@ -145,7 +149,7 @@ TEST(CallLogRun, UnreadableDataDirectoryEndsTheRunWithAnError) {
     frame::Settings settings;
     settings.dataDirectory = (scratch / "missing").string();
     settings.logFile = (scratch / "call.log").string();
-    const auto run = testsupport::RunHeadless(settings, {"x"});
+    const auto run = testsupport::RunHeadless(settings, {Key::Char('x')});
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = LoggedLines(scratch / "call.log");
     ASSERT_EQ(lines.size(), 3u);
@@ -163,7 +167,7 @@ TEST(CallLogRun, AHangUpIsLoggedAsSuch) {
     settings.display = frame::DisplayChoice::Color;
     settings.logFile = (scratch / "call.log").string();
     // The script runs out on the main menu: the line is gone.
-    const auto run = testsupport::RunHeadless(settings, {"x", Enter});
+    const auto run = testsupport::RunHeadless(settings, {Key::Char('x'), Enter});
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> lines = LoggedLines(scratch / "call.log");
     ASSERT_EQ(lines.size(), 2u);
@@ -178,7 +182,7 @@ TEST(CallLogRun, ALogThatCannotBeOpenedDoesNotStopTheRun) {
     settings.display = frame::DisplayChoice::Color;
     settings.logFile = (scratch / "no-such-directory" / "call.log").string();
     testing::internal::CaptureStderr();
-    const auto run = testsupport::RunHeadless(settings, {"x", Esc});
+    const auto run = testsupport::RunHeadless(settings, {Key::Char('x'), Esc});
     const std::string warning = testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(warning, "kestrova: the call log " + settings.logFile +
@@ -239,7 +243,7 @@ TEST(CallLogRun, OnlineTheNodeAndTheCallerComeFromTheDoorFile) {
         settings.node = c.node;
         settings.logFile = (scratch / "call.log").string();
         testing::internal::CaptureStderr();
-        testsupport::RunHeadless(settings, {"y"});
+        testsupport::RunHeadless(settings, {Key::Char('y')});
         const std::string warning = testing::internal::GetCapturedStderr();
         std::vector<std::string> lines = LoggedLines(scratch / "call.log");
         ASSERT_EQ(lines.size(), c.lines.size() + 1) << c.file;
@@ -278,7 +282,7 @@ TEST(CallLogRun, AMissingDoorFileIsToldOfOnlyWhenOneWasNamed) {
         settings.logFile = (scratch / "call.log").string();
         std::filesystem::remove(scratch / "call.log");
         testing::internal::CaptureStderr();
-        testsupport::RunHeadless(settings, {"y"});
+        testsupport::RunHeadless(settings, {Key::Char('y')});
         const std::string stderrText = testing::internal::GetCapturedStderr();
         const std::vector<std::string> lines = LoggedLines(scratch / "call.log");
         ASSERT_EQ(lines.size(), c.warning.empty() ? 2u : 3u) << c.doorFile;

@@ -16,6 +16,8 @@
 
 namespace {
 
+using platform::keyboard::Key;
+
 using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::RunHeadless;
@@ -32,7 +34,7 @@ frame::Settings Offline(frame::DisplayChoice display = frame::DisplayChoice::Col
 
 TEST(StartUp, EmptyDirectoryShowsOpeningThenNoDatabaseScreenAndEnds) {
     testsupport::ScratchDirectory directory;
-    const auto run = RunHeadless(Offline(), {"x", "y"});
+    const auto run = RunHeadless(Offline(), {Key::Char('x'), Key::Char('y')});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.atKeyWaits.size(), 2u);
 
@@ -74,8 +76,8 @@ TEST(StartUp, ARunStartsFromFreshState) {
     door::State.caller.SecurityLevel = 99;
     criteria::State.currentMainItem = 7;
     criteria::State.criteria.ActiveFlags[criteria::AreaSlot] = true;
-    screen::State.lastKey = "7";
-    const auto run = RunHeadless(Offline(), {"x", "y"});
+    screen::State.lastKey = Key::Char('7');
+    const auto run = RunHeadless(Offline(), {Key::Char('x'), Key::Char('y')});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(search::State.matchList[1], 0);
     EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 0);
@@ -84,12 +86,13 @@ TEST(StartUp, ARunStartsFromFreshState) {
     EXPECT_EQ(door::State.caller.SecurityLevel, 0);
     EXPECT_EQ(criteria::State.currentMainItem, 1);
     EXPECT_FALSE(criteria::State.criteria.ActiveFlags[criteria::AreaSlot]);
-    EXPECT_EQ(screen::State.lastKey, "");
+    EXPECT_TRUE(screen::State.lastKey.IsNone());
 }
 
 TEST(StartUp, MonoUsesTheMonochromePairs) {
     testsupport::ScratchDirectory directory;
-    const auto run = RunHeadless(Offline(frame::DisplayChoice::Mono), {"x", "y"});
+    const auto run =
+        RunHeadless(Offline(frame::DisplayChoice::Mono), {Key::Char('x'), Key::Char('y')});
     ASSERT_EQ(run.atKeyWaits.size(), 2u);
     EXPECT_EQ(Attribute(run.atKeyWaits[0], 1, 30), MonoTitle);
     EXPECT_EQ(Attribute(run.atKeyWaits[0], 9, 1), Grey);
@@ -107,7 +110,8 @@ TEST(StartUp, AnEscapeSequenceOnTheOpeningScreenCountsAsOneKey) {
     testsupport::ScratchDirectory directory;
     // ESC [ A and one more: all four taken by the opening screen's wait, so the next key is
     // the one the no-database screen waits for.
-    const auto run = RunHeadless(Offline(), {"\x1b", "[", "1", "~", "z"});
+    const auto run = RunHeadless(
+        Offline(), {Key::Esc, Key::Char('['), Key::Char('1'), Key::Char('~'), Key::Char('z')});
     ASSERT_EQ(run.atKeyWaits.size(), 2u);
     EXPECT_EQ(Text(run.atKeyWaits[1], 10, 31, 5), "ERROR");
 }
@@ -130,9 +134,9 @@ TEST_P(Discovery, KeepsTheFirstFifteenAndWarnsForEachFileBeyond) {
         testsupport::WriteDatabase(directory.Path(), name, homes);
     }
     // The opening key, one key per notice, then ESC on the menu (or a key on the error screen).
-    std::vector<std::string> keys{"x"};
-    for (int i = 0; i < c.expectedNotices; ++i) keys.push_back("k");
-    keys.push_back("\x1b");
+    std::vector<Key> keys{Key::Char('x')};
+    for (int i = 0; i < c.expectedNotices; ++i) keys.push_back(Key::Char('k'));
+    keys.push_back(Key::Esc);
     const auto run = RunHeadless(Offline(), keys);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(static_cast<int>(run.atKeyWaits.size()), 2 + c.expectedNotices);
@@ -173,7 +177,8 @@ TEST(StartUp, OnlineAsksAboutColourUntilYOrN) {
     settings.runMode = frame::RunMode::Online;
     // x: the hint; q: only acknowledges it; y: colour. Then the opening screen's key and the
     // access screen's and the no-database screen's key.
-    const auto run = RunHeadless(settings, {"x", "q", "y", "k", "k", "k"});
+    const auto run = RunHeadless(settings, {Key::Char('x'), Key::Char('q'), Key::Char('y'),
+                                            Key::Char('k'), Key::Char('k'), Key::Char('k')});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.atKeyWaits.size(), 6u);
     EXPECT_EQ(Text(run.atKeyWaits[0], 12, 20, 34), "Do you have a color monitor Y or N");
@@ -191,7 +196,8 @@ TEST(StartUp, OnlineAnswerNGivesMono) {
     testsupport::ScratchDirectory directory;
     frame::Settings settings;
     settings.runMode = frame::RunMode::Online;
-    const auto run = RunHeadless(settings, {"n", "k", "k", "k"});
+    const auto run =
+        RunHeadless(settings, {Key::Char('n'), Key::Char('k'), Key::Char('k'), Key::Char('k')});
     ASSERT_EQ(run.atKeyWaits.size(), 4u);
     EXPECT_EQ(screen::State.monitorKind, screen::Monitor::Mono);
     EXPECT_EQ(Attribute(run.atKeyWaits[1], 1, 30), MonoTitle);

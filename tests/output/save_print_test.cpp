@@ -12,6 +12,7 @@
 #include "output/printer.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "support/case_names.h"
 #include "support/unprivileged.h"
 #include "viewer/long_view.h"
 #include "viewer/viewer_harness.h"
@@ -57,7 +58,7 @@ class SavePrint : public ::testing::Test {
     }
 
     // The long view of the lettered home, with the keys; the script ends there.
-    ScreenRun ViewWithKeys(const std::vector<std::string>& keys) {
+    ScreenRun ViewWithKeys(const std::vector<Key>& keys) {
         return RunScreen(viewer::ShowLongView, keys);
     }
     fs::path SaveFile() const { return database_.Directory() / "SAVEHOME.TXT"; }
@@ -67,7 +68,8 @@ class SavePrint : public ::testing::Test {
 };
 
 TEST_F(SavePrint, TwoSavesAppendTwoWholeHomes) {
-    const ScreenRun run = ViewWithKeys({"S", "O", "S", "q"});
+    const ScreenRun run =
+        ViewWithKeys({Key::Char('S'), Key::Char('O'), Key::Char('S'), Key::Char('q')});
     ASSERT_FALSE(run.ranOut);
     const std::string saved = testsupport::ReadBytes(SaveFile());
     EXPECT_EQ(saved, LetteredSavedHome() + LetteredSavedHome());
@@ -83,12 +85,12 @@ TEST_F(SavePrint, TwoSavesAppendTwoWholeHomes) {
 
 TEST_F(SavePrint, SaveKeepsWhatTheFileHeld) {
     testsupport::WriteBytes(SaveFile(), "an earlier home\r\n");
-    ViewWithKeys({"s", "q"});
+    ViewWithKeys({Key::Char('s'), Key::Char('q')});
     EXPECT_EQ(testsupport::ReadBytes(SaveFile()), "an earlier home\r\n" + LetteredSavedHome());
 }
 
 TEST_F(SavePrint, SaveLeavesTheScreenAsItWas) {
-    const ScreenRun run = ViewWithKeys({"O", "S"});
+    const ScreenRun run = ViewWithKeys({Key::Char('O'), Key::Char('S')});
     const platform::ScreenSnapshot& before = run.atKeyWaits.at(1);
     const platform::ScreenSnapshot& after = run.atKeyWaits.at(2);
     EXPECT_EQ(Text(after, 22, 1, 22), std::string(22, ' '));
@@ -102,7 +104,7 @@ TEST_F(SavePrint, SaveLeavesTheScreenAsItWas) {
 TEST_F(SavePrint, PrinterCommandReceivesTheHomeAndAFormFeed) {
     const fs::path printed = Scratch("printed.txt");
     output::State.printerSetting = "tee " + printed.string();
-    const ScreenRun run = ViewWithKeys({"P", "q"});
+    const ScreenRun run = ViewWithKeys({Key::Char('P'), Key::Char('q')});
     ASSERT_FALSE(run.ranOut);
     EXPECT_EQ(testsupport::ReadBytes(printed), LetteredSavedHome() + "\f\r\n");
     const platform::ScreenSnapshot& after = run.atKeyWaits.at(1);
@@ -115,7 +117,7 @@ TEST_F(SavePrint, PrinterCommandReceivesTheHomeAndAFormFeed) {
 
 TEST_F(SavePrint, PrinterCommandRunsWithoutAShell) {
     output::State.printerSetting = "tee one;touch two $(touch three) |four";
-    ViewWithKeys({"P", "q"});
+    ViewWithKeys({Key::Char('P'), Key::Char('q')});
     EXPECT_EQ(testsupport::ReadBytes(Scratch("one;touch")), LetteredSavedHome() + "\f\r\n");
     for (const char* name : {"two", "$(touch", "three)", "|four"}) {
         EXPECT_TRUE(fs::exists(Scratch(name))) << name;  // tee's own arguments, files each
@@ -125,7 +127,7 @@ TEST_F(SavePrint, PrinterCommandRunsWithoutAShell) {
 
 TEST_F(SavePrint, PrinterDeviceIsAppendedTo) {
     output::State.printerSetting = "/dev/null";
-    const ScreenRun run = ViewWithKeys({"P", "q"});
+    const ScreenRun run = ViewWithKeys({Key::Char('P'), Key::Char('q')});
     EXPECT_EQ(Trimmed(run.atKeyWaits.at(1), 23), Trimmed(run.atKeyWaits.at(0), 23));
 }
 
@@ -223,7 +225,9 @@ TEST_P(Failures, AreReportedOnRow23) {
     const fs::path saveFile = database.Directory() / "SAVEHOME.TXT";
     c.prepare(saveFile);
     if (c.printer != nullptr) output::State.printerSetting = c.printer;
-    const ScreenRun run = RunScreen(viewer::ShowLongView, {c.printer ? "P" : "S", "x", "q"});
+    const ScreenRun run =
+        RunScreen(viewer::ShowLongView,
+                  {c.printer ? Key::Char('P') : Key::Char('S'), Key::Char('x'), Key::Char('q')});
     ASSERT_FALSE(run.ranOut);
     const platform::ScreenSnapshot& message = run.atKeyWaits.at(1);
     const std::string expected =
@@ -274,18 +278,18 @@ class FileSizeLimit {
 };
 
 TEST_F(SavePrint, SaveOntoAFullDiskIsReportedAndTheEarlierHomesStayWhole) {
-    ViewWithKeys({"S", "q"});
+    ViewWithKeys({Key::Char('S'), Key::Char('q')});
     const std::string earlier = testsupport::ReadBytes(SaveFile());
     ASSERT_EQ(earlier, LetteredSavedHome());
     ScreenRun run;
     {
         const FileSizeLimit limit(earlier.size() + 1000);
-        run = ViewWithKeys({"S", "x", "q"});
+        run = ViewWithKeys({Key::Char('S'), Key::Char('x'), Key::Char('q')});
     }
     EXPECT_EQ(Text(run.atKeyWaits.at(1), 23, 1, 78),
               "SAVEHOME.TXT cannot be written.  Home NOT saved.     Press Any Key to Continue");
     EXPECT_EQ(testsupport::ReadBytes(SaveFile()), earlier);
-    ViewWithKeys({"S", "q"});
+    ViewWithKeys({Key::Char('S'), Key::Char('q')});
     EXPECT_EQ(testsupport::ReadBytes(SaveFile()), earlier + LetteredSavedHome());
 }
 
@@ -299,7 +303,7 @@ TEST_F(SavePrint, SaveIntoAReadOnlyDirectoryIsReported) {
     fs::permissions(directory, anyWrite, fs::perm_options::remove);
     const std::string shown = testsupport::AsUnprivilegedUser([&] {
         if (::access(directory.c_str(), W_OK) == 0) return std::string("directory writable");
-        const ScreenRun run = ViewWithKeys({"S", "x", "q"});
+        const ScreenRun run = ViewWithKeys({Key::Char('S'), Key::Char('x'), Key::Char('q')});
         if (run.atKeyWaits.size() < 2) return std::string("no message");
         return Text(run.atKeyWaits.at(1), 23, 1, 78);
     });
@@ -314,11 +318,11 @@ TEST_F(SavePrint, OnlineBothAreRefusedAndNothingIsTouched) {
     door::State.caller.SecurityLevel = 100;
     const fs::path printed = Scratch("printed.txt");
     output::State.printerSetting = "tee " + printed.string();
-    for (const char* key : {"S", "s", "P", "p"}) {
-        const ScreenRun run = ViewWithKeys({key, "x", "q"});
+    for (const Key key : {Key::Char('S'), Key::Char('s'), Key::Char('P'), Key::Char('p')}) {
+        const ScreenRun run = ViewWithKeys({key, Key::Char('x'), Key::Char('q')});
         ASSERT_FALSE(run.ranOut);
         const platform::ScreenSnapshot& refusal = run.atKeyWaits.at(1);
-        EXPECT_EQ(Text(refusal, 23, 1, 78), Refusal) << key;
+        EXPECT_EQ(Text(refusal, 23, 1, 78), Refusal) << testsupport::KeyName(key);
         EXPECT_TRUE(RunHasAttribute(refusal, 23, 1, 78, Select));
         EXPECT_EQ(Text(refusal, 22, 1, 30), std::string(30, ' '));
         EXPECT_EQ(Row(run.atKeyWaits.at(2), 23), ArrowLine + "  ");

@@ -21,6 +21,8 @@
 namespace platform::console {
 namespace {
 
+using platform::keyboard::Key;
+
 std::string ReadAvailable(int fd) {
     std::string bytes;
     char buffer[4096];
@@ -74,8 +76,8 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
 
     // Ctrl-C arrives as a key, not as a signal; CR stays CR.
     ASSERT_EQ(write(master_, "\x03\r", 2), 2);
-    EXPECT_EQ(keyboard::WaitKey().key, "\x03");
-    EXPECT_EQ(keyboard::WaitKey().key, "\r");
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Char('\x03'));
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Enter);
     EXPECT_EQ(ReadAvailable(master_).rfind("\x1b[?7l\x1b[0;37;40m\x1b[2J", 0), 0u);
 
     CloseConsole();
@@ -102,9 +104,9 @@ TEST_F(PtyConsoleTest, TheSuspendKeyKeepsOnlyTheSuspendCharacter) {
     EXPECT_EQ(raw.c_cc[VQUIT], _POSIX_VDISABLE);
     EXPECT_EQ(raw.c_cc[VSUSP], original_.c_cc[VSUSP]);
     ASSERT_EQ(write(master_, "\x03\x1c\r", 3), 3);
-    EXPECT_EQ(keyboard::WaitKey().key, "\x03");
-    EXPECT_EQ(keyboard::WaitKey().key, "\x1c");
-    EXPECT_EQ(keyboard::WaitKey().key, "\r");
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Char('\x03'));
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Char('\x1c'));
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Enter);
 }
 
 // Continued (after a stop by anyone): raw mode again, line wrap off and the whole screen drawn
@@ -149,18 +151,18 @@ TEST_F(PtyConsoleTest, AnEscapeSequenceSplitInTimeIsOneKeyOnlyWithinTheWait) {
             std::chrono::milliseconds(keyboard::EscapeDelayMilliseconds / 10));
         EXPECT_EQ(write(master_, "[A", 2), 2);
     });
-    EXPECT_EQ(keyboard::WaitKey().key, keyboard::ExtendedKey(keyboard::ScanUp));
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Up);
     typist.join();
 
     const auto typed = std::chrono::steady_clock::now();
     ASSERT_EQ(write(master_, "\x1b", 1), 1);
-    EXPECT_EQ(keyboard::WaitKey().key, "\x1b");
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Esc);
     // The wait is counted in whole milliseconds: up to one less than the delay.
     EXPECT_GE(std::chrono::steady_clock::now() - typed,
               std::chrono::milliseconds(keyboard::EscapeDelayMilliseconds - 2));
     ASSERT_EQ(write(master_, "[A", 2), 2);
-    EXPECT_EQ(keyboard::WaitKey().key, "[");
-    EXPECT_EQ(keyboard::WaitKey().key, "A");
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Char('['));
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Char('A'));
 }
 
 TEST(ConsoleTest, SignalsHangUpWhileOpenAndAreGivenBackAfter) {
@@ -268,9 +270,9 @@ TEST(CharsetDetectionTest, KeysAroundTheAnswerStayKeysAndALateAnswerIsDropped) {
         terminal.AnswerWith("\x1bOA\x1b[1;2Ry");
         EXPECT_EQ(DetectEncoding(), terminal::Encoding::Utf8);
         terminal.Seen();
-        EXPECT_EQ(keyboard::WaitKey().key, "x");
-        EXPECT_EQ(keyboard::WaitKey().key, keyboard::ExtendedKey(keyboard::ScanUp));
-        EXPECT_EQ(keyboard::WaitKey().key, "y");
+        EXPECT_EQ(keyboard::WaitKey().key, Key::Char('x'));
+        EXPECT_EQ(keyboard::WaitKey().key, Key::Up);
+        EXPECT_EQ(keyboard::WaitKey().key, Key::Char('y'));
     }
     {
         AnsweringTerminal terminal;
@@ -279,17 +281,17 @@ TEST(CharsetDetectionTest, KeysAroundTheAnswerStayKeysAndALateAnswerIsDropped) {
         EXPECT_EQ(DetectEncoding(), terminal::Encoding::Cp437);
         terminal.Seen();
         terminal.Type("\x1b[1;3Rk\x1b[1;2R");  // the late answer, then a key, then shift-F3
-        EXPECT_EQ(keyboard::WaitKey().key, "k");
-        EXPECT_EQ(keyboard::WaitKey().key, keyboard::ExtendedKey(keyboard::ScanF1 + 2));
+        EXPECT_EQ(keyboard::WaitKey().key, Key::Char('k'));
+        EXPECT_EQ(keyboard::WaitKey().key, Key::Extended(keyboard::ScanF1 + 2));
     }
 }
 
 TEST(ConsoleTest, HeadlessConsoleWritesNothingAndPlaysTheScript) {
-    OpenHeadlessConsole({"k"});
+    OpenHeadlessConsole({Key::Char('k')});
     EXPECT_FALSE(terminal::Attached());
     PokeCells(1, 1, "x", 7);
     terminal::Flush();
-    EXPECT_EQ(keyboard::WaitKey().key, "k");
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Char('k'));
     EXPECT_EQ(keyboard::WaitKey().status, keyboard::KeyStatus::HungUp);
 }
 

@@ -27,11 +27,11 @@ namespace {
 using namespace std::string_literals;
 using Keys = std::vector<Key>;
 
-const Key Esc = "\x1b";
-const Key Enter = "\r";
-const Key Up = ExtendedKey(ScanUp);
-const Key Down = ExtendedKey(ScanDown);
-const Key Right = ExtendedKey(ScanRight);
+const Key Esc = Key::Esc;
+const Key Enter = Key::Enter;
+const Key Up = Key::Up;
+const Key Down = Key::Down;
+const Key Right = Key::Right;
 
 Keys Drain(KeyDecoder& decoder, bool inputIdle) {
     Keys keys;
@@ -59,7 +59,7 @@ Decoded Decode(std::string_view bytes) {
 Keys Chars(std::string_view bytes) {
     Keys keys;
     for (const char c : bytes) {
-        keys.push_back(Key(1, c));
+        keys.push_back(Key::Char(c));
     }
     return keys;
 }
@@ -82,7 +82,7 @@ TEST(KeyDecoderTest, Sequences) {
     };
     for (const auto& c : cases) {
         const Decoded decoded = Decode(c.bytes);
-        EXPECT_EQ(decoded.busy, Keys{ExtendedKey(c.scanCode)}) << c.bytes.substr(1);
+        EXPECT_EQ(decoded.busy, Keys{Key::Extended(c.scanCode)}) << c.bytes.substr(1);
         EXPECT_TRUE(decoded.idle.empty());
     }
 }
@@ -98,8 +98,8 @@ TEST(KeyDecoderTest, EnterAndPlainBytes) {
         {"\r\0"s, {Enter}},
         {"\r\r", {Enter, Enter}},
         {"\n\n", {Enter, Enter}},
-        {"a\r\nb\n", {"a", Enter, "b", Enter}},
-        {"x\0y"s, {"x", "y"}},  // NUL is line padding
+        {"a\r\nb\n", {Key::Char('a'), Enter, Key::Char('b'), Enter}},
+        {"x\0y"s, {Key::Char('x'), Key::Char('y')}},  // NUL is line padding
         {"\xe9\x81\xff", Chars("\xe9\x81\xff")},
         {"\x03\x7f\t", Chars("\x03\x7f\t")},
     };
@@ -120,33 +120,34 @@ TEST(KeyDecoderTest, MalformedSequencesPassThroughByteByByte) {
 
 // F11, F12 and every other whole CSI or SS3 sequence: one key, which no screen takes.
 TEST(KeyDecoderTest, WellFormedSequencesNotKnownAreOneUnknownKey) {
-    const Key unknown = ExtendedKey(ScanUnknown);
+    const Key unknown = Key::Extended(ScanUnknown);
     const struct {
         std::string bytes;
         Keys keys;
     } cases[] = {
-        {"\x1b[23~", {ExtendedKey(ScanF11)}},
-        {"\x1b[24~", {ExtendedKey(ScanF12)}},
-        {"\x1b[24;2~", {ExtendedKey(ScanF12)}},  // shift-F12
-        {"\x1b[Z", {unknown}},                   // shift-Tab
+        {"\x1b[23~", {Key::Extended(ScanF11)}},
+        {"\x1b[24~", {Key::Extended(ScanF12)}},
+        {"\x1b[24;2~", {Key::Extended(ScanF12)}},  // shift-F12
+        {"\x1b[Z", {unknown}},                     // shift-Tab
         {"\x1b[99~", {unknown}},
-        {"\x1b[29~x", {unknown, "x"}},
+        {"\x1b[29~x", {unknown, Key::Char('x')}},
         {"\x1b[<0;1;1M", {unknown}},  // a mouse report
         {"\x1b[?1A", {unknown}},
         {"\x1b[1 q", {unknown}},  // with an intermediate byte
         {"\x1b[E", {unknown}},    // keypad 5
         {"\x1bOj", {unknown}},    // keypad *
         {"\x1b[[Z", {unknown}},
-        {"\x1b[[\x01", {unknown, "\x01"}},
+        {"\x1b[[\x01", {unknown, Key::Char('\x01')}},
     };
     for (const auto& c : cases) {
         const Decoded decoded = Decode(c.bytes);
         EXPECT_EQ(decoded.busy, c.keys) << c.bytes.substr(1);
         EXPECT_TRUE(decoded.idle.empty()) << c.bytes.substr(1);
     }
-    EXPECT_EQ(ExtendedKey(ScanF11), "\0\x85"s);
-    EXPECT_EQ(ExtendedKey(ScanF12), "\0\x86"s);
-    EXPECT_EQ(unknown, "\0\0"s);
+    EXPECT_EQ(ScanF11, '\x85');
+    EXPECT_EQ(ScanF12, '\x86');
+    EXPECT_TRUE(unknown.IsExtended());
+    EXPECT_EQ(unknown.ScanCode(), '\0');
 }
 
 TEST(KeyDecoderTest, EscapeAndPartialSequencesWaitForIdle) {
@@ -159,9 +160,9 @@ TEST(KeyDecoderTest, EscapeAndPartialSequencesWaitForIdle) {
         {"\x1b[", {}, Chars("\x1b[")},
         {"\x1b[1;", {}, Chars("\x1b[1;")},
         {"\x1bO", {}, Chars("\x1bO")},
-        {"x\x1b", {"x"}, {Esc}},
+        {"x\x1b", {Key::Char('x')}, {Esc}},
         {"\x1b\x1b[A", {Esc, Up}, {}},
-        {"x\x1b[Ay", {"x", Up, "y"}, {}},
+        {"x\x1b[Ay", {Key::Char('x'), Up, Key::Char('y')}, {}},
     };
     for (const auto& c : cases) {
         const Decoded decoded = Decode(c.bytes);
@@ -181,14 +182,14 @@ TEST(KeyDecoderTest, OverlongSequenceIsNotHeld) {
 TEST(KeyDecoderTest, SequencesAndEnterSplitAcrossFeeds) {
     KeyDecoder decoder;
     decoder.Feed("a\x1b[");
-    EXPECT_EQ(decoder.Next(false), "a");
+    EXPECT_EQ(decoder.Next(false), Key::Char('a'));
     EXPECT_EQ(decoder.Next(false), std::nullopt);
     EXPECT_TRUE(decoder.HoldingPrefix());
     decoder.Feed("5~\r");
-    EXPECT_EQ(decoder.Next(false), ExtendedKey(ScanPageUp));
+    EXPECT_EQ(decoder.Next(false), Key::Extended(ScanPageUp));
     EXPECT_EQ(decoder.Next(false), Enter);
     decoder.Feed("\nb");
-    EXPECT_EQ(decoder.Next(false), "b");
+    EXPECT_EQ(decoder.Next(false), Key::Char('b'));
     EXPECT_TRUE(decoder.Empty());
 }
 
@@ -248,7 +249,7 @@ TEST(KeyDecoderTest, LineFeedPairsWithTheCarriageReturnOnlyRightAfterIt) {
     // Only the byte after the CR pairs: a LF after any other key is an ENTER.
     KeyDecoder decoder;
     decoder.Feed("\rx\n", start);
-    EXPECT_EQ(Drain(decoder, true), (Keys{Enter, "x", Enter}));
+    EXPECT_EQ(Drain(decoder, true), (Keys{Enter, Key::Char('x'), Enter}));
     decoder.Feed("\r", start);
     EXPECT_EQ(Drain(decoder, true), Keys{Enter});
     decoder.Feed("", start + std::chrono::seconds(5));  // a read with nothing for the keys
@@ -260,9 +261,9 @@ TEST_F(PipeInputTest, TypedAheadKeysComeBeforeTheHangUp) {
     Send("x\x1b[Bq\x1b");
     CloseWriter();
     AttachInput(fds_[0]);
-    EXPECT_EQ(WaitKey(), KeyOf("x"));
+    EXPECT_EQ(WaitKey(), KeyOf(Key::Char('x')));
     EXPECT_EQ(PollKey(), KeyOf(Down));
-    EXPECT_EQ(WaitKey(), KeyOf("q"));
+    EXPECT_EQ(WaitKey(), KeyOf(Key::Char('q')));
     EXPECT_EQ(WaitKey(), KeyOf(Esc));
     EXPECT_EQ(WaitKey().status, KeyStatus::HungUp);
     EXPECT_EQ(PollKey().status, KeyStatus::HungUp);
@@ -274,7 +275,7 @@ TEST_F(PipeInputTest, NothingTypedIsNothing) {
     Send("\x1b");
     EXPECT_EQ(PollKey(), KeyOf(Esc));  // after the ESC delay
     Send("\x1b[6~");
-    EXPECT_EQ(PollKey(), KeyOf(ExtendedKey(ScanPageDown)));
+    EXPECT_EQ(PollKey(), KeyOf(Key::Extended(ScanPageDown)));
 }
 
 TEST_F(PipeInputTest, HangUpRequestWakesABlockedWait) {
@@ -295,12 +296,12 @@ TEST_F(PipeInputTest, HangUpRequestWakesABlockedWait) {
 TEST_F(PipeInputTest, HangUpRequestWinsOverWaitingKeys) {
     Send("abc");
     AttachInput(fds_[0]);
-    EXPECT_EQ(PollKey(), KeyOf("a"));
+    EXPECT_EQ(PollKey(), KeyOf(Key::Char('a')));
     RequestHangUp();
     EXPECT_EQ(PollKey().status, KeyStatus::HungUp);
     Send("d");
     AttachInput(fds_[0]);  // a new session forgets the request
-    EXPECT_EQ(WaitKey(), KeyOf("d"));
+    EXPECT_EQ(WaitKey(), KeyOf(Key::Char('d')));
 }
 
 TEST(InputErrorTest, UnreadableInputIsAHangUp) {
@@ -318,8 +319,8 @@ TEST(InputErrorTest, UnreadableInputIsAHangUp) {
 TEST(ScriptInputTest, KeysInOrderThenHangUpWithTheObserverAtEachWait) {
     terminal::Detach();
     int waits = 0;
-    AttachScript({"a", Up, Enter}, [&waits] { ++waits; });
-    EXPECT_EQ(WaitKey(), KeyOf("a"));
+    AttachScript({Key::Char('a'), Up, Enter}, [&waits] { ++waits; });
+    EXPECT_EQ(WaitKey(), KeyOf(Key::Char('a')));
     EXPECT_EQ(PollKey(), KeyOf(Up));
     EXPECT_EQ(WaitKey(), KeyOf(Enter));
     EXPECT_EQ(WaitKey().status, KeyStatus::HungUp);

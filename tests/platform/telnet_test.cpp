@@ -19,6 +19,8 @@
 namespace platform::telnet {
 namespace {
 
+using platform::keyboard::Key;
+
 std::string Bytes(std::initializer_list<int> values) {
     std::string bytes;
     for (const int value : values) bytes.push_back(static_cast<char>(value));
@@ -190,9 +192,9 @@ TEST_F(TelnetLine, KeysComeWithoutNegotiationAndEnterOnce) {
                 SubEnd}) +
          "a\r" + std::string(1, '\0') + "b\r\n" + Bytes({Iac, Iac}) + "\x1b[A" +
          Bytes({Iac, Do, TerminalType}) + "z");
-    const std::string expected[] = {
-        "a", "\r", "b", "\r", "\xff", keyboard::ExtendedKey(keyboard::ScanUp), "z"};
-    for (const std::string& key : expected) {
+    const Key expected[] = {Key::Char('a'),    Key::Enter, Key::Char('b'), Key::Enter,
+                            Key::Char('\xff'), Key::Up,    Key::Char('z')};
+    for (const Key key : expected) {
         const keyboard::KeyRead read = keyboard::WaitKey();
         EXPECT_EQ(read.status, keyboard::KeyStatus::Key);
         EXPECT_EQ(read.key, key);

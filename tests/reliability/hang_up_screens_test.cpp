@@ -12,9 +12,9 @@
 
 namespace {
 
-using platform::keyboard::ExtendedKey;
+using platform::keyboard::Key;
 
-const std::string Enter = "\r", Down = ExtendedKey(platform::keyboard::ScanDown);
+const Key Enter = Key::Enter, Down = Key::Down;
 
 std::string ScreenText(const platform::ScreenSnapshot& screen) {
     std::string text;
@@ -24,36 +24,37 @@ std::string ScreenText(const platform::ScreenSnapshot& screen) {
 
 struct HangUpCase {
     const char* screen;
-    std::vector<std::string> keys;  // the last one brings the screen up; then the line goes
-    const char* shows;              // text of the screen on view at the end
+    std::vector<Key> keys;  // the last one brings the screen up; then the line goes
+    const char* shows;      // text of the screen on view at the end
 };
 
 // METRO, the first database of the menu, has 2,000 homes: the scan polls the keyboard twice and
 // uses up what was typed ahead, so two blanks are typed for it.
-const std::vector<std::string> SearchKeys = {"x", Enter, "3",   "R", "R",
-                                             "R", Enter, Enter, " ", " "};
+const std::vector<Key> SearchKeys = {Key::Char('x'), Enter,          Key::Char('3'), Key::Char('R'),
+                                     Key::Char('R'), Key::Char('R'), Enter,          Enter,
+                                     Key::Char(' '), Key::Char(' ')};
 
-std::vector<std::string> Searched(std::vector<std::string> more) {
-    std::vector<std::string> keys = SearchKeys;
-    keys.insert(keys.end(), {"x", Down, Enter});
+std::vector<Key> Searched(std::vector<Key> more) {
+    std::vector<Key> keys = SearchKeys;
+    keys.insert(keys.end(), {Key::Char('x'), Down, Enter});
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
 }
 
 const HangUpCase Cases[] = {
     {"opening screen", {}, "Press Any Key To Continue"},
-    {"database menu", {"x"}, "Description Of Database"},
-    {"main menu", {"x", Enter}, "Search Database For Matches"},
-    {"bedrooms editor", {"x", Enter, "3"}, "3 Bedroom"},
-    {"price editor", {"x", Enter, "1"}, "Now Setting Minimum Price"},
-    {"square feet editor", {"x", Enter, "5"}, "Now Setting Minimum SQFT"},
-    {"hints", {"x", Enter, Down, Down, Enter}, "Read the brief instruction manual"},
+    {"database menu", {Key::Char('x')}, "Description Of Database"},
+    {"main menu", {Key::Char('x'), Enter}, "Search Database For Matches"},
+    {"bedrooms editor", {Key::Char('x'), Enter, Key::Char('3')}, "3 Bedroom"},
+    {"price editor", {Key::Char('x'), Enter, Key::Char('1')}, "Now Setting Minimum Price"},
+    {"square feet editor", {Key::Char('x'), Enter, Key::Char('5')}, "Now Setting Minimum SQFT"},
+    {"hints", {Key::Char('x'), Enter, Down, Down, Enter}, "Read the brief instruction manual"},
     {"search result", SearchKeys, "Search Complete"},
     {"view menu", Searched({}), "View Menu"},
-    {"short list", Searched({"S"}), "<N>ext Screen"},
-    {"long view page 1", Searched({"L"}), "Page 1 of 2"},
-    {"long view page 2", Searched({"L", "O"}), "Page 2 of 2"},
-    {"long view go-to", Searched({"L", "G"}), "Page 1 of 2"},
+    {"short list", Searched({Key::Char('S')}), "<N>ext Screen"},
+    {"long view page 1", Searched({Key::Char('L')}), "Page 1 of 2"},
+    {"long view page 2", Searched({Key::Char('L'), Key::Char('O')}), "Page 2 of 2"},
+    {"long view go-to", Searched({Key::Char('L'), Key::Char('G')}), "Page 1 of 2"},
 };
 
 class HangUpScreens : public ::testing::Test {
@@ -93,7 +94,9 @@ TEST_F(HangUpScreens, EveryScreenEndsWithStatusZeroAndNothingOpen) {
 // OREGON, the 20,000 homes, is the second database of the menu; the line goes as the search
 // starts, so the scan's first keyboard poll finds it gone.
 TEST_F(HangUpScreens, DuringASearchTheScanStopsAndTheIndexIsClosed) {
-    const std::vector<std::string> keys = {"x", Down, Enter, "3", "R", "R", "R", Enter, Enter};
+    const std::vector<Key> keys = {Key::Char('x'), Down,           Enter,
+                                   Key::Char('3'), Key::Char('R'), Key::Char('R'),
+                                   Key::Char('R'), Enter,          Enter};
     const testsupport::HeadlessRun run = testsupport::RunHeadless(Offline(), keys);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(platform::files::OpenFileCount(), 0);

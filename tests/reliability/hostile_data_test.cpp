@@ -74,7 +74,7 @@ class HostileData : public ::testing::Test {
 TEST_F(HostileData, ShortListDrawsTheBytesOfEachField) {
     const std::vector<std::string> homes = HostileHomes();
     MatchedDatabase database(homes, AllRecords(static_cast<int>(homes.size())));
-    const ScreenRun run = RunScreen(viewer::ShowShortList, {"Q"});
+    const ScreenRun run = RunScreen(viewer::ShowShortList, {Key::Char('Q')});
     ASSERT_FALSE(run.atKeyWaits.empty());
     const platform::ScreenSnapshot& screen = run.atKeyWaits.front();
     for (std::size_t i = 0; i < homes.size(); ++i) {
@@ -94,10 +94,10 @@ TEST_F(HostileData, LongViewDrawsBothPagesOfEachHomeAsComposed) {
     const std::vector<std::string> homes = HostileHomes();
     MatchedDatabase database(homes, AllRecords(static_cast<int>(homes.size())));
     // Page 1, page 2, then the next home's page 1 and 2, for each home; then out.
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     for (std::size_t i = 0; i < homes.size(); ++i) {
-        keys.push_back("O");
-        keys.push_back("O");
+        keys.push_back(Key::Char('O'));
+        keys.push_back(Key::Char('O'));
         keys.push_back(Down);
     }
     keys.back() = Esc;

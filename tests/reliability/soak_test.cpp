@@ -24,24 +24,24 @@
 
 namespace {
 
-using platform::keyboard::ExtendedKey;
+using platform::keyboard::Key;
 
 // What a caller might press, the keys the screens use weighted up; ESC is rare so that a run
 // is not cut short at the database menu every few keys.
-std::vector<std::string> KeyAlphabet() {
-    std::vector<std::string> keys;
-    for (const char* text :
-         {"\r", "\r", "\r", "x", "x", "S", "L", "Q", "O", "N", "R", "G", "B", "T",
-          "Y",  "A",  "U",  "D", "C", "H", "F", "s", "l", "q", "o", "n", "1", "2",
-          "3",  "4",  "5",  "6", "7", "8", "9", "0", " ", "+", "-", "?", "#"}) {
-        keys.emplace_back(text);
+std::vector<Key> KeyAlphabet() {
+    std::vector<Key> keys;
+    for (const char character :
+         {'\r', '\r', '\r', 'x', 'x', 'S', 'L', 'Q', 'O', 'N', 'R', 'G', 'B', 'T',
+          'Y',  'A',  'U',  'D', 'C', 'H', 'F', 's', 'l', 'q', 'o', 'n', '1', '2',
+          '3',  '4',  '5',  '6', '7', '8', '9', '0', ' ', '+', '-', '?', '#'}) {
+        keys.push_back(Key::Char(character));
     }
     for (const char scan :
          {platform::keyboard::ScanUp, platform::keyboard::ScanDown, platform::keyboard::ScanUp,
           platform::keyboard::ScanDown, platform::keyboard::ScanLeft, platform::keyboard::ScanRight,
           platform::keyboard::ScanHome, platform::keyboard::ScanEnd, platform::keyboard::ScanPageUp,
           platform::keyboard::ScanPageDown, platform::keyboard::ScanF1}) {
-        keys.push_back(ExtendedKey(scan));
+        keys.push_back(Key::Extended(scan));
     }
     return keys;
 }
@@ -49,30 +49,32 @@ std::vector<std::string> KeyAlphabet() {
 // Runs of keys a caller would type to get somewhere: 3 bedrooms or more and a search from the
 // main menu, the view menu, the short list, the long view. Mixed into the random keys, they
 // take the soak to every screen; the random keys around them go where they go.
-std::vector<std::vector<std::string>> Errands() {
-    const std::string down = ExtendedKey(platform::keyboard::ScanDown);
-    const std::vector<std::string> search = {"3", "R", "R", "R", "\r", "\r", "x"};
-    std::vector<std::vector<std::string>> errands = {search, {down, "\r"}, {"S"}, {"L"}, {"O"}};
-    std::vector<std::string> longView = search;
-    longView.insert(longView.end(), {down, "\r", "L", "O"});
+std::vector<std::vector<Key>> Errands() {
+    const Key down = Key::Down;
+    const std::vector<Key> search = {Key::Char('3'), Key::Char('R'), Key::Char('R'), Key::Char('R'),
+                                     Key::Enter,     Key::Enter,     Key::Char('x')};
+    std::vector<std::vector<Key>> errands = {
+        search, {down, Key::Enter}, {Key::Char('S')}, {Key::Char('L')}, {Key::Char('O')}};
+    std::vector<Key> longView = search;
+    longView.insert(longView.end(), {down, Key::Enter, Key::Char('L'), Key::Char('O')});
     errands.push_back(longView);
-    std::vector<std::string> shortList = search;
-    shortList.insert(shortList.end(), {down, "\r", "S", "N"});
+    std::vector<Key> shortList = search;
+    shortList.insert(shortList.end(), {down, Key::Enter, Key::Char('S'), Key::Char('N')});
     errands.push_back(shortList);
     return errands;
 }
 
-std::deque<std::string> RandomKeys(std::mt19937& random, int count) {
-    static const std::vector<std::string> alphabet = KeyAlphabet();
-    static const std::vector<std::vector<std::string>> errands = Errands();
+std::deque<Key> RandomKeys(std::mt19937& random, int count) {
+    static const std::vector<Key> alphabet = KeyAlphabet();
+    static const std::vector<std::vector<Key>> errands = Errands();
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<std::size_t> pickErrand(0, errands.size() - 1);
     std::uniform_int_distribution<int> percent(0, 199);
-    std::deque<std::string> keys;
+    std::deque<Key> keys;
     while (static_cast<int>(keys.size()) < count) {
         const int roll = percent(random);
         if (roll == 0) {
-            keys.emplace_back("\x1b");
+            keys.push_back(Key::Esc);
         } else if (roll < 30) {
             const auto& errand = errands[pickErrand(random)];
             keys.insert(keys.end(), errand.begin(), errand.end());

@@ -7,13 +7,15 @@
 
 namespace {
 
-const std::string Esc = "\x1b";
+using platform::keyboard::Key;
+
+const Key Esc = Key::Esc;
 
 struct KeyWaitCase {
     const char* name;
-    std::vector<std::string> script;
-    std::string firstKey;   // LastKey after the first WaitForKey
-    std::string secondKey;  // after a second WaitForKey; "" when the line is gone by then
+    std::vector<Key> script;
+    Key firstKey;   // lastKey after the first WaitForKey
+    Key secondKey;  // after a second WaitForKey; none when the line is gone by then
 };
 
 class KeyWaits : public ::testing::TestWithParam<KeyWaitCase> {};
@@ -23,7 +25,7 @@ TEST_P(KeyWaits, TurnTheScriptIntoKeys) {
     platform::console::OpenHeadlessConsole({c.script.begin(), c.script.end()});
     screen::WaitForKey();
     EXPECT_EQ(screen::State.lastKey, c.firstKey);
-    if (c.secondKey.empty()) {
+    if (c.secondKey.IsNone()) {
         EXPECT_THROW(screen::WaitForKey(), platform::ProgramEnd);
     } else {
         screen::WaitForKey();
@@ -35,20 +37,29 @@ TEST_P(KeyWaits, TurnTheScriptIntoKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyWaits,
     ::testing::Values(
-        KeyWaitCase{"EscAlone", {Esc}, Esc, ""},
-        KeyWaitCase{"EscSequenceIsABlank", {Esc, "[", "A", "1", "n"}, " ", "n"},
-        KeyWaitCase{"TypedAheadBehindEscAreConsumed", {Esc, "a", "b", "c", "d"}, Esc, "d"},
-        KeyWaitCase{"TwoTypedAheadConsumed", {Esc, "a", "b"}, Esc, ""},
-        KeyWaitCase{"EscFollowedByOtherThanBracket", {Esc, "O", "[", "x", "y"}, Esc, "y"},
-        KeyWaitCase{"ExtendedKeyAsIs", {std::string{'\0', 72}, "q"}, std::string{'\0', 72}, "q"},
-        KeyWaitCase{"PlainKeys", {"a", "B"}, "a", "B"}),
+        KeyWaitCase{"EscAlone", {Esc}, Esc, {}},
+        KeyWaitCase{"EscSequenceIsABlank",
+                    {Esc, Key::Char('['), Key::Char('A'), Key::Char('1'), Key::Char('n')},
+                    Key::Char(' '),
+                    Key::Char('n')},
+        KeyWaitCase{"TypedAheadBehindEscAreConsumed",
+                    {Esc, Key::Char('a'), Key::Char('b'), Key::Char('c'), Key::Char('d')},
+                    Esc,
+                    Key::Char('d')},
+        KeyWaitCase{"TwoTypedAheadConsumed", {Esc, Key::Char('a'), Key::Char('b')}, Esc, {}},
+        KeyWaitCase{"EscFollowedByOtherThanBracket",
+                    {Esc, Key::Char('O'), Key::Char('['), Key::Char('x'), Key::Char('y')},
+                    Esc,
+                    Key::Char('y')},
+        KeyWaitCase{"ExtendedKeyAsIs", {Key::Up, Key::Char('q')}, Key::Up, Key::Char('q')},
+        KeyWaitCase{"PlainKeys", {Key::Char('a'), Key::Char('B')}, Key::Char('a'), Key::Char('B')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyWaits, WaitAnyKeyLeavesLastKeyAlone) {
-    platform::console::OpenHeadlessConsole({"u", "v"});
+    platform::console::OpenHeadlessConsole({Key::Char('u'), Key::Char('v')});
     screen::WaitForKey();
     screen::WaitAnyKey();
-    EXPECT_EQ(screen::State.lastKey, "u");
+    EXPECT_EQ(screen::State.lastKey, Key::Char('u'));
     platform::console::CloseConsole();
 }
 

@@ -108,7 +108,8 @@ TEST_F(ScreenWrites, AMonochromeMonitorShowsKeysBrightOnGrey) {
 
 TEST_F(ScreenWrites, TheTypoMessageWaitsForAKeyThenIsBlanked) {
     platform::ScreenSnapshot atKey;
-    platform::console::OpenHeadlessConsole({"x"}, [&] { atKey = platform::TakeSnapshot(); });
+    platform::console::OpenHeadlessConsole({screen::Key::Char('x')},
+                                           [&] { atKey = platform::TakeSnapshot(); });
     screen::ShowTypoMessage(20);
     platform::console::CloseConsole();
     EXPECT_EQ(Text(atKey, 20, 12, 56), "Hmmmm, was that a typo? I didn't recognize that command.");

@@ -13,6 +13,8 @@
 namespace searchtest {
 namespace {
 
+using platform::keyboard::Key;
+
 using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
@@ -124,7 +126,7 @@ TEST_F(ProgressScreenTest, ACompleteSearchShowsItsCountsAndSearchComplete) {
     }
     EXPECT_EQ(Text(prompt, 16, 1, 46), "This must equal 1 or more to <V>iew homes --->");
     ExpectMainScreenBack(platform::TakeSnapshot());
-    EXPECT_EQ(screen::State.lastKey, "k");
+    EXPECT_EQ(screen::State.lastKey, Key::Char('k'));
 }
 
 TEST_F(ProgressScreenTest, NoHomeMeetingAllItemsKeepsTheDrawnZero) {
@@ -200,12 +202,13 @@ TEST(SearchFromMainMenuTest, TheMenuRunsTheSearchAndGetsItsMarkerBack) {
     criteria::ResetCriteria();
     SetChoice(criteria::BedroomsSlot, &criteria::SearchCriteria::BedroomsChoice, 4);
     const ExpectedResult expected = CountIndependently(homes, criteria::State.criteria);
-    const std::string Enter = "\r", Esc = "\x1b";
+    const Key Enter = Key::Enter, Esc = Key::Esc;
     frame::Settings settings;
     settings.display = frame::DisplayChoice::Color;
     // After ENTER on the search, " " is typed ahead (the scan uses it up), "k" ends the prompt.
     const testsupport::HeadlessRun run = testsupport::RunHeadless(
-        settings, {"x", Enter, "3", "R", "R", "R", Enter, Enter, " ", "k", Esc, Esc});
+        settings, {Key::Char('x'), Enter, Key::Char('3'), Key::Char('R'), Key::Char('R'),
+                   Key::Char('R'), Enter, Enter, Key::Char(' '), Key::Char('k'), Esc, Esc});
     EXPECT_EQ(run.status, 0);
     const platform::ScreenSnapshot* prompt = nullptr;
     std::size_t at = 0;

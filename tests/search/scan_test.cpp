@@ -16,6 +16,8 @@
 namespace searchtest {
 namespace {
 
+using platform::keyboard::Key;
+
 using testsupport::Text;
 
 const std::string Esc = "\x1b";
@@ -112,7 +114,7 @@ TEST_F(ScanTest, AnAbortPartWayKeepsWhatWasFoundAndTheScreenShowsItsCounts) {
     SetChoice(criteria::BedroomsSlot, &criteria::SearchCriteria::BedroomsChoice, 4);
     // A script reads as keys typed ahead at every poll: the first is used up, the second stops.
     std::vector<platform::ScreenSnapshot> atWaits;
-    platform::console::OpenHeadlessConsole({"x", "Q", "k"},
+    platform::console::OpenHeadlessConsole({Key::Char('x'), Key::Char('Q'), Key::Char('k')},
                                            [&] { atWaits.push_back(platform::TakeSnapshot()); });
     search::ShowSearchProgress();
     search::ScanIndex();

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key.h"
+
 namespace testsupport {
 
 // The letters and digits of the text, every other character as "_"; "Empty" for no text.
@@ -17,37 +19,27 @@ inline std::string LettersAndDigits(std::string_view text) {
 }
 
 // One key as typed by the headless keyboard, by name.
-inline std::string KeyName(const std::string& key) {
-    if (key.size() == 2 && key[0] == '\0') {
-        switch (key[1]) {
-            case 72:
-                return "Up";
-            case 80:
-                return "Down";
-            case 75:
-                return "Left";
-            case 77:
-                return "Right";
-            default:
-                return "Extended" + std::to_string(static_cast<unsigned char>(key[1]));
-        }
-    }
-    if (key == "\r") return "Enter";
-    if (key == "\x1b") return "Esc";
-    if (key == " ") return "Space";
-    std::string name;
-    for (char c : key) {
-        name += std::isalnum(static_cast<unsigned char>(c))
-                    ? std::string(1, c)
-                    : "Char" + std::to_string(static_cast<unsigned char>(c));
-    }
-    return name;
+inline std::string KeyName(platform::keyboard::Key key) {
+    using platform::keyboard::Key;
+    if (key == Key::Up) return "Up";
+    if (key == Key::Down) return "Down";
+    if (key == Key::Left) return "Left";
+    if (key == Key::Right) return "Right";
+    if (key.IsExtended())
+        return "Extended" + std::to_string(static_cast<unsigned char>(key.ScanCode()));
+    if (key == Key::Enter) return "Enter";
+    if (key == Key::Esc) return "Esc";
+    const char c = key.Character();
+    if (c == ' ') return "Space";
+    return std::isalnum(static_cast<unsigned char>(c))
+               ? std::string(1, c)
+               : "Char" + std::to_string(static_cast<unsigned char>(c));
 }
 
 // The keys by name, one after the other; "NoKeys" for none.
-inline std::string KeysName(const std::vector<std::string>& keys) {
+inline std::string KeysName(const std::vector<platform::keyboard::Key>& keys) {
     std::string name;
-    for (const std::string& key : keys) name += (name.empty() ? "" : "_") + KeyName(key);
+    for (const platform::keyboard::Key key : keys) name += (name.empty() ? "" : "_") + KeyName(key);
     return name.empty() ? "NoKeys" : name;
 }
 

@@ -14,12 +14,13 @@ platform::TimeOfDay FixedTime() { return platform::TimeOfDay{10, 30, 0}; }
 
 }  // namespace
 
-HeadlessRun RunHeadless(const frame::Settings& settings, const std::vector<std::string>& keys) {
+HeadlessRun RunHeadless(const frame::Settings& settings,
+                        const std::vector<platform::keyboard::Key>& keys) {
     HeadlessRun run;
     platform::SetTimeOfDaySource(FixedTime);
-    run.status =
-        frame::RunKestrovaHeadless(settings, std::deque<std::string>(keys.begin(), keys.end()),
-                                   [&run] { run.atKeyWaits.push_back(platform::TakeSnapshot()); });
+    run.status = frame::RunKestrovaHeadless(settings, {keys.begin(), keys.end()}, [&run] {
+        run.atKeyWaits.push_back(platform::TakeSnapshot());
+    });
     run.final = platform::TakeSnapshot();
     platform::SetTimeOfDaySource(nullptr);
     return run;

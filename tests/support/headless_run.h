@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/settings.h"
+#include "platform/key.h"
 #include "platform/video.h"
 
 namespace testsupport {
@@ -20,7 +21,8 @@ struct HeadlessRun {
 };
 
 // Runs with a fixed time of day of 10:30:00 for the clock.
-HeadlessRun RunHeadless(const frame::Settings& settings, const std::vector<std::string>& keys);
+HeadlessRun RunHeadless(const frame::Settings& settings,
+                        const std::vector<platform::keyboard::Key>& keys);
 
 // The 80 characters of a row (1-based).
 std::string Row(const platform::ScreenSnapshot& screen, int row);

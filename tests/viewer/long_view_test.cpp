@@ -79,7 +79,7 @@ std::string Trim(std::string text) {
 struct KeyCase {
     const char* name;
     int homes;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     int home;           // home on view after the keys
     int page;           // its page
     int number;         // the number at row 22, column 45
@@ -112,57 +112,154 @@ TEST_P(LongViewKeys, MoveTurnAndAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandCycle, LongViewKeys,
-    ::testing::Values(KeyCase{"FirstHomePageOne", 3, {}, 1, 1, 1, ArrowLine},
-                      KeyCase{"NextHome", 3, {"N"}, 2, 1, 2, ArrowLine},
-                      KeyCase{"NextHomeLowerCase", 3, {"n"}, 2, 1, 2, ArrowLine},
-                      KeyCase{"NextHomeDownArrow", 3, {Down}, 2, 1, 2, ArrowLine},
-                      KeyCase{"NextAtTheLastHome", 3, {"N", "N", "N"}, 3, 1, 3, M1},
-                      KeyCase{"MessageGoneAfterAKey", 3, {"N", "N", "N", "x"}, 3, 1, 3, ArrowLine},
-                      KeyCase{"NextWithOneHome", 1, {"N"}, 1, 1, 1, M1},
-                      KeyCase{"BackAtTheFirstHome", 3, {"B"}, 1, 1, 1, M2},
-                      KeyCase{"BackWithOneHome", 1, {"b"}, 1, 1, 1, M2},
-                      KeyCase{"BackHome", 3, {"N", "N", "B"}, 2, 1, 2, ArrowLine},
-                      KeyCase{"BackUpArrow", 3, {"N", Up}, 1, 1, 1, ArrowLine},
-                      KeyCase{"OtherPage", 3, {"O"}, 1, 2, 1, ArrowLine},
-                      KeyCase{"OtherPageTwice", 3, {"O", "o"}, 1, 1, 1, ArrowLine},
-                      KeyCase{"PageKeptMovingOn", 3, {"O", "N"}, 2, 2, 2, ArrowLine},
-                      KeyCase{"PageKeptMovingBack", 3, {"N", "O", "B"}, 1, 2, 1, ArrowLine},
-                      KeyCase{"RelistKeepsThePage", 3, {"N", "N", "O", "R"}, 1, 2, 1, ArrowLine},
-                      KeyCase{"RelistWithOneHome", 1, {"r"}, 1, 1, 1, ArrowLine},
-                      KeyCase{"OtherKey", 3, {"x"}, 1, 1, 1, M3},
-                      KeyCase{"LeftArrow", 3, {Left}, 1, 1, 1, M3},
-                      KeyCase{"RightArrow", 3, {Right}, 1, 1, 1, M3},
-                      KeyCase{"EscapeSequenceBlank", 3, {" "}, 1, 1, 1, M3},
-                      KeyCase{"EnterOutsideGoTo", 3, {Enter}, 1, 1, 1, M3},
-                      KeyCase{"ToggleWording", 3, {"T"}, 1, 1, 1, LetterLine, true},
-                      KeyCase{"ToggleWordingTwice", 3, {"T", "t"}, 1, 1, 1, ArrowLine},
-                      KeyCase{"WordingKeptOnTheNextHome", 3, {"T", "N"}, 2, 1, 2, LetterLine, true},
-                      KeyCase{
-                          "WordingAfterAMessage", 3, {"T", "x", "y"}, 1, 1, 1, LetterLine, true}),
+    ::testing::Values(
+        KeyCase{"FirstHomePageOne", 3, {}, 1, 1, 1, ArrowLine},
+        KeyCase{"NextHome", 3, {Key::Char('N')}, 2, 1, 2, ArrowLine},
+        KeyCase{"NextHomeLowerCase", 3, {Key::Char('n')}, 2, 1, 2, ArrowLine},
+        KeyCase{"NextHomeDownArrow", 3, {Down}, 2, 1, 2, ArrowLine},
+        KeyCase{
+            "NextAtTheLastHome", 3, {Key::Char('N'), Key::Char('N'), Key::Char('N')}, 3, 1, 3, M1},
+        KeyCase{"MessageGoneAfterAKey",
+                3,
+                {Key::Char('N'), Key::Char('N'), Key::Char('N'), Key::Char('x')},
+                3,
+                1,
+                3,
+                ArrowLine},
+        KeyCase{"NextWithOneHome", 1, {Key::Char('N')}, 1, 1, 1, M1},
+        KeyCase{"BackAtTheFirstHome", 3, {Key::Char('B')}, 1, 1, 1, M2},
+        KeyCase{"BackWithOneHome", 1, {Key::Char('b')}, 1, 1, 1, M2},
+        KeyCase{
+            "BackHome", 3, {Key::Char('N'), Key::Char('N'), Key::Char('B')}, 2, 1, 2, ArrowLine},
+        KeyCase{"BackUpArrow", 3, {Key::Char('N'), Up}, 1, 1, 1, ArrowLine},
+        KeyCase{"OtherPage", 3, {Key::Char('O')}, 1, 2, 1, ArrowLine},
+        KeyCase{"OtherPageTwice", 3, {Key::Char('O'), Key::Char('o')}, 1, 1, 1, ArrowLine},
+        KeyCase{"PageKeptMovingOn", 3, {Key::Char('O'), Key::Char('N')}, 2, 2, 2, ArrowLine},
+        KeyCase{"PageKeptMovingBack",
+                3,
+                {Key::Char('N'), Key::Char('O'), Key::Char('B')},
+                1,
+                2,
+                1,
+                ArrowLine},
+        KeyCase{"RelistKeepsThePage",
+                3,
+                {Key::Char('N'), Key::Char('N'), Key::Char('O'), Key::Char('R')},
+                1,
+                2,
+                1,
+                ArrowLine},
+        KeyCase{"RelistWithOneHome", 1, {Key::Char('r')}, 1, 1, 1, ArrowLine},
+        KeyCase{"OtherKey", 3, {Key::Char('x')}, 1, 1, 1, M3},
+        KeyCase{"LeftArrow", 3, {Left}, 1, 1, 1, M3},
+        KeyCase{"RightArrow", 3, {Right}, 1, 1, 1, M3},
+        KeyCase{"EscapeSequenceBlank", 3, {Key::Char(' ')}, 1, 1, 1, M3},
+        KeyCase{"EnterOutsideGoTo", 3, {Enter}, 1, 1, 1, M3},
+        KeyCase{"ToggleWording", 3, {Key::Char('T')}, 1, 1, 1, LetterLine, true},
+        KeyCase{"ToggleWordingTwice", 3, {Key::Char('T'), Key::Char('t')}, 1, 1, 1, ArrowLine},
+        KeyCase{"WordingKeptOnTheNextHome",
+                3,
+                {Key::Char('T'), Key::Char('N')},
+                2,
+                1,
+                2,
+                LetterLine,
+                true},
+        KeyCase{"WordingAfterAMessage",
+                3,
+                {Key::Char('T'), Key::Char('x'), Key::Char('y')},
+                1,
+                1,
+                1,
+                LetterLine,
+                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     GoToMode, LongViewKeys,
     ::testing::Values(
-        KeyCase{"GoToLine", 3, {"G"}, 1, 1, 1, ArrowGoTo},
-        KeyCase{"GoToLineLetters", 3, {"T", "g"}, 1, 1, 1, LetterGoTo, true},
-        KeyCase{"UpCountsUp", 3, {"G", "U"}, 1, 1, 2, ArrowGoTo},
-        KeyCase{"DownArrowCountsUp", 3, {"G", Down}, 1, 1, 2, ArrowGoTo},
-        KeyCase{"DownCountsDown", 3, {"N", "N", "G", "d"}, 3, 1, 2, ArrowGoTo},
-        KeyCase{"UpArrowCountsDown", 3, {"N", "N", "G", Up}, 3, 1, 2, ArrowGoTo},
-        KeyCase{"UpAtTheLastHome", 3, {"N", "N", "G", "U"}, 3, 1, 3, G1},
-        KeyCase{"DownAtTheFirstHome", 3, {"G", "D"}, 1, 1, 1, G2},
-        KeyCase{"GoToMessageGoneAfterAKey", 3, {"G", "D", "x"}, 1, 1, 1, ArrowGoTo},
-        KeyCase{"OtherGoToKey", 3, {"G", "N"}, 1, 1, 1, G3},
-        KeyCase{"LeftArrowInGoTo", 3, {"G", Left}, 1, 1, 1, G3},
-        KeyCase{"EnterShowsTheTarget", 3, {"G", "U", "U", Enter}, 3, 1, 3, ArrowLine},
-        KeyCase{"EnterKeepsThePage", 3, {"O", "G", "U", Enter}, 2, 2, 2, ArrowLine},
-        KeyCase{"EnterWithoutMoving", 3, {"N", "G", Enter}, 2, 1, 2, ArrowLine},
-        KeyCase{"AbortPutsTheNumberBack", 3, {"G", "U", "U", "A"}, 1, 1, 1, ArrowLine},
-        KeyCase{"AbortKeepsTheCycleGoing", 3, {"G", "U", "a", "N"}, 2, 1, 2, ArrowLine},
-        KeyCase{"EscAborts", 3, {"G", "U", Esc, "1", "2", "3"}, 1, 1, 1, ArrowLine},
-        KeyCase{"ToggleInGoTo", 3, {"G", "T"}, 1, 1, 1, LetterGoTo, true},
-        KeyCase{"ToggledGoToThenAbort", 3, {"G", "t", "A"}, 1, 1, 1, LetterLine, true}),
+        KeyCase{"GoToLine", 3, {Key::Char('G')}, 1, 1, 1, ArrowGoTo},
+        KeyCase{"GoToLineLetters", 3, {Key::Char('T'), Key::Char('g')}, 1, 1, 1, LetterGoTo, true},
+        KeyCase{"UpCountsUp", 3, {Key::Char('G'), Key::Char('U')}, 1, 1, 2, ArrowGoTo},
+        KeyCase{"DownArrowCountsUp", 3, {Key::Char('G'), Down}, 1, 1, 2, ArrowGoTo},
+        KeyCase{"DownCountsDown",
+                3,
+                {Key::Char('N'), Key::Char('N'), Key::Char('G'), Key::Char('d')},
+                3,
+                1,
+                2,
+                ArrowGoTo},
+        KeyCase{"UpArrowCountsDown",
+                3,
+                {Key::Char('N'), Key::Char('N'), Key::Char('G'), Up},
+                3,
+                1,
+                2,
+                ArrowGoTo},
+        KeyCase{"UpAtTheLastHome",
+                3,
+                {Key::Char('N'), Key::Char('N'), Key::Char('G'), Key::Char('U')},
+                3,
+                1,
+                3,
+                G1},
+        KeyCase{"DownAtTheFirstHome", 3, {Key::Char('G'), Key::Char('D')}, 1, 1, 1, G2},
+        KeyCase{"GoToMessageGoneAfterAKey",
+                3,
+                {Key::Char('G'), Key::Char('D'), Key::Char('x')},
+                1,
+                1,
+                1,
+                ArrowGoTo},
+        KeyCase{"OtherGoToKey", 3, {Key::Char('G'), Key::Char('N')}, 1, 1, 1, G3},
+        KeyCase{"LeftArrowInGoTo", 3, {Key::Char('G'), Left}, 1, 1, 1, G3},
+        KeyCase{"EnterShowsTheTarget",
+                3,
+                {Key::Char('G'), Key::Char('U'), Key::Char('U'), Enter},
+                3,
+                1,
+                3,
+                ArrowLine},
+        KeyCase{"EnterKeepsThePage",
+                3,
+                {Key::Char('O'), Key::Char('G'), Key::Char('U'), Enter},
+                2,
+                2,
+                2,
+                ArrowLine},
+        KeyCase{
+            "EnterWithoutMoving", 3, {Key::Char('N'), Key::Char('G'), Enter}, 2, 1, 2, ArrowLine},
+        KeyCase{"AbortPutsTheNumberBack",
+                3,
+                {Key::Char('G'), Key::Char('U'), Key::Char('U'), Key::Char('A')},
+                1,
+                1,
+                1,
+                ArrowLine},
+        KeyCase{"AbortKeepsTheCycleGoing",
+                3,
+                {Key::Char('G'), Key::Char('U'), Key::Char('a'), Key::Char('N')},
+                2,
+                1,
+                2,
+                ArrowLine},
+        KeyCase{
+            "EscAborts",
+            3,
+            {Key::Char('G'), Key::Char('U'), Esc, Key::Char('1'), Key::Char('2'), Key::Char('3')},
+            1,
+            1,
+            1,
+            ArrowLine},
+        KeyCase{"ToggleInGoTo", 3, {Key::Char('G'), Key::Char('T')}, 1, 1, 1, LetterGoTo, true},
+        KeyCase{"ToggledGoToThenAbort",
+                3,
+                {Key::Char('G'), Key::Char('t'), Key::Char('A')},
+                1,
+                1,
+                1,
+                LetterLine,
+                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A search that found 9000 homes lists the first 8000: the long view goes up to home 8000 and
@@ -171,9 +268,9 @@ TEST(LongViewPastTheList, MoreThan8000HomesFoundEndAtHome8000) {
     ResetViewerState();
     MatchedDatabase database(NumberedHomes(1), std::vector<int>(8000, 2));
     search::State.matchCounts[search::AllItemsEntry] = 9000;
-    std::vector<std::string> keys{"G"};
-    keys.insert(keys.end(), 7999, "U");
-    keys.insert(keys.end(), {"U", "x", Enter, "N"});
+    std::vector<Key> keys{Key::Char('G')};
+    keys.insert(keys.end(), 7999, Key::Char('U'));
+    keys.insert(keys.end(), {Key::Char('U'), Key::Char('x'), Enter, Key::Char('N')});
     const ScreenRun run = RunScreen(viewer::ShowLongView, keys);
     ASSERT_TRUE(run.ranOut);
     ASSERT_EQ(run.atKeyWaits.size(), keys.size() + 1);
@@ -198,14 +295,14 @@ std::vector<int> TitleColumns(const platform::ScreenSnapshot& screen) {
 TEST(LongViewLines, CommandLettersStandOutInBothWordings) {
     const struct {
         const char* name;
-        std::vector<std::string> keys;
+        std::vector<Key> keys;
         int lineLength;
         std::vector<int> titleColumns;
     } cases[] = {
         {"ArrowCommands", {}, 78, {1, 15, 31, 40, 49, 55, 66, 73, 74, 75}},
-        {"LetterCommands", {"T"}, 78, {2, 15, 31, 40, 49, 56, 66, 74}},
-        {"ArrowGoTo", {"G"}, 37, {7, 12, 15, 16, 17, 18, 19, 32, 33, 34}},
-        {"LetterGoTo", {"T", "G"}, 37, {8, 13, 20, 21, 22, 23, 24, 32}},
+        {"LetterCommands", {Key::Char('T')}, 78, {2, 15, 31, 40, 49, 56, 66, 74}},
+        {"ArrowGoTo", {Key::Char('G')}, 37, {7, 12, 15, 16, 17, 18, 19, 32, 33, 34}},
+        {"LetterGoTo", {Key::Char('T'), Key::Char('G')}, 37, {8, 13, 20, 21, 22, 23, 24, 32}},
     };
     for (const auto& c : cases) {
         ResetViewerState();
@@ -228,7 +325,7 @@ class LongView : public ::testing::Test {
 
 TEST_F(LongView, ClockStandsOnRowOneFromColumn69) {
     MatchedDatabase database(NumberedHomes(2), AllRecords(2));
-    const ScreenRun run = RunScreen(viewer::ShowLongView, {"O", "z"});
+    const ScreenRun run = RunScreen(viewer::ShowLongView, {Key::Char('O'), Key::Char('z')});
     for (const platform::ScreenSnapshot& screen : {run.atKeyWaits[0], run.atKeyWaits[1]}) {
         EXPECT_EQ(Text(screen, 1, 69, 10), "10:30:01am");
         EXPECT_TRUE(RunHasAttribute(screen, 1, 69, 10, 0x04));
@@ -236,10 +333,10 @@ TEST_F(LongView, ClockStandsOnRowOneFromColumn69) {
 }
 
 TEST_F(LongView, QuitKeysClearTheScreenStopTheClockAndDrawTheViewBox) {
-    for (const std::string& key : {std::string("Q"), std::string("q"), Esc}) {
+    for (Key key : {Key::Char('Q'), Key::Char('q'), Esc}) {
         ResetViewerState();
         MatchedDatabase database(NumberedHomes(2), AllRecords(2));
-        const ScreenRun run = RunScreen(viewer::ShowLongView, {"N", key});
+        const ScreenRun run = RunScreen(viewer::ShowLongView, {Key::Char('N'), key});
         ASSERT_FALSE(run.ranOut);
         EXPECT_EQ(screen::State.screenName, screen::NamedScreen::Off);
         EXPECT_FALSE(screen::ClockInstalled());
@@ -252,7 +349,8 @@ TEST_F(LongView, QuitKeysClearTheScreenStopTheClockAndDrawTheViewBox) {
 
 TEST_F(LongView, OtherPageIsDrawnOnACleanScreen) {
     MatchedDatabase database(NumberedHomes(2), AllRecords(2));
-    const ScreenRun run = RunScreen(viewer::ShowLongView, {"O", "O", "z"});
+    const ScreenRun run =
+        RunScreen(viewer::ShowLongView, {Key::Char('O'), Key::Char('O'), Key::Char('z')});
     const platform::ScreenSnapshot& page2 = run.atKeyWaits[1];
     for (int row = 15; row <= 21; ++row) EXPECT_TRUE(RowBlank(page2, row)) << row;
     // Page 1's notes are gone; the row 1 title is page 2's.
@@ -263,7 +361,8 @@ TEST_F(LongView, OtherPageIsDrawnOnACleanScreen) {
 
 TEST_F(LongView, MovingOverwritesTheLastHomeWithoutClearing) {
     MatchedDatabase database(NumberedHomes(2), AllRecords(2));
-    const ScreenRun run = RunScreen(viewer::ShowLongView, {"O", "N", "z"});
+    const ScreenRun run =
+        RunScreen(viewer::ShowLongView, {Key::Char('O'), Key::Char('N'), Key::Char('z')});
     // Page 2 of home 2 over page 2 of home 1: the rows that page 2 leaves stay blank.
     const platform::ScreenSnapshot& screen = run.atKeyWaits[2];
     EXPECT_EQ(Text(screen, 3, 28, 7), "Home 02");
@@ -272,7 +371,9 @@ TEST_F(LongView, MovingOverwritesTheLastHomeWithoutClearing) {
 
 TEST_F(LongView, HomeBeyondTheEndOfTheFileIsShownBlank) {
     MatchedDatabase database(NumberedHomes(2), {2, 77, 3});
-    const ScreenRun run = RunScreen(viewer::ShowLongView, {"N", "O", "O", "N", "z"});
+    const ScreenRun run =
+        RunScreen(viewer::ShowLongView,
+                  {Key::Char('N'), Key::Char('O'), Key::Char('O'), Key::Char('N'), Key::Char('z')});
     ASSERT_GE(run.atKeyWaits.size(), 5u);
     const platform::ScreenSnapshot& missing = run.atKeyWaits[1];
     EXPECT_EQ(Trimmed(missing, 1), "Page 1 of 2" + std::string(57, ' ') + "10:30:01am");

@@ -52,10 +52,10 @@ TEST(ShortListLine, HomeNumberForms) {
 struct BreakCase {
     const char* name;
     int homes;
-    std::vector<std::string> keys;  // before the screen looked at
-    int firstNumber;                // the home on row 3
-    int lastRow;                    // the last row holding a line; rows below to 21 are blank
-    bool allShownMessage;           // row 23 holds the all-displayed message
+    std::vector<Key> keys;  // before the screen looked at
+    int firstNumber;        // the home on row 3
+    int lastRow;            // the last row holding a line; rows below to 21 are blank
+    bool allShownMessage;   // row 23 holds the all-displayed message
 };
 
 class ShortListBreaks : public ::testing::TestWithParam<BreakCase> {
@@ -66,9 +66,9 @@ class ShortListBreaks : public ::testing::TestWithParam<BreakCase> {
 TEST_P(ShortListBreaks, ListTheHomesOfTheScreen) {
     const BreakCase& c = GetParam();
     MatchedDatabase database(LetteredHomes(c.homes), AllRecords(c.homes));
-    std::vector<std::string> keys = c.keys;
-    if (c.allShownMessage) keys.push_back("x");  // the key that the message waits for
-    keys.push_back("q");
+    std::vector<Key> keys = c.keys;
+    if (c.allShownMessage) keys.push_back(Key::Char('x'));  // the key that the message waits for
+    keys.push_back(Key::Char('q'));
     const ScreenRun run = RunScreen(viewer::ShowShortList, keys);
     ASSERT_FALSE(run.ranOut);
     const platform::ScreenSnapshot& screen = run.atKeyWaits.at(c.keys.size());
@@ -97,24 +97,30 @@ TEST_P(ShortListBreaks, ListTheHomesOfTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShortListBreaks,
-    ::testing::Values(BreakCase{"OneHome", 1, {}, 1, 3, false},
-                      BreakCase{"OneHomeNextSaysAllShown", 1, {"N"}, 1, 3, true},
-                      BreakCase{"OneHomeMessageGoneAfterAKey", 1, {"N", "x"}, 1, 3, false},
-                      BreakCase{"NineteenFillTheScreen", 19, {}, 1, 21, false},
-                      BreakCase{"NineteenNextSaysAllShown", 19, {"n"}, 1, 21, true},
-                      BreakCase{"TwentyFirstScreen", 20, {}, 1, 21, false},
-                      BreakCase{"TwentySecondScreenBlanksBelow", 20, {"N"}, 20, 3, false},
-                      BreakCase{"TwentyDownArrow", 20, {Down}, 20, 3, false},
-                      BreakCase{"TwentySecondScreenNextSaysAllShown", 20, {"N", "N"}, 20, 3, true},
-                      BreakCase{"RelistFromTheSecondScreen", 20, {"N", "R"}, 1, 21, false},
-                      BreakCase{"RelistOnTheFirstScreen", 20, {"r"}, 1, 21, false},
-                      BreakCase{"FortyHomesThirdScreen", 40, {"N", "N"}, 39, 4, false}),
+    ::testing::Values(
+        BreakCase{"OneHome", 1, {}, 1, 3, false},
+        BreakCase{"OneHomeNextSaysAllShown", 1, {Key::Char('N')}, 1, 3, true},
+        BreakCase{"OneHomeMessageGoneAfterAKey", 1, {Key::Char('N'), Key::Char('x')}, 1, 3, false},
+        BreakCase{"NineteenFillTheScreen", 19, {}, 1, 21, false},
+        BreakCase{"NineteenNextSaysAllShown", 19, {Key::Char('n')}, 1, 21, true},
+        BreakCase{"TwentyFirstScreen", 20, {}, 1, 21, false},
+        BreakCase{"TwentySecondScreenBlanksBelow", 20, {Key::Char('N')}, 20, 3, false},
+        BreakCase{"TwentyDownArrow", 20, {Down}, 20, 3, false},
+        BreakCase{"TwentySecondScreenNextSaysAllShown",
+                  20,
+                  {Key::Char('N'), Key::Char('N')},
+                  20,
+                  3,
+                  true},
+        BreakCase{"RelistFromTheSecondScreen", 20, {Key::Char('N'), Key::Char('R')}, 1, 21, false},
+        BreakCase{"RelistOnTheFirstScreen", 20, {Key::Char('r')}, 1, 21, false},
+        BreakCase{"FortyHomesThirdScreen", 40, {Key::Char('N'), Key::Char('N')}, 39, 4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortList, PromptColoursAndTotal) {
     ResetViewerState();
     MatchedDatabase database(LetteredHomes(3), AllRecords(3));
-    const ScreenRun run = RunScreen(viewer::ShowShortList, {"q"});
+    const ScreenRun run = RunScreen(viewer::ShowShortList, {Key::Char('q')});
     const platform::ScreenSnapshot& screen = run.atKeyWaits.at(0);
     EXPECT_EQ(Text(screen, 23, 1, 17), "Total Homes =  3 ");
     EXPECT_TRUE(RunHasAttribute(screen, 23, 1, 17, Normal));
@@ -132,11 +138,12 @@ TEST(ShortList, PromptColoursAndTotal) {
 }
 
 TEST(ShortList, KeysOtherThanNRQAreAnsweredWithTheInvalidKeyMessage) {
-    for (const std::string& key : {std::string("T"), std::string("t"), Up, Left, Right,
-                                   std::string("x"), std::string(" "), Enter}) {
+    for (const Key key :
+         {Key::Char('T'), Key::Char('t'), Up, Left, Right, Key::Char('x'), Key::Char(' '), Enter}) {
         ResetViewerState();
         MatchedDatabase database(LetteredHomes(2), AllRecords(2));
-        const ScreenRun run = RunScreen(viewer::ShowShortList, {key, "z", "q"});
+        const ScreenRun run =
+            RunScreen(viewer::ShowShortList, {key, Key::Char('z'), Key::Char('q')});
         ASSERT_FALSE(run.ranOut);
         EXPECT_EQ(Text(run.atKeyWaits.at(1), 23, 1, 78), InvalidKey);
         EXPECT_TRUE(RunHasAttribute(run.atKeyWaits.at(1), 23, 1, 78, Select));
@@ -146,7 +153,7 @@ TEST(ShortList, KeysOtherThanNRQAreAnsweredWithTheInvalidKeyMessage) {
 }
 
 TEST(ShortList, QuitKeysReturnToTheViewBox) {
-    for (const std::string& key : {std::string("Q"), std::string("q"), Esc}) {
+    for (Key key : {Key::Char('Q'), Key::Char('q'), Esc}) {
         ResetViewerState();
         MatchedDatabase database(LetteredHomes(2), AllRecords(2));
         const ScreenRun run = RunScreen(viewer::ShowShortList, {key});
@@ -162,7 +169,7 @@ TEST(ShortList, QuitKeysReturnToTheViewBox) {
 TEST(ShortList, HomeBeyondTheEndOfTheFileIsListedBlank) {
     ResetViewerState();
     MatchedDatabase database(LetteredHomes(2), {2, 40, 3});
-    const ScreenRun run = RunScreen(viewer::ShowShortList, {"q"});
+    const ScreenRun run = RunScreen(viewer::ShowShortList, {Key::Char('q')});
     const platform::ScreenSnapshot& screen = run.atKeyWaits.at(0);
     EXPECT_EQ(Trimmed(screen, 3).substr(0, 12), "   1 DDDDDDD");
     EXPECT_EQ(Trimmed(screen, 4), "   2");
@@ -176,8 +183,8 @@ TEST(ShortList, MoreThan8000HomesFoundListsTheFirst8000AndSaysAllAreDisplayed) {
     MatchedDatabase database(LetteredHomes(1), std::vector<int>(8000, 2));
     search::State.matchCounts[search::AllItemsEntry] = 9000;
     // 8000 homes are 421 whole screens of 19 and one home on the 422nd.
-    std::vector<std::string> keys(421, "n");
-    keys.insert(keys.end(), {"n", "x", "q"});
+    std::vector<Key> keys(421, Key::Char('n'));
+    keys.insert(keys.end(), {Key::Char('n'), Key::Char('x'), Key::Char('q')});
     const ScreenRun run = RunScreen(viewer::ShowShortList, keys);
     ASSERT_FALSE(run.ranOut);
     ASSERT_EQ(run.atKeyWaits.size(), 424u);

@@ -6,6 +6,7 @@
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
+#include "support/case_names.h"
 #include "viewer/viewer_harness.h"
 
 namespace {
@@ -32,7 +33,7 @@ class ViewMenu : public ::testing::Test {
 TEST_F(ViewMenu, NothingToViewNoticeOverTheMainScreen) {
     DrawMainScreen();
     const platform::ScreenSnapshot before = platform::TakeSnapshot();
-    const ScreenRun run = RunScreen(viewer::ShowViewMenu, {"x"});
+    const ScreenRun run = RunScreen(viewer::ShowViewMenu, {Key::Char('x')});
     ASSERT_FALSE(run.ranOut);
     ASSERT_EQ(run.atKeyWaits.size(), 1u);
     const platform::ScreenSnapshot& notice = run.atKeyWaits[0];
@@ -74,7 +75,7 @@ TEST_F(ViewMenu, NothingToViewNoticeOverTheMainScreen) {
 
 TEST_F(ViewMenu, BoxPromptAndAgentNote) {
     MatchedDatabase database({LetteredHomeBytes()}, {2});
-    const ScreenRun run = RunScreen(viewer::ShowViewMenu, {"q"});
+    const ScreenRun run = RunScreen(viewer::ShowViewMenu, {Key::Char('q')});
     const platform::ScreenSnapshot& menu = run.atKeyWaits.at(0);
     for (int row = 1; row <= 9; ++row) {
         EXPECT_EQ(Row(menu, row), ViewBoxRows[static_cast<std::size_t>(row - 1)]) << row;
@@ -108,7 +109,8 @@ TEST_F(ViewMenu, BoxPromptAndAgentNote) {
 
 TEST_F(ViewMenu, TypoLineUntilTheNextKey) {
     MatchedDatabase database({LetteredHomeBytes()}, {2});
-    const ScreenRun run = RunScreen(viewer::ShowViewMenu, {"x", "y", Down, "z", "q"});
+    const ScreenRun run = RunScreen(viewer::ShowViewMenu, {Key::Char('x'), Key::Char('y'), Down,
+                                                           Key::Char('z'), Key::Char('q')});
     const platform::ScreenSnapshot& typo = run.atKeyWaits.at(1);
     EXPECT_EQ(Trimmed(typo, 23), "     " + Typo);
     EXPECT_TRUE(RunHasAttribute(typo, 23, 6, static_cast<int>(Typo.size()), Accent));
@@ -119,19 +121,21 @@ TEST_F(ViewMenu, TypoLineUntilTheNextKey) {
 }
 
 TEST_F(ViewMenu, ViewersReturnToTheBoxWithoutTheAgentNote) {
-    for (const char* viewerKey : {"S", "s", "L", "l"}) {
+    for (const Key viewerKey : {Key::Char('S'), Key::Char('s'), Key::Char('L'), Key::Char('l')}) {
         ResetViewerState();
         MatchedDatabase database({LetteredHomeBytes()}, {2});
-        const ScreenRun run = RunScreen(viewer::ShowViewMenu, {viewerKey, "q", "x"});
+        const ScreenRun run =
+            RunScreen(viewer::ShowViewMenu, {viewerKey, Key::Char('q'), Key::Char('x')});
         ASSERT_TRUE(run.ranOut);
         const platform::ScreenSnapshot& viewing = run.atKeyWaits.at(1);
-        EXPECT_NE(Row(viewing, 1), ViewBoxRows[0]) << viewerKey;
+        EXPECT_NE(Row(viewing, 1), ViewBoxRows[0]) << testsupport::KeyName(viewerKey);
         const platform::ScreenSnapshot& back = run.atKeyWaits.at(2);
         for (int row = 1; row <= 9; ++row) {
             EXPECT_EQ(Row(back, row), ViewBoxRows[static_cast<std::size_t>(row - 1)]) << row;
         }
         EXPECT_EQ(Trimmed(back, 10), std::string(25, ' ') + "Press <S>hort <L>ong or <Q>uit");
-        for (int row = 11; row <= 25; ++row) EXPECT_TRUE(RowBlank(back, row)) << viewerKey << row;
+        for (int row = 11; row <= 25; ++row)
+            EXPECT_TRUE(RowBlank(back, row)) << testsupport::KeyName(viewerKey) << row;
     }
 }
 
@@ -140,7 +144,7 @@ TEST_F(ViewMenu, QuitRedrawsTheMainScreenAndMarksTheActiveItems) {
     const platform::ScreenSnapshot mainScreen = platform::TakeSnapshot();
     criteria::State.criteria.ActiveFlags[criteria::BedroomsSlot] = true;
     criteria::State.criteria.ShownValues[criteria::BedroomsSlot] = "3 Bedroom";
-    for (const std::string& key : {std::string("Q"), std::string("q"), Esc}) {
+    for (Key key : {Key::Char('Q'), Key::Char('q'), Esc}) {
         MatchedDatabase database({LetteredHomeBytes()}, {2});
         const ScreenRun run = RunScreen(viewer::ShowViewMenu, {key});
         ASSERT_FALSE(run.ranOut);

@@ -29,6 +29,8 @@
 
 namespace viewertest {
 
+using platform::keyboard::Key;
+
 // Attributes in colour: the roles the viewers use.
 constexpr std::uint8_t Normal = 0x07, Select = 0x20, Title = 0x04, Subdued = 0x01;
 constexpr std::uint8_t Accent = 0x0E, Prompt = 0x40;
@@ -48,8 +50,8 @@ inline const std::vector<std::string> ViewBoxRows{
     "\xC0" + std::string(78, '\xC4') + "\xD9",
 };
 
-inline const std::string Esc = "\x1b", Enter = "\r";
-inline const std::string Up{'\0', 72}, Down{'\0', 80}, Left{'\0', 75}, Right{'\0', 77};
+inline const Key Esc = Key::Esc, Enter = Key::Enter;
+inline const Key Up = Key::Up, Down = Key::Down, Left = Key::Left, Right = Key::Right;
 
 // Offsets and widths as the home file's layout gives them, each with its own letter; the bytes
 // between fields hold '#'.
@@ -192,7 +194,7 @@ inline void ResetViewerState() {
     screen::State.monitorKind = screen::Monitor::Color;
     screen::State.activeCommandSet = screen::CommandSet::ArrowSet;
     screen::State.screenName = screen::NamedScreen::Off;
-    screen::State.lastKey.clear();
+    screen::State.lastKey = {};
     search::State.matchList.fill(0);
     search::State.matchCounts.fill(0);
     platform::ResetVideo();
@@ -250,7 +252,7 @@ inline platform::TimeOfDay TenThirty() { return platform::TimeOfDay{10, 30, 0}; 
 
 // Runs `screenFunction` on the headless console with the keys; the clock is switched off after.
 inline ScreenRun RunScreen(const std::function<void()>& screenFunction,
-                           const std::vector<std::string>& keys) {
+                           const std::vector<Key>& keys) {
     ScreenRun run;
     platform::SetTimeOfDaySource(TenThirty);
     platform::console::OpenHeadlessConsole(
