@@ -203,6 +203,7 @@ void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int
     EnterRawMode(console);
     // Before the handlers: it clears earlier hang-up requests.
     keyboard::AttachInput(inputFd, protocol);
+    keyboard::SetLineOutput({terminal::SendTelnetCommands, terminal::Flush});
     keyboard::SetSignalService(ServiceSignals);
     InstallSignals(console);
     terminal::Attach(outputFd, encoding, visibleRows, protocol);
@@ -234,6 +235,7 @@ terminal::Encoding DetectEncoding() {
 void OpenHeadlessConsole(std::deque<keyboard::Key> script, keyboard::KeyWaitObserver observer) {
     CloseConsole();
     terminal::Detach();
+    keyboard::SetLineOutput({});
     keyboard::AttachScript(std::move(script), std::move(observer));
 }
 

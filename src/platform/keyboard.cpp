@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/terminal.h"
-
 namespace platform::keyboard {
 namespace {
 
@@ -299,6 +297,7 @@ struct Input {
     std::deque<Key> script;
     KeyWaitObserver observer;
     KeyWaitWatch watch;
+    LineOutput output;
     std::chrono::steady_clock::time_point lastKeyAt = std::chrono::steady_clock::now();
     // On a telnet line: when this side's offers went out, and when the client's first answer came.
     std::optional<std::chrono::steady_clock::time_point> offerSentAt;
@@ -361,7 +360,7 @@ void SendTelnetReplies(Input& input) {
         // The first commands of a telnet line are this side's offers.
         if (input.protocol == telnet::LineProtocol::Telnet && !input.offerSentAt)
             input.offerSentAt = std::chrono::steady_clock::now();
-        terminal::SendTelnetCommands(input.telnetReplies);
+        if (input.output.sendTelnetCommands) input.output.sendTelnetCommands(input.telnetReplies);
         input.telnetReplies.clear();
     }
 }
@@ -518,6 +517,8 @@ void SetEscapeDelay(int milliseconds) { escapeDelayMilliseconds.store(millisecon
 
 void SetKeyWaitWatch(KeyWaitWatch watch) { State().watch = std::move(watch); }
 
+void SetLineOutput(LineOutput output) { State().output = output; }
+
 std::chrono::steady_clock::time_point LastKeyTime() { return State().lastKeyAt; }
 
 namespace {
@@ -538,6 +539,11 @@ KeyRead ReadKeyNow(Input& input) {
     return HungUp(input);
 }
 
+// What was drawn while the wait went on (a redraw after a resize, the watch's notice) goes out.
+void Refresh(const Input& input) {
+    if (input.output.refresh) input.output.refresh();
+}
+
 // How long the wait may sleep before the watch is due (-1: for ever); fires the watch first
 // when it is due already, as often as it stays due.
 int SleepBeforeWatch(Input& input) {
@@ -548,7 +554,7 @@ int SleepBeforeWatch(Input& input) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
     if (left > 0) return static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
     input.watch.fire();
-    terminal::Flush();
+    Refresh(input);
     return 0;
 }
 
@@ -591,7 +597,6 @@ KeyRead WaitKey() {
         input.observer();
     }
     SendTelnetReplies(input);
-    terminal::Flush();
     for (;;) {
         KeyRead read = PollKey();
         if (read.status == KeyStatus::Key && input.watch.keyCame) input.watch.keyCame();
@@ -600,7 +605,7 @@ KeyRead WaitKey() {
         }
         const int sleep = SleepBeforeWatch(input);
         if (sleep != 0) AwaitInput(input, sleep);
-        terminal::Flush();  // a resize during the wait redraws at once
+        Refresh(input);  // a resize during the wait redraws at once
     }
 }
 
@@ -608,7 +613,6 @@ KeyRead WaitKeyFor(std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
     Input& input = State();
     SendTelnetReplies(input);
-    terminal::Flush();
     const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
         const KeyRead read = PollKey();
@@ -616,7 +620,7 @@ KeyRead WaitKeyFor(std::chrono::milliseconds limit) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return read;
         AwaitInput(input, static_cast<int>(left.count()));
-        terminal::Flush();
+        Refresh(input);
     }
 }
 

@@ -78,9 +78,9 @@ inline constexpr int EscapeDelayMilliseconds = 60;
 // Sets that wait for real input from now on (a setting of the run; it outlives AttachInput).
 void SetEscapeDelay(int milliseconds);
 
-// Called each time the program is about to wait for a key (at the start of WaitKey, before the
-// flush), for as long as the input it came with stays attached: how a harness looks at every
-// screen the user is asked about. Empty: nothing is called.
+// Called each time the program is about to wait for a key (at the start of WaitKey), for as
+// long as the input it came with stays attached: how a harness looks at every screen the user is
+// asked about. Empty: nothing is called.
 using KeyWaitObserver = std::function<void()>;
 
 // Real input: bytes from a descriptor (a terminal, a pipe or a socket). At the end of the input
@@ -122,6 +122,16 @@ struct KeyWaitWatch {
 };
 void SetKeyWaitWatch(KeyWaitWatch watch);
 
+// What the key waits need of the output side, which the keyboard does not write to itself:
+// sending telnet commands to the other end of a telnet line, and bringing the terminal up to
+// date when a wait wakes without a key (a resize redraws at once) or after the watch drew.
+// Set by whoever attaches the terminal; it outlives AttachInput; an empty one sends nothing.
+struct LineOutput {
+    void (*sendTelnetCommands)(std::string_view commands) = nullptr;
+    void (*refresh)() = nullptr;
+};
+void SetLineOutput(LineOutput output);
+
 // When the last key came (a key wait's or a poll's); the time of AttachInput before the first.
 std::chrono::steady_clock::time_point LastKeyTime();
 
@@ -141,8 +151,8 @@ namespace detail {
 inline std::atomic<bool> keyMayBeQueued{false};
 }
 inline bool KeyMayBeQueued() { return detail::keyMayBeQueued.load(std::memory_order_relaxed); }
-// Flushes the terminal, then sleeps until a key comes or the line is gone. Uses no CPU while
-// it waits.
+// Sleeps until a key comes or the line is gone. Uses no CPU while it waits. What the screens
+// drew is for the caller to send first.
 KeyRead WaitKey();
 
 // The same, but for at most `limit` (then Nothing), with neither the observer nor the watch.

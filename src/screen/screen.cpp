@@ -7,6 +7,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/run_mode.h"
 
@@ -75,8 +76,11 @@ PromptParts SplitPrompt(std::string_view marked) {
     return parts;
 }
 
-// One key from the keyboard, waiting as long as it takes; a hang-up ends the program.
+// One key from the keyboard, waiting as long as it takes; a hang-up ends the program. What the
+// screens drew goes out to the terminal first, after the telnet commands owed to the line.
 Key NextKey() {
+    platform::keyboard::SendOwedTelnetCommands();
+    platform::terminal::Flush();
     const platform::keyboard::KeyRead read = platform::keyboard::WaitKey();
     if (read.status == platform::keyboard::KeyStatus::HungUp) platform::EndProgram(0);
     return read.key;

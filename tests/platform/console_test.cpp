@@ -78,6 +78,7 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
     ASSERT_EQ(write(master_, "\x03\r", 2), 2);
     EXPECT_EQ(keyboard::WaitKey().key, Key::Char('\x03'));
     EXPECT_EQ(keyboard::WaitKey().key, Key::Enter);
+    terminal::Flush();  // the key waits leave that to the screens
     EXPECT_EQ(ReadAvailable(master_).rfind("\x1b[?7l\x1b[0;37;40m\x1b[2J", 0), 0u);
 
     CloseConsole();
