@@ -92,6 +92,34 @@ TEST_F(PtyConsoleTest, RawModeWhileOpenAndTheTerminalRestoredAfter) {
     EXPECT_EQ(ReadAvailable(master_), "");
 }
 
+// The key wait itself never writes, but what is drawn while it waits (here the key-wait watch's
+// notice) reaches the terminal before the key comes: the console gives the keyboard its flush.
+TEST_F(PtyConsoleTest, WhatAWaitingWatchDrawsReachesTheTerminal) {
+    OpenRealConsole(slave_, slave_, terminal::Encoding::Utf8, 25);
+    terminal::Flush();
+    ReadAvailable(master_);
+    bool fired = false;
+    std::string seenWhenTheKeyCame;
+    keyboard::SetKeyWaitWatch({[&]() -> std::optional<std::chrono::steady_clock::time_point> {
+                                   if (fired) return std::nullopt;
+                                   return std::chrono::steady_clock::now();
+                               },
+                               [&] {
+                                   fired = true;
+                                   PokeCells(3, 5, "NOTICE", 0x07);
+                               },
+                               [&] { seenWhenTheKeyCame = ReadAvailable(master_); }});
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(write(master_, "k", 1), 1);
+    });
+    EXPECT_EQ(keyboard::WaitKey().key, Key::Char('k'));
+    typist.join();
+    keyboard::SetKeyWaitWatch({});
+    EXPECT_TRUE(fired);
+    EXPECT_NE(seenWhenTheKeyCame.find("NOTICE"), std::string::npos) << seenWhenTheKeyCame;
+}
+
 // When it stops the program (off-line), the terminal's suspend character stays a signal;
 // interrupt and quit are still keys.
 TEST_F(PtyConsoleTest, TheSuspendKeyKeepsOnlyTheSuspendCharacter) {
