@@ -82,8 +82,10 @@ UNITS=(kestrova-telnet.socket kestrova-web.service kestrova-refresh.timer)
 # active: the three units' states on one line.
 active() { inside systemctl is-active "${UNITS[@]}" | paste -s -d ' '; }
 # telnet_answer: what a telnet caller reads in its first two seconds, escape sequences taken out.
+# The door's first question comes after its character-set question (up to 3 s on a line that
+# has not answered the telnet offers yet), later still on a loaded machine.
 telnet_answer() {
-  sh_inside 'sleep 2 | telnet 127.0.0.1 23 2>&1' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
+  sh_inside 'sleep 6 | telnet 127.0.0.1 23 2>&1' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
     grep -o -e 'Do you have a color monitor Y or N' -e 'Connection refused' -e 'Connected to 127.0.0.1' |
     paste -s -d ' '
 }
