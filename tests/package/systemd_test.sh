@@ -85,7 +85,7 @@ active() { inside systemctl is-active "${UNITS[@]}" | paste -s -d ' '; }
 # The door's first question comes after its character-set question (up to 3 s on a line that
 # has not answered the telnet offers yet), later still on a loaded machine.
 telnet_answer() {
-  sh_inside 'sleep 6 | telnet 127.0.0.1 23 2>&1' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
+  sh_inside 'sleep 12 | telnet 127.0.0.1 23 2>&1' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
     grep -o -e 'Do you have a color monitor Y or N' -e 'Connection refused' -e 'Connected to 127.0.0.1' |
     paste -s -d ' '
 }
@@ -125,7 +125,12 @@ for _ in $(seq 300); do
   [ -n "$call_pid" ] && break
   sleep 0.1
 done
-[ -n "$call_pid" ] && pass "a telnet call is open (door $call_pid)" || fail "no telnet call's door is running"
+if [ -n "$call_pid" ]; then
+  pass "a telnet call is open (door $call_pid)"
+else
+  fail "no telnet call's door is running"
+  inside journalctl --no-pager -n 30 -u 'kestrova-telnet*' || true
+fi
 for _ in $(seq 300); do sh_inside 'grep -qa "101 Switching Protocols" /tmp/web-call.bin' && break; sleep 0.1; done
 expect "a web call is open" "HTTP/1.1 101 Switching Protocols" \
   "$(sh_inside 'head -n 1 /tmp/web-call.bin | tr -d "\r"')"
