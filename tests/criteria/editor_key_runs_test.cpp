@@ -20,12 +20,13 @@
 #include "platform/video.h"
 #include "screen/screen.h"
 #include "support/choice_texts.h"
+#include "support/screen_colours.h"
 
 namespace {
 
 using platform::keyboard::Key;
 
-constexpr std::uint8_t Select = 0x20;
+using testsupport::colours::Select;
 constexpr int KeysPerRun = 4000;
 
 std::string Cells(int row, int column, int width) {

@@ -22,7 +22,9 @@
 #include "search/match_list.h"
 #include "support/case_names.h"
 #include "support/headless_run.h"
+#include "support/key_names.h"
 #include "support/listing_fixture.h"
+#include "support/screen_colours.h"
 
 namespace {
 
@@ -32,10 +34,10 @@ using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
-constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01, Prompt = 0x40,
-                       Hint = 0x02;
-const Key Esc = Key::Esc, Enter = Key::Enter;
-const Key Up = Key::Up, Down = Key::Down;
+using testsupport::colours::Normal, testsupport::colours::Title, testsupport::colours::Select,
+    testsupport::colours::Subdued, testsupport::colours::Prompt, testsupport::colours::Hint;
+using testsupport::keys::Esc, testsupport::keys::Enter, testsupport::keys::Up,
+    testsupport::keys::Down;
 
 // Opens the first database and runs `menuKeys` on the main menu, then leaves it and the
 // program. Snapshot 2 is the main menu as first drawn.

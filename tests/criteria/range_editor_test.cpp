@@ -18,8 +18,10 @@
 #include "screen/screen.h"
 #include "support/case_names.h"
 #include "support/headless_run.h"
+#include "support/key_names.h"
 #include "support/listing_fixture.h"
 #include "support/main_screen_texts.h"
+#include "support/screen_colours.h"
 
 namespace {
 
@@ -29,9 +31,10 @@ using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
-constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01, Prompt = 0x40;
-const Key Esc = Key::Esc, Enter = Key::Enter;
-const Key Up = Key::Up, Down = Key::Down;
+using testsupport::colours::Normal, testsupport::colours::Title, testsupport::colours::Select,
+    testsupport::colours::Subdued, testsupport::colours::Prompt;
+using testsupport::keys::Esc, testsupport::keys::Enter, testsupport::keys::Up,
+    testsupport::keys::Down;
 
 // The editor's items, by number.
 enum Item : int {

@@ -12,7 +12,9 @@
 #include "support/case_names.h"
 #include "support/choice_texts.h"
 #include "support/headless_run.h"
+#include "support/key_names.h"
 #include "support/listing_fixture.h"
+#include "support/screen_colours.h"
 
 namespace {
 
@@ -24,9 +26,10 @@ using testsupport::Row;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
-constexpr std::uint8_t Normal = 0x07, Title = 0x04, Select = 0x20, Subdued = 0x01, Prompt = 0x40;
-const Key Esc = Key::Esc, Enter = Key::Enter;
-const Key Up = Key::Up, Down = Key::Down, Left = Key::Left, Right = Key::Right;
+using testsupport::colours::Normal, testsupport::colours::Title, testsupport::colours::Select,
+    testsupport::colours::Subdued, testsupport::colours::Prompt;
+using testsupport::keys::Esc, testsupport::keys::Enter, testsupport::keys::Up,
+    testsupport::keys::Down, testsupport::keys::Left, testsupport::keys::Right;
 const std::string Blank80(80, ' ');
 
 const std::string ArrowPrompt = "Press <---  ---> <C>lear ENTER or ESC   ";

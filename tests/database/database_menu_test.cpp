@@ -9,7 +9,9 @@
 #include "screen/clock.h"
 #include "support/case_names.h"
 #include "support/headless_run.h"
+#include "support/key_names.h"
 #include "support/listing_fixture.h"
+#include "support/screen_colours.h"
 
 namespace {
 
@@ -26,10 +28,10 @@ using testsupport::RunHasAttribute;
 using testsupport::RunHeadless;
 using testsupport::Text;
 
-constexpr std::uint8_t ColourTitle = 0x04, ColourSelect = 0x20, ColourSubdued = 0x01;
-constexpr std::uint8_t ColourPrompt = 0x40, Grey = 0x07;
-const Key Esc = Key::Esc, Enter = Key::Enter;
-const Key Up = Key::Up, Down = Key::Down;
+using testsupport::colours::Title, testsupport::colours::Select, testsupport::colours::Subdued,
+    testsupport::colours::Prompt, testsupport::colours::Normal;
+using testsupport::keys::Esc, testsupport::keys::Enter, testsupport::keys::Up,
+    testsupport::keys::Down;
 
 // Three databases with recognisable headers.
 void WriteThreeDatabases(const testsupport::ScratchDirectory& directory) {
@@ -73,8 +75,7 @@ testsupport::HeadlessRun RunMenu(const frame::Settings& settings, std::vector<Ke
 
 int HighlightedRow(const platform::ScreenSnapshot& screen) {
     for (int row = 4; row <= 18; ++row) {
-        if (Text(screen, row, 30, 2) == "->" && Attribute(screen, row, 2) == ColourSelect)
-            return row;
+        if (Text(screen, row, 30, 2) == "->" && Attribute(screen, row, 2) == Select) return row;
     }
     return 0;
 }
@@ -110,10 +111,10 @@ TEST(DatabaseMenu, DrawsTheBoxWithOneLinePerDatabaseAndFillerBelow) {
     }
     EXPECT_EQ(Text(menu, 19, 1, 79), "\xC0" + std::string(77, '\xC4') + "\xD9");
     // Highlight on entry 1, "->" in the title colour, the rest of the box in normal text.
-    EXPECT_TRUE(RunHasAttribute(menu, 4, 2, 28, ColourSelect));
-    EXPECT_TRUE(RunHasAttribute(menu, 4, 32, 47, ColourSelect));
-    EXPECT_TRUE(RunHasAttribute(menu, 4, 30, 2, ColourTitle));
-    EXPECT_EQ(Attribute(menu, 5, 2), Grey);
+    EXPECT_TRUE(RunHasAttribute(menu, 4, 2, 28, Select));
+    EXPECT_TRUE(RunHasAttribute(menu, 4, 32, 47, Select));
+    EXPECT_TRUE(RunHasAttribute(menu, 4, 30, 2, Title));
+    EXPECT_EQ(Attribute(menu, 5, 2), Normal);
     // The clock at row 2, columns 69 to 78, red on black, a second ahead of 10:30:00.
     EXPECT_EQ(Text(menu, 2, 69, 10), "10:30:01am");
     EXPECT_TRUE(RunHasAttribute(menu, 2, 69, 10, 0x04));
@@ -121,13 +122,13 @@ TEST(DatabaseMenu, DrawsTheBoxWithOneLinePerDatabaseAndFillerBelow) {
     EXPECT_EQ(
         Text(menu, 20, 1, 80),
         "   Press \x18 \x19 to select a database, ENTER to use, or ESC to return to the DOS    ");
-    EXPECT_EQ(Attribute(menu, 20, 1), ColourSubdued);
+    EXPECT_EQ(Attribute(menu, 20, 1), Subdued);
     for (int column : {10, 12, 36, 37, 38, 39, 40, 53, 54, 55}) {
-        EXPECT_EQ(Attribute(menu, 20, column), ColourTitle) << column;
+        EXPECT_EQ(Attribute(menu, 20, column), Title) << column;
     }
     EXPECT_EQ(Text(menu, 22, 20, 40), "(Press T to toggle between command sets)");
-    EXPECT_EQ(Attribute(menu, 22, 27), ColourTitle);
-    EXPECT_EQ(Attribute(menu, 22, 26), ColourSubdued);
+    EXPECT_EQ(Attribute(menu, 22, 27), Title);
+    EXPECT_EQ(Attribute(menu, 22, 26), Subdued);
     EXPECT_EQ(Text(menu, 23, 1, 80), std::string(80, ' '));
     EXPECT_FALSE(menu.cursor.visible);
     EXPECT_EQ(menu.cursor.row, 23);
@@ -161,7 +162,7 @@ TEST_P(MenuMoves, MoveTheHighlightWithWrapAround) {
     EXPECT_EQ(HighlightedRow(after), GetParam().expectedRow);
     // Exactly one line is highlighted.
     int highlighted = 0;
-    for (int row = 4; row <= 6; ++row) highlighted += Attribute(after, row, 2) == ColourSelect;
+    for (int row = 4; row <= 6; ++row) highlighted += Attribute(after, row, 2) == Select;
     EXPECT_EQ(highlighted, 1);
 }
 
@@ -192,8 +193,8 @@ TEST(DatabaseMenu, TSwitchesTheWordingAndBack) {
     const auto& letters = run.atKeyWaits[2];
     EXPECT_EQ(Text(letters, 20, 1, 80),
               "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the DOS   ");
-    for (int column : {10, 15, 41, 45, 62}) EXPECT_EQ(Attribute(letters, 20, column), ColourTitle);
-    EXPECT_EQ(Attribute(letters, 20, 11), ColourSubdued);
+    for (int column : {10, 15, 41, 45, 62}) EXPECT_EQ(Attribute(letters, 20, column), Title);
+    EXPECT_EQ(Attribute(letters, 20, 11), Subdued);
     EXPECT_EQ(HighlightedRow(letters), 4);
     const auto& arrows = run.atKeyWaits[3];
     EXPECT_EQ(Text(arrows, 20, 1, 34), "   Press \x18 \x19 to select a database,");
@@ -211,9 +212,9 @@ TEST(DatabaseMenu, UnknownKeysAndEscapeSequencesGiveTheTypoMessage) {
         const auto& message = run.atKeyWaits[2];
         EXPECT_EQ(Text(message, 21, 12, 56),
                   "Hmmmm, was that a typo? I didn't recognize that command.");
-        EXPECT_EQ(Attribute(message, 21, 12), ColourTitle);
+        EXPECT_EQ(Attribute(message, 21, 12), Title);
         EXPECT_EQ(Text(message, 22, 20, 40), "       Press any key to continue        ");
-        EXPECT_TRUE(RunHasAttribute(message, 22, 27, 25, ColourPrompt));
+        EXPECT_TRUE(RunHasAttribute(message, 22, 27, 25, Prompt));
         EXPECT_EQ(message.cursor.row, 23);
         EXPECT_EQ(message.cursor.column, 44);
         const auto& back = run.atKeyWaits[3];
@@ -233,8 +234,8 @@ TEST(DatabaseMenu, OnlineUsesLettersBbsWordingAndTheRequesterLine) {
               "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS   ");
     EXPECT_EQ(Text(menu, 23, 17, 27), "This database requested by ");
     EXPECT_EQ(Text(menu, 23, 44, 20), "Requester ALPHA     ");
-    EXPECT_EQ(Attribute(menu, 23, 17), ColourTitle);
-    EXPECT_TRUE(RunHasAttribute(menu, 23, 44, 20, ColourPrompt));
+    EXPECT_EQ(Attribute(menu, 23, 17), Title);
+    EXPECT_TRUE(RunHasAttribute(menu, 23, 44, 20, Prompt));
     for (int row = 7; row <= 18; ++row) {
         EXPECT_EQ(Text(menu, row, 2, 77), OnlineFiller) << row;
     }
@@ -274,7 +275,7 @@ TEST(DatabaseMenu, AMissingIndexFileIsReportedAndTheMenuGoesOn) {
     const auto& message = run.atKeyWaits[2];
     EXPECT_NE(Text(message, 21, 1, 80).find("LONELY.DAT"), std::string::npos);
     EXPECT_EQ(Text(message, 22, 27, 25), "Press any key to continue");
-    EXPECT_TRUE(RunHasAttribute(message, 22, 27, 25, ColourPrompt));
+    EXPECT_TRUE(RunHasAttribute(message, 22, 27, 25, Prompt));
     const auto& back = run.atKeyWaits[3];
     EXPECT_EQ(Text(back, 21, 1, 80), std::string(80, ' '));
     EXPECT_EQ(Text(back, 22, 20, 40), "(Press T to toggle between command sets)");

@@ -7,6 +7,7 @@
 #include "door/access.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
+#include "support/screen_colours.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
-constexpr std::uint8_t Grey = 0x07, Title = 0x04, Subdued = 0x01, Status = 0x10, Prompt = 0x40;
+using testsupport::colours::Normal, testsupport::colours::Title, testsupport::colours::Subdued,
+    testsupport::colours::Status, testsupport::colours::Prompt;
 
 std::string DoorFile(const std::string& level, const std::string& minutes) {
     return "BOARD\r\nSYSOP\r\nNAME\r\nCOM1\r\n2400\r\n0\r\nMARY\r\nJONES\r\nSALEM\r\n1\r\n" +
@@ -49,7 +51,7 @@ void ExpectCommonRows(const platform::ScreenSnapshot& s) {
               " The address of homes are NOT available to users under security level 30. ");
     EXPECT_TRUE(RunHasAttribute(s, 8, 2, 72, Prompt));
     EXPECT_EQ(Text(s, 23, 26, 25), "Press Any Key To Continue");
-    EXPECT_EQ(Attribute(s, 23, 26), Grey);
+    EXPECT_EQ(Attribute(s, 23, 26), Normal);
 }
 
 TEST(AccessScreen, Level29IsToldAddressesAreNotShown) {

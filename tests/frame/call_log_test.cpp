@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "frame/program.h"
+#include "support/door_sys.h"
 #include "support/headless_run.h"
+#include "support/key_names.h"
 #include "support/listing_fixture.h"
 
 namespace {
@@ -115,7 +117,7 @@ std::string WithoutDuration(const std::string& line) {
     return std::regex_replace(line, std::regex(" after [0-9]+:[0-9]{2}:[0-9]{2},"), " after D,");
 }
 
-const Key Enter = Key::Enter, Esc = Key::Esc;
+using testsupport::keys::Enter, testsupport::keys::Esc;
 
 TEST(CallLogRun, OfflineRunWithDatabasesElsewhereLogsStartAndEnd) {
     testsupport::ScratchDirectory scratch;  // the current directory: no databases here
@@ -189,15 +191,6 @@ TEST(CallLogRun, ALogThatCannotBeOpenedDoesNotStopTheRun) {
                            " cannot be opened (No such file or directory); going on without it.\n");
 }
 
-// A DOOR.SYS of the long form with the caller's lines given.
-std::string DoorSys(const std::string& node, const std::string& name, const std::string& level) {
-    std::string text = "COM1:\r\n38400\r\n8\r\n" + node + "\r\n38400\r\nY\r\nN\r\nY\r\nY\r\n" +
-                       name + "\r\nSALEM\r\n1\r\n2\r\nPW\r\n" + level +
-                       "\r\n3\r\n01/02/26\r\n600\r\n10\r\nGR\r\n";
-    for (int line = 21; line <= 52; ++line) text += "0\r\n";
-    return text;
-}
-
 TEST(CallLogRun, OnlineTheNodeAndTheCallerComeFromTheDoorFile) {
     struct Case {
         std::string file;
@@ -210,11 +203,11 @@ TEST(CallLogRun, OnlineTheNodeAndTheCallerComeFromTheDoorFile) {
         "SALEM\r\n1\r\n31\r\n45\r\n-1\r\n";
     const std::vector<Case> cases{
         {"DOOR.SYS",
-         DoorSys("7", "Rick \"R\" Greer", "110"),
+         testsupport::DoorSys("COM1:", "7", "Rick \"R\" Greer", "110", "10", "GR"),
          std::nullopt,
          {"node 7: start, caller \"Rick \\\"R\\\" Greer\", level 110, minutes left 10"}},
         {"door.sys",
-         DoorSys("7", "Rick Greer", "110"),
+         testsupport::DoorSys("COM1:", "7", "Rick Greer", "110", "10", "GR"),
          4,
          {"node 4: start, caller \"Rick Greer\", level 110, minutes left 10"}},
         {"DORINFO5.DEF",

@@ -12,6 +12,7 @@
 #include "support/case_names.h"
 #include "support/headless_run.h"
 #include "support/listing_fixture.h"
+#include "support/screen_colours.h"
 #include "viewer/state.h"
 
 namespace {
@@ -23,8 +24,9 @@ using testsupport::RunHasAttribute;
 using testsupport::RunHeadless;
 using testsupport::Text;
 
-constexpr std::uint8_t ColourTitle = 0x04, ColourPrompt = 0x40, ColourSelect = 0x20;
-constexpr std::uint8_t MonoTitle = 0x0F, MonoBar = 0x70, Grey = 0x07, ColourSubdued = 0x01;
+using testsupport::colours::Title, testsupport::colours::Prompt, testsupport::colours::Select,
+    testsupport::colours::MonoTitle, testsupport::colours::MonoBar, testsupport::colours::Normal,
+    testsupport::colours::Subdued;
 
 frame::Settings Offline(frame::DisplayChoice display = frame::DisplayChoice::Color) {
     frame::Settings settings;
@@ -40,14 +42,14 @@ TEST(StartUp, EmptyDirectoryShowsOpeningThenNoDatabaseScreenAndEnds) {
 
     const auto& opening = run.atKeyWaits[0];
     EXPECT_EQ(Text(opening, 1, 7, 44), "                       Kestrova Version 2.11");
-    EXPECT_EQ(Attribute(opening, 1, 30), ColourTitle);
+    EXPECT_EQ(Attribute(opening, 1, 30), Title);
     EXPECT_EQ(Text(opening, 23, 29, 25), "Press Any Key To Continue");
-    EXPECT_EQ(Attribute(opening, 23, 29), Grey);
-    EXPECT_EQ(Attribute(opening, 9, 1), ColourSubdued);
+    EXPECT_EQ(Attribute(opening, 23, 29), Normal);
+    EXPECT_EQ(Attribute(opening, 9, 1), Subdued);
 
     const auto& error = run.atKeyWaits[1];
     EXPECT_EQ(Text(error, 10, 1, 35), "                              ERROR");
-    EXPECT_TRUE(RunHasAttribute(error, 10, 1, 35, ColourPrompt));
+    EXPECT_TRUE(RunHasAttribute(error, 10, 1, 35, Prompt));
     EXPECT_EQ(Text(error, 12, 1, 69),
               "Kestrova could not find a database of homes to work with. You need to");
     EXPECT_EQ(Text(error, 13, 1, 69),
@@ -56,8 +58,8 @@ TEST(StartUp, EmptyDirectoryShowsOpeningThenNoDatabaseScreenAndEnds) {
     EXPECT_EQ(Text(error, 17, 1, 69),
               "to their size. Please look for files named OR-00191.ZIP, OR-00291.ZIP");
     EXPECT_EQ(Text(error, 20, 20, 29), "Press Any Key To Quit Program");
-    EXPECT_TRUE(RunHasAttribute(error, 20, 1, 48, ColourPrompt));
-    EXPECT_EQ(Attribute(error, 12, 1), Grey);
+    EXPECT_TRUE(RunHasAttribute(error, 20, 1, 48, Prompt));
+    EXPECT_EQ(Attribute(error, 12, 1), Normal);
     // Nothing of the opening screen is left, and the last screen stays.
     EXPECT_EQ(Text(error, 1, 1, 80), std::string(80, ' '));
     EXPECT_EQ(Text(run.final, 10, 31, 5), "ERROR");
@@ -95,7 +97,7 @@ TEST(StartUp, MonoUsesTheMonochromePairs) {
         RunHeadless(Offline(frame::DisplayChoice::Mono), {Key::Char('x'), Key::Char('y')});
     ASSERT_EQ(run.atKeyWaits.size(), 2u);
     EXPECT_EQ(Attribute(run.atKeyWaits[0], 1, 30), MonoTitle);
-    EXPECT_EQ(Attribute(run.atKeyWaits[0], 9, 1), Grey);
+    EXPECT_EQ(Attribute(run.atKeyWaits[0], 9, 1), Normal);
     EXPECT_TRUE(RunHasAttribute(run.atKeyWaits[1], 10, 1, 35, MonoBar));
 }
 
@@ -148,9 +150,9 @@ TEST_P(Discovery, KeepsTheFirstFifteenAndWarnsForEachFileBeyond) {
                   "at least 16 valid database files. You should delete on or more of");
         EXPECT_EQ(Text(notice, 14, 1, 65),
                   "the older database files, (files that end with .HMS)             ");
-        EXPECT_TRUE(RunHasAttribute(notice, 12, 1, 65, ColourSelect));
+        EXPECT_TRUE(RunHasAttribute(notice, 12, 1, 65, Select));
         EXPECT_EQ(Text(notice, 16, 27, 25), "Press any key to continue");
-        EXPECT_EQ(Attribute(notice, 16, 27), Grey);
+        EXPECT_EQ(Attribute(notice, 16, 27), Normal);
     }
     EXPECT_EQ(database::State.databaseCatalog.count, c.expectedCatalogue);
     if (c.expectedCatalogue > 0) {
@@ -182,13 +184,13 @@ TEST(StartUp, OnlineAsksAboutColourUntilYOrN) {
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.atKeyWaits.size(), 6u);
     EXPECT_EQ(Text(run.atKeyWaits[0], 12, 20, 34), "Do you have a color monitor Y or N");
-    EXPECT_EQ(Attribute(run.atKeyWaits[0], 12, 20), Grey);
+    EXPECT_EQ(Attribute(run.atKeyWaits[0], 12, 20), Normal);
     EXPECT_EQ(Text(run.atKeyWaits[1], 14, 20, 19), "Please press Y or N");
     EXPECT_EQ(Text(run.atKeyWaits[2], 14, 20, 19), std::string(19, ' '));
     EXPECT_EQ(Text(run.atKeyWaits[2], 12, 20, 34), "Do you have a color monitor Y or N");
     // The question is gone on the opening screen, which is drawn in colour.
     EXPECT_EQ(Text(run.atKeyWaits[3], 12, 20, 35), std::string(35, ' '));
-    EXPECT_EQ(Attribute(run.atKeyWaits[3], 1, 30), ColourTitle);
+    EXPECT_EQ(Attribute(run.atKeyWaits[3], 1, 30), Title);
     EXPECT_EQ(screen::State.monitorKind, screen::Monitor::Color);
 }
 

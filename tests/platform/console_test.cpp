@@ -17,21 +17,14 @@
 
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/read_available.h"
 
 namespace platform::console {
 namespace {
 
 using platform::keyboard::Key;
 
-std::string ReadAvailable(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
+using testsupport::ReadAvailable;
 
 bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() &&

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/terminal.h"
+#include "support/key_names.h"
 #include "support/thread_wait.h"
 
 namespace platform::keyboard {
@@ -27,11 +28,8 @@ namespace {
 using namespace std::string_literals;
 using Keys = std::vector<Key>;
 
-const Key Esc = Key::Esc;
-const Key Enter = Key::Enter;
-const Key Up = Key::Up;
-const Key Down = Key::Down;
-const Key Right = Key::Right;
+using testsupport::keys::Esc, testsupport::keys::Enter, testsupport::keys::Up,
+    testsupport::keys::Down, testsupport::keys::Right;
 
 Keys Drain(KeyDecoder& decoder, bool inputIdle) {
     Keys keys;

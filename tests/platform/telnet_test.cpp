@@ -15,6 +15,7 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "support/read_available.h"
 
 namespace platform::telnet {
 namespace {
@@ -144,15 +145,7 @@ TEST(Escape, Byte255IsDoubledAndNothingElseChanges) {
 
 // ---- A telnet line on the real console ------------------------------------------------------
 
-std::string ReadAvailable(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
+using testsupport::ReadAvailable;
 
 // True when every 255 of the stream comes as a pair.
 bool EveryIacDoubled(const std::string& stream) {

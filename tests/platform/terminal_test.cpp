@@ -17,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/read_available.h"
 #include "support/thread_wait.h"
 
 namespace platform::terminal {
@@ -316,15 +317,7 @@ TEST(RendererTest, ClockUpdateCostsOnlyAFewDozenBytes) {
 
 // ---- The attached terminal ----------------------------------------------------------------
 
-std::string ReadAvailable(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-}
+using testsupport::ReadAvailable;
 
 class AttachedTerminalTest : public ::testing::Test {
   protected:

@@ -2,32 +2,19 @@
 // of these tests takes them, compared with the C library's own code page 437 converter (iconv's
 // IBM437), which knows the code page independently of this program.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "support/code_page_437.h"
 #include "terminal_model.h"
 
 namespace {
 
 using platform::terminal::Encoding;
 
-// The UTF-8 text of one code page 437 byte, by iconv; empty when it cannot convert it.
-std::string Ibm437AsUtf8(unsigned char byte) {
-    const iconv_t converter = iconv_open("UTF-8", "IBM437");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return "";
-    char in[1] = {static_cast<char>(byte)};
-    char out[8] = {};
-    char* inAt = in;
-    char* outAt = out;
-    std::size_t inLeft = 1, outLeft = sizeof out;
-    const std::size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-    iconv_close(converter);
-    if (done == static_cast<std::size_t>(-1) || inLeft != 0) return "";
-    return std::string(out, sizeof out - outLeft);
-}
+using testsupport::Ibm437AsUtf8;
 
 TEST(GlyphOracle, TheCLibraryConvertsCodePage437) {
     ASSERT_EQ(Ibm437AsUtf8(0xC9), "\u2554") << "iconv has no IBM437 converter";

@@ -8,13 +8,14 @@
 #include "platform/keyboard.h"
 #include "search/match_list.h"
 #include "support/headless_run.h"
+#include "support/key_names.h"
 #include "support/listing_fixture.h"
 
 namespace {
 
 using platform::keyboard::Key;
 
-const Key Enter = Key::Enter, Down = Key::Down;
+using testsupport::keys::Enter, testsupport::keys::Down;
 
 std::string ScreenText(const platform::ScreenSnapshot& screen) {
     std::string text;

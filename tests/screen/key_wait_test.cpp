@@ -4,12 +4,13 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "screen/screen.h"
+#include "support/key_names.h"
 
 namespace {
 
 using platform::keyboard::Key;
 
-const Key Esc = Key::Esc;
+using testsupport::keys::Esc;
 
 struct KeyWaitCase {
     const char* name;

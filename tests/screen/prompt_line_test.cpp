@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 #include "support/case_names.h"
 #include "support/headless_run.h"
+#include "support/screen_colours.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ using screen::Role;
 using testsupport::Attribute;
 using testsupport::Text;
 
-// Colour monitor attributes.
-constexpr std::uint8_t Normal = 0x07, Subdued = 0x01, Title = 0x04, Prompt = 0x40, Select = 0x20;
+using testsupport::colours::Normal, testsupport::colours::Subdued, testsupport::colours::Title,
+    testsupport::colours::Prompt, testsupport::colours::Select;
 
 class ScreenWrites : public ::testing::Test {
   protected:

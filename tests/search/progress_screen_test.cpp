@@ -9,6 +9,7 @@
 #include "scan_fixture.h"
 #include "search/search.h"
 #include "support/main_screen_texts.h"
+#include "support/screen_colours.h"
 
 namespace searchtest {
 namespace {
@@ -19,8 +20,9 @@ using testsupport::Attribute;
 using testsupport::RunHasAttribute;
 using testsupport::Text;
 
-constexpr std::uint8_t Normal = 0x07, Accent = 0x0E, Prompt = 0x40, Title = 0x04, Status = 0x10,
-                       Select = 0x20, BlinkingYellow = 0x8E;
+using testsupport::colours::Normal, testsupport::colours::Accent, testsupport::colours::Prompt,
+    testsupport::colours::Title, testsupport::colours::Status, testsupport::colours::Select,
+    testsupport::colours::BlinkingYellow;
 
 const std::string Blank80(80, ' ');
 

@@ -7,13 +7,14 @@
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
 #include "support/case_names.h"
+#include "support/screen_colours.h"
 #include "viewer/viewer_harness.h"
 
 namespace {
 
 using namespace viewertest;
 
-constexpr std::uint8_t BlinkingYellow = 0x8E;
+using testsupport::colours::BlinkingYellow;
 
 const std::string Typo = "Was that a typo? You must press S,L, or Q. Press any key to continue.";
 

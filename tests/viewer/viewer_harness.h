@@ -25,15 +25,17 @@
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "support/headless_run.h"
+#include "support/key_names.h"
 #include "support/listing_fixture.h"
+#include "support/screen_colours.h"
 
 namespace viewertest {
 
 using platform::keyboard::Key;
 
 // Attributes in colour: the roles the viewers use.
-constexpr std::uint8_t Normal = 0x07, Select = 0x20, Title = 0x04, Subdued = 0x01;
-constexpr std::uint8_t Accent = 0x0E, Prompt = 0x40;
+using testsupport::colours::Normal, testsupport::colours::Select, testsupport::colours::Title,
+    testsupport::colours::Subdued, testsupport::colours::Accent, testsupport::colours::Prompt;
 
 // The view box, rows 1 to 9, in code page 437.
 inline const std::vector<std::string> ViewBoxRows{
@@ -50,8 +52,8 @@ inline const std::vector<std::string> ViewBoxRows{
     "\xC0" + std::string(78, '\xC4') + "\xD9",
 };
 
-inline const Key Esc = Key::Esc, Enter = Key::Enter;
-inline const Key Up = Key::Up, Down = Key::Down, Left = Key::Left, Right = Key::Right;
+using testsupport::keys::Esc, testsupport::keys::Enter, testsupport::keys::Up,
+    testsupport::keys::Down, testsupport::keys::Left, testsupport::keys::Right;
 
 // Offsets and widths as the home file's layout gives them, each with its own letter; the bytes
 // between fields hold '#'.

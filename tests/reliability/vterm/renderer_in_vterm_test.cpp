@@ -4,7 +4,6 @@
 // glyphs come from the C library's code page 437 converter (iconv) and the glyph table below,
 // the colours from the PC attribute byte itself; nothing is taken from the program's tables.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <vterm.h>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "platform/terminal.h"
 #include "platform/video.h"
+#include "support/code_page_437.h"
 
 namespace {
 
@@ -45,19 +45,7 @@ char32_t DecodeUtf8(const std::string& text) {
 }
 
 // The code point of a code page 437 byte 128-255, by iconv.
-char32_t Ibm437CodePoint(unsigned char byte) {
-    const iconv_t converter = iconv_open("UTF-8", "IBM437");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return 0;
-    char in[1] = {static_cast<char>(byte)};
-    char out[8] = {};
-    char* inAt = in;
-    char* outAt = out;
-    std::size_t inLeft = 1, outLeft = sizeof out;
-    const std::size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-    iconv_close(converter);
-    if (done == static_cast<std::size_t>(-1)) return 0;
-    return DecodeUtf8(std::string(out, sizeof out - outLeft));
-}
+char32_t Ibm437CodePoint(unsigned char byte) { return DecodeUtf8(testsupport::Ibm437AsUtf8(byte)); }
 
 bool IsBlank(std::uint8_t character) {
     return character == 0 || character == ' ' || character == 255;
