@@ -18,6 +18,7 @@
 #include "mkdb/csv_listings.h"
 #include "mkdb/mkdb_commands.h"
 #include "mkdb/sample_listings.h"
+#include "support/home_record_fields.h"
 #include "support/listing_fixture.h"
 #include "support/mkdb_run.h"
 
@@ -78,10 +79,11 @@ TEST(ListingExportTest, ExportThenBuildGivesEverySampleBackByteForByte) {
 std::string OddHomeRecord(int number) {
     std::string record(HomeRecordLength, '#');
     for (std::size_t i = 0; i < record.size(); i += 7) record[i] = i % 2 ? '\t' : '\xFE';
-    for (const database::FieldLayout& layout : database::HomeFieldLayouts)
+    for (const testsupport::HomeRecordField& layout : testsupport::HomeRecordFields)
         record.replace(layout.offset, layout.width, layout.width, ' ');
     const auto put = [&](HomeField field, std::string_view text, bool right = false) {
-        const database::FieldLayout& layout = database::HomeFieldLayouts[static_cast<int>(field)];
+        const testsupport::HomeRecordField& layout =
+            testsupport::HomeRecordFields[static_cast<int>(field)];
         record.replace(layout.offset + (right ? layout.width - text.size() : 0), text.size(), text);
     };
     put(HomeField::price, std::to_string(100000 + number), true);
@@ -136,7 +138,7 @@ TEST(ListingExportTest, ADatabaseFromElsewhereKeepsItsShownFieldsAndIndexValues)
         const std::string was = homes.substr((number - 1) * HomeRecordLength, HomeRecordLength);
         const std::string now = again.substr((number - 1) * HomeRecordLength, HomeRecordLength);
         std::string wasBlanked(HomeRecordLength, ' ');
-        for (const database::FieldLayout& layout : database::HomeFieldLayouts) {
+        for (const testsupport::HomeRecordField& layout : testsupport::HomeRecordFields) {
             EXPECT_EQ(now.substr(layout.offset, layout.width),
                       was.substr(layout.offset, layout.width))
                 << layout.name;

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/home_record_fields.h"
 #include "support/listing_fixture.h"
 
 namespace tools {
 namespace {
 
 using database::HomeField;
-using database::HomeFieldLayouts;
 using database::HomeRecordLength;
 
 TEST(ListingWriterTest, HeaderHoldsItsThreeFieldsAndBlanksElsewhere) {
@@ -39,7 +39,7 @@ TEST(ListingWriterTest, BytesOutsideTheShownFieldsAreBlanks) {
     for (std::string& field : home.fields) field = std::string(80, '#');  // overlong: cut to fit
     std::string record = PackHome(home);
     ASSERT_EQ(record.size(), static_cast<std::size_t>(HomeRecordLength));
-    for (const database::FieldLayout& layout : HomeFieldLayouts) {
+    for (const testsupport::HomeRecordField& layout : testsupport::HomeRecordFields) {
         EXPECT_EQ(record.substr(layout.offset, layout.width), std::string(layout.width, '#'))
             << layout.name;
         record.replace(layout.offset, layout.width, layout.width, ' ');
