@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# refresh_test.sh REFRESH MKDB: the nightly refresh's script as configured by this build, on a
-# folder of databases: its log line per database, how it reads refresh.conf (quotes, comments,
-# CR LF, names, words that must not run), and what it does with a file that is refused.
+# refresh_test.sh REFRESH MKDB [feeds|no-feeds]: the nightly refresh's script as configured by
+# this build, on a folder of databases: its log line per database, how it reads refresh.conf
+# (quotes, comments, CR LF, names, words that must not run), what it does with a file that is
+# refused, and with feeds: databases fetched from the fetch test's HTTPS listing service, and a
+# feed that fails keeping its old database.
 set -euo pipefail
 
 REFRESH=$(readlink -f "$1")
 export KESTROVA_MKDB
 KESTROVA_MKDB=$(readlink -f "$2")
+FEEDS=${3:-feeds}
+HERE=$(cd "$(dirname "$0")" && pwd)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-refresh.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+SERVER_PID=
+cleanup() {
+  if [ -n "$SERVER_PID" ]; then kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
 FAILURES=0
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 pass() { echo "ok: $*"; }
@@ -54,8 +63,8 @@ SMALL: rebuilt from homes.csv: 3 homes before, 3 after; values that matched no l
 kestrova-refresh: 1 database(s) rebuilt, 1 kept as they were
 status 1" "$(run "$line\nSMALL homes.csv --columns homes.map\n")"
 done <<'CASES'
-a quote left open|SMALL homes.csv --description "Three|/WORK/refresh.conf line 1: not NAME FILE [OPTION...]: SMALL homes.csv --description "Three
-a name alone|SMALL|/WORK/refresh.conf line 1: not NAME FILE [OPTION...]: SMALL
+a quote left open|SMALL homes.csv --description "Three|/WORK/refresh.conf line 1: not NAME FILE [OPTION...] or NAME URL [OPTION...]: SMALL homes.csv --description "Three
+a name alone|SMALL|/WORK/refresh.conf line 1: not NAME FILE [OPTION...] or NAME URL [OPTION...]: SMALL
 a name that is not one|../SMALL homes.csv|/WORK/refresh.conf line 1: ../SMALL is not a database name (one to eight letters or digits)
 a refused file|SMALL refused.csv|SMALL: kept as it was (3 homes), refused.csv not built: refused.csv line 2, column 1 (price): "1x" is not a whole number (digits only, like 1250); kestrova-mkdb: nothing written
 a file that is not there|SMALL missing.csv|SMALL: kept as it was (3 homes), missing.csv not built: kestrova-mkdb: cannot read missing.csv: no such file; nothing written
@@ -71,6 +80,66 @@ expect "... ran nothing" "" "$(ls ran ran2 2>/dev/null || true)"
 
 expect "no refresh.conf" "kestrova-refresh: cannot read $WORK/none.conf: it names the databases to build again (see the manual)
 status 2" "$(status=0; bash "$REFRESH" "$WORK/none.conf" "$WORK/db" 2>&1 || status=$?; echo "status $status")"
+
+# --- feeds: the fetch test's listing service over HTTPS, its certificate from a CA made here.
+if [ "$FEEDS" = feeds ]; then
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj /CN=test-ca -keyout test-ca.key -out test-ca.pem 2>/dev/null
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 \
+    -keyout server.key -out server.csr 2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' >server.ext
+  openssl x509 -req -in server.csr -CA test-ca.pem -CAkey test-ca.key -CAcreateserial -days 2 \
+    -extfile server.ext -out server.pem 2>/dev/null
+  python3 "$HERE/../mkdb/feed_server.py" server.pem server.key port requests.log &
+  SERVER_PID=$!
+  for _ in $(seq 100); do [ -s port ] && break; sleep 0.1; done
+  [ -s port ] || { echo "the test listing service did not start"; exit 1; }
+  BASE="https://127.0.0.1:$(cat port)"
+  printf 'file-token-123\n' >token
+  chmod 600 token
+  cp token open-token
+  chmod 640 open-token
+  UNMATCHED="values that matched no label: 63 homes had a heating text that matched no heat label: 'Radiant' 63"
+
+  expect "a new database from a feed, with a token file and a private CA" \
+    "FEED: rebuilt from $BASE/ok/Property: no homes before, 250 after; $UNMATCHED
+kestrova-refresh: 1 database(s) rebuilt, 0 kept as they were
+status 0" "$(run "FEED $BASE/ok/Property --token-file token --ca-file test-ca.pem --description \"The Ames feed\" --requested-by 'The office'\n")"
+  expect "a file and a feed on one night, a service that asked to wait, the header kept" \
+    "SMALL: rebuilt from homes.csv: 3 homes before, 3 after; values that matched no label: 2 homes had a heating text that matched no heat label: 'Radiant' 2
+FEED: rebuilt from $BASE/busy/Property: 250 homes before, 250 after; $UNMATCHED; on the way: page 1: the service answered HTTP 429; trying again in 1 second
+kestrova-refresh: 2 database(s) rebuilt, 0 kept as they were
+status 0" "$(run "SMALL homes.csv --columns homes.map\nFEED  $BASE/busy/Property  --ca-file=test-ca.pem\n")"
+  expect "the feed's header kept" "FEED: description: The Ames feed
+FEED: requested by: The office" "$(header FEED)"
+  cp db/FEED.HMS old.hms
+  cp db/FEED.DAT old.dat
+
+  # Feeds that fail, each with its log line; the old database untouched, the next line built.
+  # /BASE is the service's https://127.0.0.1:PORT, /PORT its port alone.
+  while IFS='|' read -r what line said; do
+    line=${line//\/BASE/$BASE} said=${said//\/BASE/$BASE}
+    line=${line//\/PORT/${BASE##*:}} said=${said//\/PORT/${BASE##*:}}
+    expect "$what" "$said
+SMALL: rebuilt from homes.csv: 3 homes before, 3 after; values that matched no label: 2 homes had a heating text that matched no heat label: 'Radiant' 2
+kestrova-refresh: 1 database(s) rebuilt, 1 kept as they were
+status 1" "$(run "$line\nSMALL homes.csv --columns homes.map\n")"
+    if cmp -s db/FEED.HMS old.hms && cmp -s db/FEED.DAT old.dat; then
+      pass "$what: the old database untouched"
+    else
+      fail "$what: the old database changed"
+    fi
+  done <<'CASES'
+a token the service refuses (401)|FEED /BASE/unauthorized/Property --token-file token --ca-file test-ca.pem|FEED: kept as it was (250 homes), /BASE/unauthorized/Property not built: kestrova-mkdb: page 1: the service refused the token (HTTP 401 Unauthorized); nothing written
+a server error on page 2|FEED /BASE/failing/Property --ca-file test-ca.pem|FEED: kept as it was (250 homes), /BASE/failing/Property not built: kestrova-mkdb: page 2: the service answered HTTP 500; nothing written
+a token file its group may read|FEED /BASE/ok/Property --token-file open-token --ca-file test-ca.pem|FEED: kept as it was (250 homes), /BASE/ok/Property not built: kestrova-mkdb: permissions 0640 for open-token are too open: it must be readable by its owner only (chmod 600 open-token); nothing fetched
+an http:// address|FEED http://127.0.0.1:9/ok/Property --token-file token|FEED: kept as it was (250 homes), http://127.0.0.1:9/ok/Property not built: kestrova-mkdb: --url must be an https:// address: listings are fetched only over HTTPS, the certificate checked; Try 'kestrova-mkdb --help'.
+a password and a query in the address, left out of the log|FEED https://office:pa55word@127.0.0.1:/PORT/unauthorized/Property?api_key=k3y --ca-file test-ca.pem|FEED: kept as it was (250 homes), https://127.0.0.1:/PORT/unauthorized/Property not built: kestrova-mkdb: page 1: the service refused the token (HTTP 401 Unauthorized); nothing written
+CASES
+  expect "the feed's token in no log line" "" "$(run "FEED $BASE/ok/Property --token-file token --ca-file test-ca.pem\n" | grep -F file-token-123 || true)"
+else
+  echo "no feed checks: this kestrova-mkdb was built without listing feeds"
+fi
 
 [ "$FAILURES" -eq 0 ] || { echo "$FAILURES failure(s)"; exit 1; }
 echo "all refresh checks passed"
