@@ -3,9 +3,9 @@
 # Debian 12 root of BUILD/nspawn-root (tests/package/nspawn_root.sh makes it) on a throwaway
 # overlay, and the package goes through what a board's machine does to it: installed (nothing
 # starts), the services enabled (telnet and web callers get through), upgraded under an open
-# telnet call and a web call, the nightly refresh run under callers, removed, purged. The callers
-# are Debian's telnet and curl, and a WebSocket spoken by bash. Where nspawn cannot run, this
-# fails and says why.
+# telnet call and a web call, the nightly refresh run under callers and from feeds, removed,
+# purged. The callers are Debian's telnet and curl, and a WebSocket spoken by bash. Where nspawn
+# cannot run, this fails and says why.
 set -euo pipefail
 
 TOP=$(cd "$(dirname "$0")/../.." && pwd)
@@ -13,7 +13,9 @@ BUILD=$(cd "$1" && pwd)
 ROOT=$BUILD/nspawn-root
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-systemd.XXXXXX")
 NSPAWN=
+FEED_PID=
 cleanup() {
+  if [ -n "$FEED_PID" ]; then kill "$FEED_PID" 2>/dev/null || true; wait "$FEED_PID" 2>/dev/null || true; fi
   if [ -n "$NSPAWN" ] && kill -0 "$NSPAWN" 2>/dev/null; then
     kill -TERM "$NSPAWN" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$NSPAWN" 2>/dev/null || break; sleep 0.1; done
@@ -244,6 +246,43 @@ expect "the description the line gave, the requester kept" "OREGON: description:
 OREGON: requested by: Oregon Listing Svc" \
   "$(sh_inside 'kestrova-mkdb export OREGON --dir /var/lib/kestrova 2>&1 >/dev/null | tail -n 2')"
 
+# --- the nightly refresh from feeds, through the unit's sandbox: the fetch test's listing service
+# listens on the container's own loopback (run from here in its network namespace), with a
+# certificate from a CA made here; one feed is read, one refuses the token and keeps its database.
+mkdir "$WORK/feed"
+(
+  cd "$WORK/feed"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj /CN=test-ca -keyout test-ca.key -out test-ca.pem 2>/dev/null
+  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 \
+    -keyout server.key -out server.csr 2>/dev/null
+  printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' >server.ext
+  openssl x509 -req -in server.csr -CA test-ca.pem -CAkey test-ca.key -CAcreateserial -days 2 \
+    -extfile server.ext -out server.pem 2>/dev/null
+)
+nsenter -t "$PID1" -n python3 "$TOP/tests/mkdb/feed_server.py" "$WORK/feed/server.pem" \
+  "$WORK/feed/server.key" "$WORK/feed/port" "$WORK/feed/requests.log" &
+FEED_PID=$!
+for _ in $(seq 100); do [ -s "$WORK/feed/port" ] && break; sleep 0.1; done
+FEED="https://127.0.0.1:$(cat "$WORK/feed/port" 2>/dev/null)"
+inside bash -c 'cat >/etc/kestrova/feed-ca.pem' <"$WORK/feed/test-ca.pem"
+printf 'file-token-123\n' | inside bash -c 'install -m 600 -o kestrova-refresh -g kestrova-refresh \
+  /dev/null /etc/kestrova/ames.token && cat >/etc/kestrova/ames.token'
+printf '%s\n' "AMES $FEED/ok/Property --token-file /etc/kestrova/ames.token --ca-file /etc/kestrova/feed-ca.pem --description \"Ames feed\"" \
+  "METRO $FEED/unauthorized/Property --token-file /etc/kestrova/ames.token --ca-file /etc/kestrova/feed-ca.pem" |
+  inside bash -c 'cat >/etc/kestrova/refresh.conf'
+inside systemctl start kestrova-refresh.service 2>/dev/null || true
+expect "the refresh's log of two feeds" "AMES: rebuilt from $FEED/ok/Property: no homes before, 250 after; values that matched no label: 63 homes had a heating text that matched no heat label: 'Radiant' 63
+METRO: kept as it was (20000 homes), $FEED/unauthorized/Property not built: kestrova-mkdb: page 1: the service refused the token (HTTP 401 Unauthorized); nothing written
+kestrova-refresh: 1 database(s) rebuilt, 1 kept as they were" \
+  "$(inside journalctl -u kestrova-refresh.service -o cat --no-pager | grep -e '^[A-Z]*: ' -e '^kestrova-refresh: ' | tail -n 3)"
+call "$WORK/caller.feed"
+expect "after the feeds a caller sees METRO as it was" \
+  "METRO.HMS 20000 OREGON.HMS 2000 Search Database For Matches" "$(caller_saw "$WORK/caller.feed")"
+kill "$FEED_PID" 2>/dev/null || true
+wait "$FEED_PID" 2>/dev/null || true
+FEED_PID=
+
 # --- removed: nothing answers, nothing of the package runs.
 expect "dpkg -r" "0" "$(inside dpkg -r kestrova >>"$WORK/dpkg.log" 2>&1; echo $?)"
 expect "removed: nothing active" "inactive inactive inactive" "$(active)"
@@ -256,7 +295,7 @@ expect "removed: no telnet call's unit left" "" \
 
 # --- purged: the programs' traces go, the databases stay.
 expect "dpkg --purge" "0" "$(inside dpkg --purge kestrova >>"$WORK/dpkg.log" 2>&1; echo $?)"
-expect "purged: the databases stay" "METRO.DAT METRO.HMS OREGON.DAT OREGON.HMS PORTLAND.DAT PORTLAND.HMS" \
+expect "purged: the databases stay" "AMES.DAT AMES.HMS METRO.DAT METRO.HMS OREGON.DAT OREGON.HMS PORTLAND.DAT PORTLAND.HMS" \
   "$(inside ls /var/lib/kestrova | paste -s -d ' ')"
 
 if [ "$FAILURES" -ne 0 ]; then
