@@ -1,5 +1,5 @@
 // Fuzz target: the key decoder. Whatever the bytes, decoding ends with every byte taken once
-// the input goes idle, every key is a character or a zero and a scan code, and the keys do not
+// the input goes idle, every key is a character or an extended key, and the keys do not
 // depend on how the bytes were split into reads.
 #include <algorithm>
 #include <cstddef>
@@ -16,8 +16,8 @@ using platform::keyboard::KeyDecoder;
 
 void Drain(KeyDecoder& decoder, bool idle, std::vector<Key>& keys) {
     while (const auto key = decoder.Next(idle)) {
-        fuzzsupport::Require(key->size() == 1 || (key->size() == 2 && (*key)[0] == '\0'),
-                             "a key is one character or an extended key");
+        fuzzsupport::Require(key->IsCharacter() || key->IsExtended(),
+                             "a key is a character or an extended key");
         keys.push_back(*key);
     }
 }
