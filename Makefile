@@ -81,7 +81,7 @@ run: demo
 # Ctrl-C: kestrova-web from the build tree, with the build's door and page.
 WEB_LISTEN ?= 127.0.0.1:8080
 web: setup-web demo
-	cmake --build $(BUILD) -j $(JOBS) --target kestrova-web
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrova-web $(QUIET_OUTPUT)
 	@bash tools/serve_web.sh $(BUILD)/tools/web/kestrova-web $(BUILD)/demo $(WEB_LISTEN)
 
 # Every test: unit, screen and end-to-end, plain and under the sanitizers, and the fuzzers for
