@@ -1,21 +1,38 @@
-// The timer tick: a thread that calls the installed tick handler 18 times a second, so that the
-// clock's 18-tick second is a real second. Handlers are got and set like an interrupt vector.
+// The timer tick: 18 ticks a second, counted from the start, so that the clock's 18-tick second is
+// a real second. The thread wakes only on the tick the installed handler asks for. Handlers are
+// got and set like an interrupt vector.
 #pragma once
+
+#include <cstdint>
+#include <limits>
 
 namespace platform::tick {
 
 inline constexpr int TicksPerSecond = 18;
 
-using Handler = void (*)();
+using Count = std::int64_t;
+
+// A handler's answer when nothing it does is due on any tick to come.
+inline constexpr Count Never = std::numeric_limits<Count>::max();
+
+// A handler is given the ticks counted so far, does what is due by then and returns the count
+// at which it next has something to do (or Never); the thread sleeps until that tick. It may be
+// called again before then (a new handler, a handler asked again), so what it does depends on
+// the count it is given, never on how often it is called.
+using Handler = Count (*)(Count ticks);
 
 Handler GetHandler();
 void SetHandler(Handler handler);  // nullptr: no handler
 
+// The ticks counted so far. Ticking starts again one tick from now whenever a handler is
+// installed where there was none, as a timer set going does.
+Count Ticks();
+
+// The installed handler's next tick changed: it is called at once to say when it is due.
+void AskHandlerAgain();
+
 // Real backend: start and stop the tick thread (it sleeps while no handler is installed).
 void StartTicking();
 void StopTicking();
-
-// Tests: run the installed handler once on the calling thread.
-void TickNow();
 
 }  // namespace platform::tick

@@ -1,7 +1,9 @@
 // The clock's state lives behind one lock shared by PlaceClock and the tick, so a tick never sees
-// a half-changed position or time; the tick writes its cells only while the clock is installed.
+// a half-changed position or time; the tick writes its cells only while the clock is installed,
+// and the tick thread is asked to wake only on the tick that changes the second.
 #include "screen/clock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <mutex>
@@ -28,6 +30,7 @@ constexpr std::array<ClockPlace, 3> ClockPlaces{{
     {NamedScreen::Long, 1, 69},
 }};
 
+constexpr int TicksPerClockSecond = platform::tick::TicksPerSecond;
 constexpr std::uint8_t ColourClockAttribute = 4;  // red on black
 constexpr std::uint8_t MonoClockAttribute = 7;    // light grey on black
 
@@ -40,14 +43,15 @@ struct ClockState {
     std::uint8_t hours = 0;
     std::uint8_t minutes = 0;
     std::uint8_t seconds = 0;
-    std::uint8_t countdown = 0;
+    int countdown = 0;                   // ticks until the next second
+    platform::tick::Count lastTick = 0;  // the tick count the countdown was last brought to
     std::string text = "12:00:00am";
 };
 
 std::mutex clockMutex;
 ClockState clock;
 
-void TickHandler() { ClockTickUpdate(); }
+platform::tick::Count TickHandler(platform::tick::Count ticks);
 
 void AdvanceOneSecondLocked() {
     if (++clock.seconds >= 60) {
@@ -67,14 +71,27 @@ std::string BuildClockText(int hours, int minutes, int seconds) {
     return text;
 }
 
-// Returns true when the cells were written (the terminal then needs a flush).
-bool TickUpdateLocked() {
-    if (--clock.countdown != 0) return false;
-    AdvanceOneSecondLocked();
+// `passed` ticks go by: every 18th adds a second; the cells are written once with the time
+// reached. Returns true when they were written (the terminal then needs a flush).
+bool TicksPassLocked(int passed) {
+    clock.countdown -= passed;
+    if (clock.countdown > 0) return false;
+    const int late = -clock.countdown;
+    for (int second = 0; second <= late / TicksPerClockSecond; ++second) AdvanceOneSecondLocked();
+    clock.countdown = TicksPerClockSecond - late % TicksPerClockSecond;
     clock.text = BuildClockText(clock.hours, clock.minutes, clock.seconds);
     platform::PokeCells(clock.row, clock.column, clock.text, clock.attribute);
-    clock.countdown = 18;
     return true;
+}
+
+// The ticks counted since the countdown was last brought up to date (none for a count from
+// before then, as from a tick that was on its way when the clock was switched on).
+int TicksSinceLastLocked(platform::tick::Count ticks) {
+    if (ticks <= clock.lastTick) return 0;
+    const platform::tick::Count passed = ticks - clock.lastTick;
+    clock.lastTick = ticks;
+    return static_cast<int>(
+        std::min<platform::tick::Count>(passed, 24 * 3600 * TicksPerClockSecond));
 }
 
 // The end of the program switches the clock off.
@@ -92,12 +109,15 @@ void SwitchOn(int row, int column, std::uint8_t attribute) {
         clock.minutes = static_cast<std::uint8_t>(now.minutes);
         clock.seconds = static_cast<std::uint8_t>(now.seconds);
         clock.countdown = 1;
-        TickUpdateLocked();
+        TicksPassLocked(1);
         if (!clock.installed) {
             clock.savedHandler = platform::tick::GetHandler();
             platform::tick::SetHandler(TickHandler);
             clock.installed = true;
+        } else {
+            platform::tick::AskHandlerAgain();
         }
+        clock.lastTick = platform::tick::Ticks();
     }
     platform::terminal::Flush();
 }
@@ -132,10 +152,27 @@ void ClockTickUpdate() {
     {
         std::lock_guard lock(clockMutex);
         if (!clock.installed) return;
-        written = TickUpdateLocked();
+        written = TicksPassLocked(1);
     }
     if (written) platform::terminal::Flush();
 }
+
+namespace {
+
+platform::tick::Count TickHandler(platform::tick::Count ticks) {
+    bool written = false;
+    platform::tick::Count due = platform::tick::Never;
+    {
+        std::lock_guard lock(clockMutex);
+        if (!clock.installed) return due;
+        written = TicksPassLocked(TicksSinceLastLocked(ticks));
+        due = clock.lastTick + clock.countdown;
+    }
+    if (written) platform::terminal::Flush();
+    return due;
+}
+
+}  // namespace
 
 bool ClockInstalled() {
     std::lock_guard lock(clockMutex);

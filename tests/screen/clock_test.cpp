@@ -71,6 +71,66 @@ TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASec
     EXPECT_EQ(screen::ClockText(), "12:00:00pm");
 }
 
+// The tick thread hands the clock's handler the ticks counted so far, on the tick it asked for
+// or earlier; the clock goes by the count, never by the number of calls.
+struct CountCase {
+    const char* name;
+    int ticksAfterSwitchOn;  // the count handed in, against the count at switching on
+    const char* shown;
+    int dueAfterSwitchOn;  // the count the handler asks to be called at next
+};
+
+class ClockCounts : public ClockTest, public ::testing::WithParamInterface<CountCase> {};
+
+// Switches the clock on and returns the tick count it started from.
+platform::tick::Count SwitchOnAtAKnownCount() {
+    for (;;) {
+        const platform::tick::Count before = platform::tick::Ticks();
+        screen::PlaceClock(screen::NamedScreen::DB);
+        if (platform::tick::Ticks() == before) return before;
+        screen::PlaceClock(screen::NamedScreen::Off);  // a tick came meanwhile: again
+    }
+}
+
+TEST_P(ClockCounts, AddTheSecondsTheCountHasReached) {
+    const CountCase& c = GetParam();
+    const platform::tick::Count start = SwitchOnAtAKnownCount();
+    const platform::tick::Handler handler = platform::tick::GetHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler(start + c.ticksAfterSwitchOn), start + c.dueAfterSwitchOn);
+    EXPECT_EQ(screen::ClockText(), c.shown);
+    EXPECT_EQ(platform::RowText(2).substr(68, 10), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ClockCounts,
+                         ::testing::Values(CountCase{"SameTick", 0, "11:59:59am", 18},
+                                           CountCase{"CountFromBefore", -5, "11:59:59am", 18},
+                                           CountCase{"OneTickShort", 17, "11:59:59am", 18},
+                                           CountCase{"OneSecond", 18, "12:00:00pm", 36},
+                                           CountCase{"TwoSecondsAndFourTicks", 40, "12:00:01pm",
+                                                     54},
+                                           CountCase{"ThreeSeconds", 54, "12:00:02pm", 72}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClockTest, TicksHandedOneCallAtATimeCountOnce) {
+    const platform::tick::Count start = SwitchOnAtAKnownCount();
+    const platform::tick::Handler handler = platform::tick::GetHandler();
+    EXPECT_EQ(handler(start + 10), start + 18);
+    EXPECT_EQ(handler(start + 10), start + 18);  // the same count again: no tick went by
+    EXPECT_EQ(screen::ClockText(), "11:59:59am");
+    EXPECT_EQ(handler(start + 18), start + 36);
+    EXPECT_EQ(screen::ClockText(), "12:00:00pm");
+}
+
+TEST_F(ClockTest, SwitchedOffTheHandlerHasNothingDue) {
+    const platform::tick::Count start = SwitchOnAtAKnownCount();
+    const platform::tick::Handler handler = platform::tick::GetHandler();
+    screen::PlaceClock(screen::NamedScreen::Off);
+    platform::ClearVideo();
+    EXPECT_EQ(handler(start + 18), platform::tick::Never);
+    EXPECT_EQ(platform::RowText(2), std::string(80, ' '));
+}
+
 struct PlaceCase {
     screen::NamedScreen screenName;
     int row, column;
@@ -119,7 +179,7 @@ TEST_F(ClockTest, NeverMovesTheCursorOrChangesTheColour) {
     EXPECT_EQ(platform::CurrentAttribute(), platform::MakeAttribute(14, 1));
 }
 
-void OtherHandler() {}
+platform::tick::Count OtherHandler(platform::tick::Count) { return platform::tick::Never; }
 
 TEST_F(ClockTest, InstallsOnceAndRestoresThePreviousHandler) {
     platform::tick::SetHandler(OtherHandler);
