@@ -8,7 +8,8 @@ any moment; every caller stays connected until all are done, then hangs up.
 Measures: callers completed, the time from each key sent to the first byte of the answer
 (median, 99th percentile, worst; typing starts once every caller is connected), the doors' proportional set size (PSS, from
 /proc/PID/smaps_rollup) while all callers are connected, the CPU time of every process of the
-service, and the CPU the connected doors take while all callers sit idle (--hold seconds).
+service, and the CPU the connected doors take and how often their threads wake (voluntary
+context switches, per door per minute) while all callers sit idle (--hold seconds).
 Bounded in time (--deadline) and loopback only.
 
   bench/load_telnet.py --kestrova build/kestrova --callers 1000 --typing 100
@@ -136,6 +137,19 @@ def live_cpu_seconds(pid):
     return total / 1e9
 
 
+def voluntary_switches(pid):
+    """Voluntary context switches of a running process's threads so far: each is one sleep, so
+    the count is the number of times the process woke."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                total += int(re.search(r"^voluntary_ctxt_switches:\s+(\d+)", f.read(), re.M).group(1))
+    except (OSError, AttributeError):
+        pass
+    return total
+
+
 def cpu_seconds(pid, field_from):
     """utime+stime (fields 14, 15) or cutime+cstime (16, 17) of a process, in seconds."""
     with open(f"/proc/{pid}/stat") as f:
@@ -215,8 +229,10 @@ def drive(args, port, activator):
     pss = pss_kib(doors)
     # Every caller connected and idle on the last screen (the clock ticking): what that costs.
     idle_before = sum(live_cpu_seconds(d) for d in doors)
+    wakes_before = sum(voluntary_switches(d) for d in doors)
     time.sleep(args.hold)
     idle_cpu = sum(live_cpu_seconds(d) for d in doors) - idle_before
+    idle_wakes = sum(voluntary_switches(d) for d in doors) - wakes_before
     hang_up.set()
     stats = {"connected": 0, "completed": 0, "latencies": [], "errors": []}
     for p in pipes:
@@ -233,7 +249,8 @@ def drive(args, port, activator):
         w.join(10)
         if w.is_alive():
             w.kill()
-    stats.update(connect_seconds=connect_seconds, seconds=seconds, doors=len(doors), pss_kib=pss, idle_cpu=idle_cpu)
+    stats.update(connect_seconds=connect_seconds, seconds=seconds, doors=len(doors), pss_kib=pss, idle_cpu=idle_cpu,
+                 idle_wakes=idle_wakes)
     return stats
 
 
@@ -296,6 +313,8 @@ def main():
             "pss_per_door_kib": round(stats["pss_kib"] / stats["doors"]) if stats["doors"] else None,
             "cpu_doors_s": round(stats["cpu_doors_s"], 2),
             "idle_cpu_percent_of_a_core": round(100 * stats["idle_cpu"] / args.hold, 2),
+            "idle_wakes_per_door_per_minute": round(60 * stats["idle_wakes"] / args.hold / stats["doors"], 1)
+            if stats["doors"] else None,
             "cpu_activator_s": round(stats["cpu_activator_s"], 2),
             "connect_seconds": round(stats["connect_seconds"], 1),
             "typing_seconds": round(stats["seconds"], 1),
