@@ -51,8 +51,6 @@ struct ClockState {
 std::mutex clockMutex;
 ClockState clock;
 
-platform::tick::Count TickHandler(platform::tick::Count ticks);
-
 void AdvanceOneSecondLocked() {
     if (++clock.seconds >= 60) {
         clock.seconds = 0;
@@ -92,6 +90,21 @@ int TicksSinceLastLocked(platform::tick::Count ticks) {
     clock.lastTick = ticks;
     return static_cast<int>(
         std::min<platform::tick::Count>(passed, 24 * 3600 * TicksPerClockSecond));
+}
+
+// The tick thread's call: the ticks since the last call go by; the tick of the next second is
+// when it is due again (never while the clock is off).
+platform::tick::Count TickHandler(platform::tick::Count ticks) {
+    bool written = false;
+    platform::tick::Count due = platform::tick::Never;
+    {
+        std::lock_guard lock(clockMutex);
+        if (!clock.installed) return due;
+        written = TicksPassLocked(TicksSinceLastLocked(ticks));
+        due = clock.lastTick + clock.countdown;
+    }
+    if (written) platform::terminal::Flush();
+    return due;
 }
 
 // The end of the program switches the clock off.
@@ -156,23 +169,6 @@ void ClockTickUpdate() {
     }
     if (written) platform::terminal::Flush();
 }
-
-namespace {
-
-platform::tick::Count TickHandler(platform::tick::Count ticks) {
-    bool written = false;
-    platform::tick::Count due = platform::tick::Never;
-    {
-        std::lock_guard lock(clockMutex);
-        if (!clock.installed) return due;
-        written = TicksPassLocked(TicksSinceLastLocked(ticks));
-        due = clock.lastTick + clock.countdown;
-    }
-    if (written) platform::terminal::Flush();
-    return due;
-}
-
-}  // namespace
 
 bool ClockInstalled() {
     std::lock_guard lock(clockMutex);
