@@ -27,7 +27,7 @@ count_wakes_over() {
   main0=$(switches "$PID")
   tick0=$(switches "$TICK")
   from=$(now_us)
-  sleep "$1"
+  sleep "$1" # the idle time under test
   MAIN_WAKES=$(($(switches "$PID") - main0))
   TICK_WAKES=$(($(switches "$TICK") - tick0))
   SECONDS_PASSED=$((($(now_us) - from + 999999) / 1000000))
@@ -36,7 +36,7 @@ count_wakes_over() {
 expect_none() { if [ "$2" = 0 ]; then pass "$1: none"; else fail "$1: $2, wanted none"; fi; }
 
 # No clock on the opening screen: nothing wakes, however long it sits there.
-sleep 0.5 # the screen drawn to its end
+snap # the screen drawn to its end and still
 count_wakes_over 2
 expect_none "no clock shown: the main thread's wake-ups" "$MAIN_WAKES"
 expect_none "no clock shown: the tick thread's wake-ups" "$TICK_WAKES"
@@ -45,7 +45,7 @@ expect_none "no clock shown: the tick thread's wake-ups" "$TICK_WAKES"
 # one more at each end of the count; the main thread still sleeps.
 keys x
 wait_for "Description Of Database"
-sleep 0.5
+snap
 count_wakes_over 3
 expect_none "clock shown: the main thread's wake-ups" "$MAIN_WAKES"
 if ((TICK_WAKES >= 1 && TICK_WAKES <= SECONDS_PASSED + 1)); then
