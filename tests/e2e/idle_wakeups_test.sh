@@ -16,7 +16,8 @@ PID=$(pane_pgrep "^$KESTROVA" | head -n 1)
 # The voluntary context switches of one task of the program.
 switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$PID/task/$1/status"; }
 # The task that is not the main thread: the tick thread.
-TICK=$(ls "/proc/$PID/task" | grep -v -x "$PID" | head -n 1)
+TICK=
+for task in /proc/"$PID"/task/*; do [ "${task##*/}" = "$PID" ] || TICK=${task##*/}; done
 [ -n "$TICK" ] || fail "the program has no tick thread"
 
 # Sleeps S seconds with the program left alone, then sets MAIN_WAKES and TICK_WAKES to the
