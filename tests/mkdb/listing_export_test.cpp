@@ -1,8 +1,9 @@
 // Tests of `kestrova-mkdb export`: export then build gives every sample database back byte
 // for byte; a database written by hand with odd bytes outside its fields keeps its shown
 // fields and index values; what a CSV cannot carry is reported, and the row is still written;
-// texts a spreadsheet would run as formulas are guarded (or not, with --raw); --out replaces
-// only a regular file.
+// texts a spreadsheet would run as formulas are guarded (or not, with --raw); the samples and a
+// scrambled database export to the same bytes, and the same reports, as ever; --out replaces only
+// a regular file.
 #include "mkdb/listing_export.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,119 @@ TEST(ListingExportTest, GuardsComeOffOnlyBeforeWhatTheyGuard) {
     }
     // A hand-written CSV's apostrophe before anything else stays.
     EXPECT_EQ(FormulaUnguarded("'Tis"), "'Tis");
+}
+
+// The exports of the sample databases as they have always been written, byte for byte: the
+// length and FNV-1a hash of each CSV (the same with --raw: the samples hold no formula), and
+// what the export says.
+TEST(ListingExportTest, TheSampleDatabasesExportToTheSameBytesAsEver) {
+    testsupport::ScratchDirectory scratch;
+    ASSERT_TRUE(WriteSampleDatabases(scratch.Path().string()));
+    const struct {
+        std::string_view name;
+        std::size_t bytes;
+        std::uint64_t hash;
+        std::string_view said;
+    } cases[] = {
+        {"PORTLAND", 103019, 0xF7B6097AA1A56B07,
+         "PORTLAND: 200 homes exported\n"
+         "PORTLAND: description: Portland city homes for sale, sample listings\n"
+         "PORTLAND: requested by: Rose City Realty\n"},
+        {"METRO", 1036158, 0xC06D1294B36B2084,
+         "METRO: 2000 homes exported\n"
+         "METRO: description: Portland metro homes for sale, sample listings\n"
+         "METRO: requested by: Metro Home Finders\n"},
+        {"OREGON", 10316292, 0xE887D5F6B03338C4,
+         "OREGON: 20000 homes exported\n"
+         "OREGON: description: Oregon homes in all 17 areas, sample listings\n"
+         "OREGON: requested by: Oregon Listing Svc\n"},
+    };
+    for (const auto& c : cases) {
+        for (const char* guard : {"", "--raw"}) {
+            std::vector<std::string> arguments{"export", std::string(c.name)};
+            if (*guard != '\0') arguments.emplace_back(guard);
+            const ToolRun run = RunTool(arguments);
+            EXPECT_EQ(run.status, ExitSuccess) << c.name << guard;
+            EXPECT_EQ(run.out.size(), c.bytes) << c.name << guard;
+            EXPECT_EQ(testsupport::BytesHash(run.out), c.hash) << c.name << guard;
+            EXPECT_EQ(run.err, c.said) << c.name << guard;
+        }
+    }
+}
+
+// Bytes of a fixed pseudo-random sequence (the same on every machine).
+std::string ScrambledBytes(std::uint32_t& state, std::size_t length) {
+    std::string bytes(length, '\0');
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+// A database no builder wrote: among ordinary homes, records of scrambled bytes (every byte
+// value in the text fields, letters where digits belong, codes outside every table), homes with
+// one scrambled field, blank records with zero index records, a home file cut short inside its
+// last record and an index file holding one record more.
+void WriteScrambledDatabase(const std::string& name) {
+    std::uint32_t state = 7;
+    std::string homes = PackHeader({"Scrambled \x01\xFE", "Every byte", std::nullopt}, 16);
+    std::string index(IndexRecordLength, '\0');
+    for (int number = 1; number <= 16; ++number) {
+        const ListingHome home = testsupport::MakeHome(number);
+        std::string record = PackHome(home);
+        std::string indexRecord = PackIndex(home.index);
+        switch (number % 4) {
+            case 1:
+                record = ScrambledBytes(state, HomeRecordLength);
+                indexRecord = ScrambledBytes(state, IndexRecordLength);
+                break;
+            case 2: {
+                const database::FieldLayout& layout =
+                    database::HomeFieldLayouts[static_cast<std::size_t>(number % 47)];
+                record.replace(layout.offset, layout.width, ScrambledBytes(state, layout.width));
+                indexRecord.replace(number % 16 * 2, 2, ScrambledBytes(state, 2));
+                break;
+            }
+            case 3:
+                record.assign(HomeRecordLength, ' ');
+                indexRecord.assign(IndexRecordLength, '\0');
+                break;
+        }
+        homes += record;
+        index += indexRecord;
+    }
+    index += PackIndex(testsupport::MakeHome(17).index);
+    homes.resize(homes.size() - 100);
+    testsupport::WriteBytes(name + ".HMS", homes);
+    testsupport::WriteBytes(name + ".DAT", index);
+}
+
+// What the export writes and says of such a database stays what it has been, byte for byte,
+// with and without the formula guard.
+TEST(ListingExportTest, AScrambledDatabaseExportsAndIsReportedAsEver) {
+    testsupport::ScratchDirectory scratch;
+    WriteScrambledDatabase("MIXUP");
+    const struct {
+        const char* guard;
+        std::size_t outBytes;
+        std::uint64_t outHash;
+        std::size_t errBytes;
+        std::uint64_t errHash;
+    } cases[] = {
+        {"", 8983, 0x7155256DBC91F084, 13737, 0x5B34D69F04F166E6},
+        {"--raw", 8979, 0xE8E3DDF6E60921E2, 13737, 0x5B34D69F04F166E6},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"export", "MIXUP"};
+        if (*c.guard != '\0') arguments.emplace_back(c.guard);
+        const ToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.status, ExitSuccess) << c.guard;
+        EXPECT_EQ(run.out.size(), c.outBytes) << c.guard;
+        EXPECT_EQ(testsupport::BytesHash(run.out), c.outHash) << c.guard;
+        EXPECT_EQ(run.err.size(), c.errBytes) << c.guard << "\n" << run.err;
+        EXPECT_EQ(testsupport::BytesHash(run.err), c.errHash) << c.guard;
+    }
 }
 
 // What stands at the export's target before it runs, made in `directory` as `name`.

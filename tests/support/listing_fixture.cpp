@@ -106,9 +106,11 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::uint64_t FileHash(const std::filesystem::path& path) {
+std::uint64_t FileHash(const std::filesystem::path& path) { return BytesHash(ReadBytes(path)); }
+
+std::uint64_t BytesHash(std::string_view bytes) {
     std::uint64_t hash = 0xCBF29CE484222325ULL;
-    for (const char byte : ReadBytes(path)) {
+    for (const char byte : bytes) {
         hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001B3ULL;
     }
     return hash;

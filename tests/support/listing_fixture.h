@@ -56,7 +56,8 @@ void WriteTruncatedHeader(const std::filesystem::path& path, const tools::Listin
 void ShortenFile(const std::filesystem::path& path, std::uintmax_t bytes);
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
-// FNV-1a hash of a file's bytes.
+// FNV-1a hash of a file's bytes, and of bytes in memory.
 std::uint64_t FileHash(const std::filesystem::path& path);
+std::uint64_t BytesHash(std::string_view bytes);
 
 }  // namespace testsupport
