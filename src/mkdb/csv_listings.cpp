@@ -306,6 +306,24 @@ class CsvListingsReader {
         return std::move(report_);
     }
 
+    // The builder's own header row, as if read from line 1.
+    bool BindOwnColumns() {
+        csv::Row header;
+        header.line = 1;
+        for (std::string_view name : CsvColumnNames())
+            header.fields.push_back(csv::Field{std::string(name), 1, name.size(), false});
+        header.fieldCount = header.fields.size();
+        return BindHeader(header);
+    }
+
+    // One row after the header by itself, as ReadHomes reads it: its report alone.
+    CsvReport ReadRow(const csv::Row& row) {
+        report_ = CsvReport{};
+        errorCount_ = 0;
+        if (!IsBlankRow(row)) ReadHome(row);
+        return std::move(report_);
+    }
+
     RowPlace place;  // names a place in the rows other than by line and column
 
   private:
@@ -886,11 +904,13 @@ int SequenceLength(unsigned char lead, char32_t& lowest) {
 
 }  // namespace
 
+bool NeedsFormulaGuard(std::string_view text) {
+    return !text.empty() &&
+           (FormulaStarts.find(text.front()) != std::string_view::npos || text.front() == '\'');
+}
+
 std::string FormulaGuarded(std::string_view text) {
-    const bool guarded =
-        !text.empty() &&
-        (FormulaStarts.find(text.front()) != std::string_view::npos || text.front() == '\'');
-    return guarded ? "'" + std::string(text) : std::string(text);
+    return NeedsFormulaGuard(text) ? "'" + std::string(text) : std::string(text);
 }
 
 std::string_view FormulaUnguarded(std::string_view text) {
@@ -908,6 +928,27 @@ std::vector<std::string_view> CsvColumnNames() {
         if (!FindHomeField(column.name)) names.push_back(column.name);
     }
     return names;
+}
+
+// The reader of ListingRowReader, with what it refers to.
+struct ListingRowReader::Parts {
+    ReadOptions options;
+    std::optional<ListingHome> home;
+    HomeSink sink{[this](ListingHome&& read) { home = std::move(read); }};
+    CsvListingsReader reader{"", sink, options};
+};
+
+ListingRowReader::ListingRowReader() : parts_(std::make_unique<Parts>()) {
+    parts_->reader.BindOwnColumns();
+}
+
+ListingRowReader::~ListingRowReader() = default;
+
+std::optional<ListingHome> ListingRowReader::Read(const csv::Row& row,
+                                                  std::vector<std::string>& errors) {
+    parts_->home.reset();
+    errors = parts_->reader.ReadRow(row).errors;
+    return std::move(parts_->home);
 }
 
 CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,10 +91,32 @@ class ListingRows {
     std::unique_ptr<Reader> reader_;
 };
 
+// Rows of field texts under the builder's own column names (in CsvColumnNames' order), each
+// read as ReadCsvListings reads a row of such a file after its header row, for telling what a
+// row would give back without writing it out and parsing it again.
+class ListingRowReader {
+  public:
+    ListingRowReader();
+    ~ListingRowReader();
+    ListingRowReader(const ListingRowReader&) = delete;
+    ListingRowReader& operator=(const ListingRowReader&) = delete;
+
+    // The home `row` (its fields as the CSV reader gives them, on line 2 of a file named "")
+    // gives: none for a blank row, or when there are errors, which go to `errors` worded as
+    // ReadCsvListings words them.
+    std::optional<ListingHome> Read(const csv::Row& row, std::vector<std::string>& errors);
+
+  private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
 // The guard against formulas: a text a spreadsheet would take for a formula (one beginning with
 // =, +, -, @, a tab or a carriage return) gets a leading apostrophe, and so does one already
 // beginning with an apostrophe, so that taking the guard off again gives every text back.
 std::string FormulaGuarded(std::string_view text);
+// Whether FormulaGuarded puts an apostrophe before `text`.
+bool NeedsFormulaGuard(std::string_view text);
 // The text with the guard taken off: one leading apostrophe dropped where FormulaGuarded would
 // have put it (before one of those characters or another apostrophe).
 std::string_view FormulaUnguarded(std::string_view text);

@@ -1,8 +1,10 @@
-// Export: record images turned back into CSV fields, and each row read back through the
-// builder's own reader to find what would not come back.
+// Export: record images turned back into CSV fields through columns bound once, and each row's
+// fields read back through the builder's own reader to find what would not come back.
 #include "mkdb/listing_export.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "criteria/choice_tables.h"
 #include "mkdb/csv_listings.h"
@@ -15,55 +17,173 @@ using database::HomeField;
 
 namespace {
 
-std::string TrimmedEnd(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return std::string(text);
+// What an index value column shows (and a shown column the index also holds, when the home
+// record leaves it blank).
+enum class IndexValue {
+    None,
+    Price,
+    Area,
+    Bedrooms,
+    SquareFeet,
+    GarageSize,
+    LotArea,
+    LotDescriptionA,
+    LotDescriptionB,
+    HeatType,
+    Financing1,
+    Financing2,
+    Financing3,
+    Financing4,
+};
+
+struct IndexValueColumn {
+    std::string_view column;
+    IndexValue value;
+};
+
+constexpr std::array<IndexValueColumn, 13> IndexValueColumns{{
+    {"price", IndexValue::Price},
+    {"area", IndexValue::Area},
+    {"bedrooms", IndexValue::Bedrooms},
+    {"squareFeet", IndexValue::SquareFeet},
+    {"garageSize", IndexValue::GarageSize},
+    {"lotArea", IndexValue::LotArea},
+    {"lotDescriptionA", IndexValue::LotDescriptionA},
+    {"lotDescriptionB", IndexValue::LotDescriptionB},
+    {"heatType", IndexValue::HeatType},
+    {"financing1", IndexValue::Financing1},
+    {"financing2", IndexValue::Financing2},
+    {"financing3", IndexValue::Financing3},
+    {"financing4", IndexValue::Financing4},
+}};
+
+// One column of the CSV file, bound to what fills it.
+struct ExportColumn {
+    const database::FieldLayout* layout = nullptr;  // the shown field, or none
+    bool rightAligned = false;
+    IndexValue index = IndexValue::None;
+};
+
+// The columns in CsvColumnNames' order, bound once.
+const std::vector<ExportColumn>& ExportColumns() {
+    static const std::vector<ExportColumn> columns = [] {
+        std::vector<ExportColumn> bound;
+        for (std::string_view name : CsvColumnNames()) {
+            ExportColumn column;
+            if (const std::optional<HomeField> field = FindHomeField(name)) {
+                column.layout = &database::HomeFieldLayouts[static_cast<std::size_t>(*field)];
+                column.rightAligned = IsRightAligned(*field);
+            }
+            for (const IndexValueColumn& value : IndexValueColumns) {
+                if (value.column == name) column.index = value.value;
+            }
+            bound.push_back(column);
+        }
+        return bound;
+    }();
+    return columns;
 }
 
-std::string Trimmed(std::string_view text) {
+// The UTF-8 form of every code page 437 byte.
+constexpr std::array<platform::cp437::Utf8Bytes, 256> Utf8OfBytes = [] {
+    std::array<platform::cp437::Utf8Bytes, 256> table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[static_cast<std::size_t>(byte)] =
+            platform::cp437::EncodeUtf8Bytes(platform::cp437::CodePoint(std::uint8_t(byte)));
+    return table;
+}();
+
+void AppendUtf8(std::string_view text, std::string& out) {
+    for (const char c : text) out += Utf8OfBytes[static_cast<std::uint8_t>(c)].View();
+}
+
+std::string_view TrimmedEnd(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     return TrimmedEnd(text);
 }
 
-// One CSV field, quoted when it holds a comma, a quote or a line break.
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+void AppendNumber(long long number, std::string& out) {
+    std::array<char, 24> digits;
+    const auto end = std::to_chars(digits.begin(), digits.end(), number).ptr;
+    out.append(digits.data(), end);
 }
 
-std::string Label(const criteria::ChoiceTable& table, int code) {
-    if (code <= 0 || !table.IsStoredCode(code)) return code == 0 ? "" : std::to_string(code);
-    return std::string(table.Label(code + 1));
+// A number, or nothing for 0.
+void AppendCount(long long number, std::string& out) {
+    if (number != 0) AppendNumber(number, out);
 }
 
-// The value of an index-only column (and of the shown columns the index also holds, when the
-// home record leaves them blank).
-std::string IndexValue(std::string_view column, const database::IndexRecord& index) {
-    if (column == "area") return Label(criteria::AreaChoices, index.area);
-    if (column == "lotArea") {
-        const std::optional<long long> area = LotAreaForCode(index.lotSize);
-        return area ? std::to_string(*area) : "";
+void AppendLabel(const criteria::ChoiceTable& table, int code, std::string& out) {
+    if (code > 0 && table.IsStoredCode(code)) {
+        out += table.Label(code + 1);
+    } else if (code != 0) {
+        AppendNumber(code, out);
     }
-    if (column == "heatType") return Label(criteria::HeatChoices, index.heatType);
-    const std::int16_t* financing[] = {&index.financing1, &index.financing2, &index.financing3,
-                                       &index.financing4};
-    for (int i = 0; i < 4; ++i) {
-        if (column == "financing" + std::to_string(i + 1))
-            return Label(criteria::FinancingChoices, *financing[i]);
+}
+
+void AppendIndexValue(IndexValue value, const database::IndexRecord& index, std::string& out) {
+    switch (value) {
+        case IndexValue::None:
+            break;
+        case IndexValue::Price:
+            AppendCount(index.price, out);
+            break;
+        case IndexValue::Area:
+            AppendLabel(criteria::AreaChoices, index.area, out);
+            break;
+        case IndexValue::Bedrooms:
+            AppendCount(index.bedrooms, out);
+            break;
+        case IndexValue::SquareFeet:
+            AppendCount(index.squareFeet, out);
+            break;
+        case IndexValue::GarageSize:
+            AppendCount(index.garageSize, out);
+            break;
+        case IndexValue::LotArea:
+            if (const std::optional<long long> area = LotAreaForCode(index.lotSize))
+                AppendNumber(*area, out);
+            break;
+        case IndexValue::LotDescriptionA:
+            AppendLabel(criteria::LotDescriptionChoices, index.lotDescriptionA, out);
+            break;
+        case IndexValue::LotDescriptionB:
+            AppendLabel(criteria::LotDescriptionChoices, index.lotDescriptionB, out);
+            break;
+        case IndexValue::HeatType:
+            AppendLabel(criteria::HeatChoices, index.heatType, out);
+            break;
+        case IndexValue::Financing1:
+            AppendLabel(criteria::FinancingChoices, index.financing1, out);
+            break;
+        case IndexValue::Financing2:
+            AppendLabel(criteria::FinancingChoices, index.financing2, out);
+            break;
+        case IndexValue::Financing3:
+            AppendLabel(criteria::FinancingChoices, index.financing3, out);
+            break;
+        case IndexValue::Financing4:
+            AppendLabel(criteria::FinancingChoices, index.financing4, out);
+            break;
     }
-    if (column == "price") return index.price != 0 ? std::to_string(index.price) : "";
-    if (column == "bedrooms") return index.bedrooms != 0 ? std::to_string(index.bedrooms) : "";
-    if (column == "squareFeet")
-        return index.squareFeet != 0 ? std::to_string(index.squareFeet) : "";
-    if (column == "garageSize")
-        return index.garageSize != 0 ? std::to_string(index.garageSize) : "";
-    if (column == "lotDescriptionA")
-        return Label(criteria::LotDescriptionChoices, index.lotDescriptionA);
-    if (column == "lotDescriptionB")
-        return Label(criteria::LotDescriptionChoices, index.lotDescriptionB);
-    return {};
+}
+
+// The value of one column: the shown field's text when it holds one, else the index's value.
+void ColumnValue(const ExportColumn& column, const database::HomeRecord& home,
+                 const database::IndexRecord& index, std::string& value) {
+    value.clear();
+    if (column.layout != nullptr) {
+        const std::string_view stored(home.bytes.data() + column.layout->offset,
+                                      static_cast<std::size_t>(column.layout->width));
+        AppendUtf8(column.rightAligned ? Trimmed(stored) : TrimmedEnd(stored), value);
+        if (!value.empty()) return;
+    }
+    AppendIndexValue(column.index, index, value);
 }
 
 // A number as a spreadsheet reads one: a sign, digits, and a decimal point with more digits.
@@ -82,14 +202,39 @@ bool IsPlainNumber(std::string_view text) {
            (point == std::string_view::npos || !fraction.empty());
 }
 
-std::string ColumnValue(std::string_view column, const database::HomeRecord& home,
-                        const database::IndexRecord& index) {
-    const std::optional<HomeField> field = FindHomeField(column);
-    if (!field) return IndexValue(column, index);
-    const std::string_view stored = home.Field(*field);
-    const std::string text =
-        FromCodePage437(IsRightAligned(*field) ? Trimmed(stored) : TrimmedEnd(stored));
-    return text.empty() ? IndexValue(column, index) : text;
+// One CSV field, quoted when it holds a comma, a quote or a line break.
+void AppendCsvField(std::string_view text, std::string& out) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// A field as written, as the CSV reader gives it back: a line break in a (quoted) field
+// comes back as one LF whether it was CR LF, LF or CR; what else a field holds comes back as
+// it is (no field comes near the most the reader keeps of one). The line the next field
+// starts on follows.
+void ReadBack(std::string_view written, int& line, csv::Field& field) {
+    field.text.clear();
+    field.line = line;
+    field.characters = 0;
+    field.cut = false;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        char c = written[i];
+        if (c == '\r') {
+            if (i + 1 < written.size() && written[i + 1] == '\n') ++i;
+            c = '\n';
+        }
+        if (c == '\n') ++line;
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++field.characters;
+        field.text += c;
+    }
 }
 
 struct IndexNumber {
@@ -121,15 +266,20 @@ std::string Number(double value) {
     return text;
 }
 
+// The reader's error for a field ("FILE line L, column C (NAME): WHY") as "NAME: WHY".
+std::string FieldDifference(const std::string& error) {
+    const std::size_t colon = error.find("): ");
+    const std::size_t open = error.find(" (");
+    return open != std::string::npos && colon != std::string::npos
+               ? error.substr(open + 2, colon - open - 2) + ": " + error.substr(colon + 3)
+               : error;
+}
+
 }  // namespace
 
 std::string FromCodePage437(std::string_view text) {
     std::string utf8;
-    for (char c : text) {
-        utf8 += platform::cp437::EncodeUtf8Bytes(
-                    platform::cp437::CodePoint(static_cast<std::uint8_t>(c)))
-                    .View();
-    }
+    AppendUtf8(text, utf8);
     return utf8;
 }
 
@@ -140,39 +290,41 @@ std::string ExportHeaderRow() {
     return row + "\r\n";
 }
 
-std::string ExportRow(const database::HomeRecord& home, const database::IndexRecord& index,
-                      FormulaGuard guard) {
-    std::string row;
-    bool first = true;
-    for (std::string_view column : CsvColumnNames()) {
-        if (!first) row += ',';
-        first = false;
-        const std::string value = ColumnValue(column, home, index);
-        row += CsvField(guard == FormulaGuard::On && !IsPlainNumber(value) ? FormulaGuarded(value)
-                                                                           : value);
-    }
-    return row + "\r\n";
+HomeExporter::HomeExporter(FormulaGuard guard) : guard_(guard) {
+    fields_.line = 2;
+    fields_.fields.resize(ExportColumns().size());
+    fields_.fieldCount = fields_.fields.size();
 }
 
-std::vector<std::string> ExportDifferences(const std::string& row, const database::HomeRecord& home,
-                                           const database::IndexRecord& index) {
-    const CsvListings back = ReadCsvListings("", ExportHeaderRow() + row);
-    std::vector<std::string> differences;
-    for (const std::string& error : back.errors) {
-        const std::size_t colon = error.find("): ");
-        const std::size_t open = error.find(" (");
-        differences.push_back(open != std::string::npos && colon != std::string::npos
-                                  ? error.substr(open + 2, colon - open - 2) + ": " +
-                                        error.substr(colon + 3)
-                                  : error);
+HomeExporter::~HomeExporter() = default;
+
+void HomeExporter::AppendRow(const database::HomeRecord& home, const database::IndexRecord& index,
+                             std::string& out) {
+    const std::vector<ExportColumn>& columns = ExportColumns();
+    int line = fields_.line;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) out += ',';
+        ColumnValue(columns[i], home, index, value_);
+        if (guard_ == FormulaGuard::On && NeedsFormulaGuard(value_) && !IsPlainNumber(value_))
+            value_.insert(value_.begin(), '\'');
+        AppendCsvField(value_, out);
+        ReadBack(value_, line, fields_.fields[i]);
     }
-    if (!differences.empty() || back.homes.empty()) return differences;
-    const ListingHome& built = back.homes.front();
-    const std::string packed = PackHome(built);
+    out += "\r\n";
+}
+
+std::vector<std::string> HomeExporter::Differences(const database::HomeRecord& home,
+                                                   const database::IndexRecord& index) {
+    std::vector<std::string> differences;
+    const std::optional<ListingHome> built = reader_.Read(fields_, differences);
+    for (std::string& difference : differences) difference = FieldDifference(difference);
+    if (!differences.empty() || !built) return differences;
+    const std::string packed = PackHome(*built);
     for (const database::FieldLayout& layout : database::HomeFieldLayouts) {
-        const std::string_view was = home.Field(*FindHomeField(layout.name));
-        const std::string_view now = std::string_view(packed).substr(
-            static_cast<std::size_t>(layout.offset), static_cast<std::size_t>(layout.width));
+        const auto offset = static_cast<std::size_t>(layout.offset);
+        const auto width = static_cast<std::size_t>(layout.width);
+        const std::string_view was(home.bytes.data() + offset, width);
+        const std::string_view now = std::string_view(packed).substr(offset, width);
         if (was != now) {
             differences.push_back(std::string(layout.name) + " shown as " + QuotedText(was) +
                                   " would come back as " + QuotedText(now));
@@ -180,7 +332,7 @@ std::vector<std::string> ExportDifferences(const std::string& row, const databas
     }
     for (const IndexNumber& number : IndexNumbers) {
         const double was = number.value(index);
-        const double now = number.value(built.index);
+        const double now = number.value(built->index);
         if (was != now) {
             differences.push_back(std::string(number.name) + " searched as " + Number(was) +
                                   " would come back as " + Number(now));

@@ -933,6 +933,48 @@ class ExportTarget {
 
 constexpr int MostExportReports = 100;
 
+// The records of one file, read a block of them at a time: record n is what reading it by
+// itself would give, its bytes past the end of the file (and every byte of a record past the
+// last whole one) `fill`.
+class RecordBlocks {
+  public:
+    RecordBlocks(const platform::safe_files::File& file, int recordLength, long long wholeRecords,
+                 char fill)
+        : file_(file),
+          recordLength_(recordLength),
+          wholeRecords_(wholeRecords),
+          fill_(fill),
+          blockRecords_(std::max<long long>(1, BlockBytes / recordLength)),
+          bytes_(static_cast<std::size_t>(blockRecords_ * recordLength), fill) {}
+
+    // Record `number` (from 1), asked for in increasing order.
+    std::string_view Record(long long number) {
+        if (first_ == 0 || number < first_ || number >= first_ + blockRecords_) Load(number);
+        const auto at = static_cast<std::size_t>((number - first_) * recordLength_);
+        return std::string_view(bytes_).substr(at, static_cast<std::size_t>(recordLength_));
+    }
+
+  private:
+    static constexpr long long BlockBytes = 256 * 1024;
+
+    void Load(long long number) {
+        first_ = number;
+        std::fill(bytes_.begin(), bytes_.end(), fill_);
+        const long long records = std::min(blockRecords_, wholeRecords_ - number + 1);
+        if (records <= 0) return;
+        file_.ReadAt((number - 1) * recordLength_,
+                     std::span<char>(bytes_.data(), static_cast<std::size_t>(records * recordLength_)));
+    }
+
+    const platform::safe_files::File& file_;
+    long long recordLength_;
+    long long wholeRecords_;
+    char fill_;
+    long long blockRecords_;
+    std::string bytes_;
+    long long first_ = 0;  // the record at the start of the block held (0: none)
+};
+
 int Export(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.positionals.front());
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
@@ -959,19 +1001,21 @@ int Export(const Arguments& arguments, Io& io) {
         if (++reports <= MostExportReports) io.err << Program << ": " << text << "\n";
     };
     bool written = target.Write(ExportHeaderRow());
+    RecordBlocks homeRecordsRead(database.home.file, database::HomeRecordLength, homeRecords, ' ');
+    RecordBlocks indexRecordsRead(database.index.file, database::IndexRecordLength, indexRecords,
+                                  '\0');
+    HomeExporter exporter(arguments.raw ? FormulaGuard::Off : FormulaGuard::On);
+    database::HomeRecord home;
+    std::string row;
     for (long long number = 2; written && number <= homes + 1; ++number) {
         progress.Update(number - 1, homes);
-        database::HomeRecord home;
-        home.bytes.fill(' ');
-        std::array<char, database::IndexRecordLength> indexBytes{};
-        if (number <= homeRecords)
-            database.home.file.ReadAt((number - 1) * database::HomeRecordLength, home.bytes);
-        if (number <= indexRecords)
-            database.index.file.ReadAt((number - 1) * database::IndexRecordLength, indexBytes);
-        const database::IndexRecord index = database::UnpackIndexRecord(indexBytes.data());
-        const std::string row =
-            ExportRow(home, index, arguments.raw ? FormulaGuard::Off : FormulaGuard::On);
-        for (const std::string& difference : ExportDifferences(row, home, index))
+        const std::string_view homeBytes = homeRecordsRead.Record(number);
+        std::copy(homeBytes.begin(), homeBytes.end(), home.bytes.begin());
+        const database::IndexRecord index =
+            database::UnpackIndexRecord(indexRecordsRead.Record(number).data());
+        row.clear();
+        exporter.AppendRow(home, index, row);
+        for (const std::string& difference : exporter.Differences(home, index))
             report("record " + std::to_string(number) +
                    " cannot be exported exactly: " + difference);
         written = target.Write(row);
