@@ -173,9 +173,15 @@ Refusal StoreIndexValue(const IndexColumn& column, std::string_view value, Index
     return refusal;
 }
 
+// Printable ASCII stands for itself in code page 437.
+bool IsPrintableAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 Refusal StoreText(HomeField field, std::string_view value, ListingHome& home) {
-    if (!IsUtf8(value)) return std::string("not UTF-8 text; save the file as UTF-8");
-    std::string text = info::ToCodePage437(value);
+    const bool printable = IsPrintableAscii(value);
+    if (!printable && !IsUtf8(value)) return std::string("not UTF-8 text; save the file as UTF-8");
+    std::string text = printable ? std::string(value) : info::ToCodePage437(value);
     const int width = FieldWidth(field);
     if (text.size() > static_cast<std::size_t>(width)) {
         return "text of " + std::to_string(text.size()) +

@@ -93,8 +93,18 @@ constexpr std::array<platform::cp437::Utf8Bytes, 256> Utf8OfBytes = [] {
     return table;
 }();
 
+// Printable ASCII is the same in both; each other byte has its own UTF-8 form.
+bool SameInUtf8(char c) { return c >= 0x20 && c < 0x7F; }
+
 void AppendUtf8(std::string_view text, std::string& out) {
-    for (const char c : text) out += Utf8OfBytes[static_cast<std::uint8_t>(c)].View();
+    while (!text.empty()) {
+        std::size_t same = 0;
+        while (same < text.size() && SameInUtf8(text[same])) ++same;
+        out.append(text.data(), same);
+        if (same == text.size()) return;
+        out += Utf8OfBytes[static_cast<std::uint8_t>(text[same])].View();
+        text.remove_prefix(same + 1);
+    }
 }
 
 std::string_view TrimmedEnd(std::string_view text) {
@@ -202,9 +212,51 @@ bool IsPlainNumber(std::string_view text) {
            (point == std::string_view::npos || !fraction.empty());
 }
 
+// What the CSV form of a field depends on, found in one pass over it.
+struct FieldFacts {
+    bool needsQuotes = false;  // a comma, a quote or a line break
+    bool carriageReturn = false;
+    int lineFeeds = 0;
+    std::size_t characters = 0;  // UTF-8 characters
+};
+
+// What each byte is to a CSV field.
+enum ByteFlag : std::uint8_t {
+    QuoteOrComma = 1,
+    CarriageReturn = 2,
+    LineFeed = 4,
+    Continuation = 8,  // of a UTF-8 character
+};
+
+constexpr std::array<std::uint8_t, 256> ByteFlags = [] {
+    std::array<std::uint8_t, 256> flags{};
+    flags['"'] = flags[','] = QuoteOrComma;
+    flags['\r'] = CarriageReturn;
+    flags['\n'] = LineFeed;
+    for (int byte = 0x80; byte < 0xC0; ++byte) flags[static_cast<std::size_t>(byte)] = Continuation;
+    return flags;
+}();
+
+FieldFacts FactsOf(std::string_view text) {
+    unsigned seen = 0;
+    std::size_t continuations = 0;
+    for (const char c : text) {
+        const unsigned flags = ByteFlags[static_cast<std::uint8_t>(c)];
+        seen |= flags;
+        continuations += flags >> 3;
+    }
+    FieldFacts facts;
+    facts.needsQuotes = (seen & (QuoteOrComma | CarriageReturn | LineFeed)) != 0;
+    facts.carriageReturn = (seen & CarriageReturn) != 0;
+    if (seen & LineFeed)
+        facts.lineFeeds = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    facts.characters = text.size() - continuations;
+    return facts;
+}
+
 // One CSV field, quoted when it holds a comma, a quote or a line break.
-void AppendCsvField(std::string_view text, std::string& out) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+void AppendCsvField(std::string_view text, const FieldFacts& facts, std::string& out) {
+    if (!facts.needsQuotes) {
         out += text;
         return;
     }
@@ -220,21 +272,24 @@ void AppendCsvField(std::string_view text, std::string& out) {
 // comes back as one LF whether it was CR LF, LF or CR; what else a field holds comes back as
 // it is (no field comes near the most the reader keeps of one). The line the next field
 // starts on follows.
-void ReadBack(std::string_view written, int& line, csv::Field& field) {
-    field.text.clear();
+void ReadBack(std::string_view written, const FieldFacts& facts, int& line, csv::Field& field) {
     field.line = line;
-    field.characters = 0;
     field.cut = false;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        char c = written[i];
-        if (c == '\r') {
-            if (i + 1 < written.size() && written[i + 1] == '\n') ++i;
-            c = '\n';
-        }
-        if (c == '\n') ++line;
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++field.characters;
-        field.text += c;
+    if (!facts.carriageReturn) {
+        field.text.assign(written);
+        field.characters = facts.characters;
+        line += facts.lineFeeds;
+        return;
     }
+    field.text.clear();
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const bool crLf = written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n';
+        field.text += written[i] == '\r' ? '\n' : written[i];
+        if (crLf) ++i;
+    }
+    const FieldFacts back = FactsOf(field.text);
+    field.characters = back.characters;
+    line += back.lineFeeds;
 }
 
 struct IndexNumber {
@@ -307,8 +362,9 @@ void HomeExporter::AppendRow(const database::HomeRecord& home, const database::I
         ColumnValue(columns[i], home, index, value_);
         if (guard_ == FormulaGuard::On && NeedsFormulaGuard(value_) && !IsPlainNumber(value_))
             value_.insert(value_.begin(), '\'');
-        AppendCsvField(value_, out);
-        ReadBack(value_, line, fields_.fields[i]);
+        const FieldFacts facts = FactsOf(value_);
+        AppendCsvField(value_, facts, out);
+        ReadBack(value_, facts, line, fields_.fields[i]);
     }
     out += "\r\n";
 }

@@ -962,8 +962,9 @@ class RecordBlocks {
         std::fill(bytes_.begin(), bytes_.end(), fill_);
         const long long records = std::min(blockRecords_, wholeRecords_ - number + 1);
         if (records <= 0) return;
-        file_.ReadAt((number - 1) * recordLength_,
-                     std::span<char>(bytes_.data(), static_cast<std::size_t>(records * recordLength_)));
+        file_.ReadAt(
+            (number - 1) * recordLength_,
+            std::span<char>(bytes_.data(), static_cast<std::size_t>(records * recordLength_)));
     }
 
     const platform::safe_files::File& file_;

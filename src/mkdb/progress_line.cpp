@@ -25,7 +25,6 @@ ProgressLine::ProgressLine(std::ostream& out, bool shown, std::string what, Cloc
 }
 
 void ProgressLine::Draw(long long done, const std::string& text) {
-    if (!shown_ || done < FirstShownAt) return;
     const auto now = clock_();
     if (drawnWidth_ > 0 && now - last_ < RedrawEvery) return;
     last_ = now;
@@ -40,11 +39,15 @@ void ProgressLine::Draw(long long done, const std::string& text) {
     drawnWidth_ = line.size();
 }
 
+bool ProgressLine::Shown(long long done) const { return shown_ && done >= FirstShownAt; }
+
 void ProgressLine::Update(long long done, long long of) {
+    if (!Shown(done)) return;
     Draw(done, WithThousands(done) + " of " + WithThousands(of) + " homes");
 }
 
 void ProgressLine::UpdateShare(long long done, double part, const std::string& ofText) {
+    if (!Shown(done)) return;
     Draw(done, WithThousands(done) + " homes, " + std::to_string(static_cast<int>(part * 100)) +
                    "% of " + ofText);
 }

@@ -29,6 +29,8 @@ class ProgressLine {
     void Clear();
 
   private:
+    // Whether the line shows at `done` homes (the texts are made only then).
+    bool Shown(long long done) const;
     void Draw(long long done, const std::string& text);
 
     std::ostream& out_;
