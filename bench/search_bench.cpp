@@ -1,5 +1,6 @@
 // Benchmarks of the search: a full scan of a 32,767-record index with four items active against a
-// plain read of the same file, the same search as SQL in SQLite, and the terminal bytes of a scan.
+// plain read of the same file (and the floor of 64 KiB reads), the same search as SQL in SQLite,
+// and the terminal bytes of a scan.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -165,6 +167,32 @@ void BM_PlainRead(benchmark::State& state) {
     PerRecord(state);
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+
+// The floor of any scan: the index file read in order in 64 KiB blocks, one 16-bit field of
+// each record added up (so that every block is looked at) and nothing else.
+void BM_BlockReadFloor(benchmark::State& state) {
+    Database();
+    std::vector<char> block(64 * 1024);
+    std::int64_t checksum = 0;
+    for (auto _ : state) {
+        const int fd = ::open(BigDatabase::IndexPath().c_str(), O_RDONLY | O_CLOEXEC);
+        bool first = true;
+        ssize_t got;
+        while ((got = ::read(fd, block.data(), block.size())) > 0) {
+            for (ssize_t at = first ? database::IndexRecordLength : 0;
+                 at + database::IndexRecordLength <= got; at += database::IndexRecordLength) {
+                std::int16_t bedrooms;
+                std::memcpy(&bedrooms, block.data() + at + 6, sizeof bedrooms);
+                checksum += bedrooms;
+            }
+            first = false;
+        }
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(checksum);
+    PerRecord(state);
+}
+BENCHMARK(BM_BlockReadFloor)->Unit(benchmark::kMicrosecond);
 
 // The search as the program runs it: the scan with its counts on the progress screen, the
 // keyboard polled, the headless terminal.

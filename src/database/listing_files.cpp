@@ -83,17 +83,17 @@ constexpr bool LayoutsInOrder() {
 static_assert(LayoutsInOrder());
 
 // Index record field offsets.
-constexpr int PriceOffset = 0;
-constexpr int AreaOffset = 4;
-constexpr int BedroomsOffset = 6;
-constexpr int BathsOffset = 8;
-constexpr int SquareFeetOffset = 12;
-constexpr int GarageSizeOffset = 14;
-constexpr int LotSizeOffset = 16;
-constexpr int LotDescriptionAOffset = 18;
-constexpr int LotDescriptionBOffset = 20;
-constexpr int HeatTypeOffset = 22;
-constexpr int FinancingOffset = 24;  // four 16-bit codes
+constexpr int PriceOffset = IndexPriceOffset;
+constexpr int AreaOffset = IndexAreaOffset;
+constexpr int BedroomsOffset = IndexBedroomsOffset;
+constexpr int BathsOffset = IndexBathsOffset;
+constexpr int SquareFeetOffset = IndexSquareFeetOffset;
+constexpr int GarageSizeOffset = IndexGarageSizeOffset;
+constexpr int LotSizeOffset = IndexLotSizeOffset;
+constexpr int LotDescriptionAOffset = IndexLotDescriptionAOffset;
+constexpr int LotDescriptionBOffset = IndexLotDescriptionBOffset;
+constexpr int HeatTypeOffset = IndexHeatTypeOffset;
+constexpr int FinancingOffset = IndexFinancingOffset;  // four 16-bit codes
 
 std::uint32_t LoadLittleEndian(const char* bytes, int size) {
     std::uint32_t value = 0;

@@ -112,6 +112,20 @@ struct IndexRecord {
     std::int16_t financing4 = 0;
 };
 
+// Byte offsets of the index record's fields, all little-endian: the price a 32-bit integer, baths
+// a 32-bit real, the others 16-bit integers (the four financing codes one after another).
+inline constexpr int IndexPriceOffset = 0;
+inline constexpr int IndexAreaOffset = 4;
+inline constexpr int IndexBedroomsOffset = 6;
+inline constexpr int IndexBathsOffset = 8;
+inline constexpr int IndexSquareFeetOffset = 12;
+inline constexpr int IndexGarageSizeOffset = 14;
+inline constexpr int IndexLotSizeOffset = 16;
+inline constexpr int IndexLotDescriptionAOffset = 18;
+inline constexpr int IndexLotDescriptionBOffset = 20;
+inline constexpr int IndexHeatTypeOffset = 22;
+inline constexpr int IndexFinancingOffset = 24;
+
 // Unpacking and packing of the fixed layouts (little-endian numbers, text fields as stored).
 IndexRecord UnpackIndexRecord(const char* bytes /* IndexRecordLength */);
 void PackIndexRecord(const IndexRecord& record, char* bytes /* IndexRecordLength */);

@@ -134,8 +134,10 @@ int ReadRecord(FileNumber file, std::int64_t recordNumber, std::span<char> buffe
     if (entry == nullptr || entry->kind != FileKind::Records) return 0;
     const auto length = static_cast<std::size_t>(entry->recordLength);
     if (buffer.size() < length) return 0;
-    std::fill_n(buffer.begin(), length, ' ');
-    if (recordNumber < 1) return 0;
+    if (recordNumber < 1) {
+        std::fill_n(buffer.begin(), length, ' ');
+        return 0;
+    }
     const off_t offset = static_cast<off_t>(recordNumber - 1) * entry->recordLength;
     std::size_t total = 0;
     while (total < length) {

@@ -6,35 +6,35 @@
 namespace search {
 namespace {
 
-using database::IndexRecord;
-
 // Baths is read as a real and compared with its lower bound only.
 static_assert(MatchRules[3].field == IndexField::Baths &&
               MatchRules[3].comparison == Comparison::AtLeast);
 
-constexpr std::int16_t IndexRecord::*ShortField(IndexField field) {
+// Where each field stands in the index record.
+constexpr int FieldOffset(IndexField field) {
     switch (field) {
-        case IndexField::Area:
-            return &IndexRecord::area;
-        case IndexField::Bedrooms:
-            return &IndexRecord::bedrooms;
-        case IndexField::SquareFeet:
-            return &IndexRecord::squareFeet;
-        case IndexField::GarageSize:
-            return &IndexRecord::garageSize;
-        case IndexField::LotSize:
-            return &IndexRecord::lotSize;
-        case IndexField::LotDescriptionA:
-            return &IndexRecord::lotDescriptionA;
-        case IndexField::LotDescriptionB:
-            return &IndexRecord::lotDescriptionB;
-        case IndexField::HeatType:
-            return &IndexRecord::heatType;
         case IndexField::Price:
+            return database::IndexPriceOffset;
+        case IndexField::Area:
+            return database::IndexAreaOffset;
+        case IndexField::Bedrooms:
+            return database::IndexBedroomsOffset;
         case IndexField::Baths:
-            break;
+            return database::IndexBathsOffset;
+        case IndexField::SquareFeet:
+            return database::IndexSquareFeetOffset;
+        case IndexField::GarageSize:
+            return database::IndexGarageSizeOffset;
+        case IndexField::LotSize:
+            return database::IndexLotSizeOffset;
+        case IndexField::LotDescriptionA:
+            return database::IndexLotDescriptionAOffset;
+        case IndexField::LotDescriptionB:
+            return database::IndexLotDescriptionBOffset;
+        case IndexField::HeatType:
+            return database::IndexHeatTypeOffset;
     }
-    return nullptr;
+    return 0;
 }
 
 struct Bounds {
@@ -75,7 +75,8 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     for (const MatchRule& rule : MatchRules) {
         if (!criteria.ActiveFlags[rule.slot]) continue;
         const Bounds bounds = RuleBounds(rule, criteria);
-        Add(active, rule, ActiveRule{rule.slot, bounds.low, bounds.high, ShortField(rule.field)});
+        Add(active, rule,
+            ActiveRule{rule.slot, bounds.low, bounds.high, FieldOffset(rule.field)});
     }
     return active;
 }

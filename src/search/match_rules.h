@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "criteria/search_criteria.h"
@@ -70,7 +71,7 @@ struct ActiveRule {
     int slot;
     std::int32_t low;
     std::int32_t high;
-    std::int16_t database::IndexRecord::*field;  // the 16-bit fields only
+    int offset;  // where the field stands in the index record
 };
 
 // The rules of one search, in table order, split by how their field is read.
@@ -86,6 +87,9 @@ struct ActiveRules {
     int shortCount = 0;
 };
 
+// The most rules of 16-bit fields one search can have: every item but the price and baths.
+inline constexpr int MostShortRules = MatchRuleCount - 2;
+
 // The rules of the active items, in table order, with their bounds and stored
 // codes (choice - 1) taken once.
 ActiveRules ActivateRules(const criteria::SearchCriteria& criteria);
@@ -97,29 +101,25 @@ inline bool Within(std::int32_t value, const ActiveRule& rule) {
     return (rule.low <= value) & (value <= rule.high);
 }
 
-// Tests one record against every active rule, counting each rule it meets in `counts` (every
-// rule is tested, also after one has failed); true when it meets them all. Whether a home meets
-// an item is close to a coin toss, so the counts are added without branching on the outcome.
-inline bool CountMatches(const ActiveRules& active, const database::IndexRecord& record,
-                         ScanCounts& counts) {
-    bool all = true;
-    if (active.priceActive) {
-        const bool meets = Within(record.price, active.price);
-        counts[active.price.slot] += meets;
-        all &= meets;
-    }
-    if (active.bathsActive) {
-        const bool meets = static_cast<double>(record.baths) >= active.bathsLow;
-        counts[active.baths.slot] += meets;
-        all &= meets;
-    }
-    for (int i = 0; i < active.shortCount; ++i) {
-        const ActiveRule& rule = active.shortFields[static_cast<std::size_t>(i)];
-        const bool meets = Within(record.*rule.field, rule);
-        counts[rule.slot] += meets;
-        all &= meets;
-    }
-    return all;
+// The fields of a raw index record (little-endian), read where they stand.
+inline std::uint32_t LoadUnsigned32(const char* record, int offset) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record + offset);
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+inline std::int32_t LoadPrice(const char* record) {
+    return static_cast<std::int32_t>(LoadUnsigned32(record, database::IndexPriceOffset));
+}
+
+inline double LoadBaths(const char* record) {
+    return static_cast<double>(
+        std::bit_cast<float>(LoadUnsigned32(record, database::IndexBathsOffset)));
+}
+
+inline std::int32_t LoadShort(const char* record, int offset) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record + offset);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
 }
 
 }  // namespace search
