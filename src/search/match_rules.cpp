@@ -1,6 +1,7 @@
 // Taking a search's rules from the criteria: which items are active, their bounds and codes.
 #include "search/match_rules.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace search {
@@ -75,8 +76,11 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     for (const MatchRule& rule : MatchRules) {
         if (!criteria.ActiveFlags[rule.slot]) continue;
         const Bounds bounds = RuleBounds(rule, criteria);
+        const std::int64_t span = std::max<std::int64_t>(
+            0, std::int64_t{bounds.high} - std::int64_t{bounds.low} + 1);
         Add(active, rule,
-            ActiveRule{rule.slot, bounds.low, bounds.high, FieldOffset(rule.field)});
+            ActiveRule{rule.slot, bounds.low, bounds.high, FieldOffset(rule.field),
+                       span});
     }
     return active;
 }

@@ -71,7 +71,8 @@ struct ActiveRule {
     int slot;
     std::int32_t low;
     std::int32_t high;
-    int offset;  // where the field stands in the index record
+    int offset;         // where the field stands in the index record
+    std::int64_t span;  // high - low + 1: how many values meet it (0 when none does)
 };
 
 // The rules of one search, in table order, split by how their field is read.
@@ -97,8 +98,10 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria);
 // Per-slot counters of a scan in progress (entries 1 to 14), wide enough never to overflow.
 using ScanCounts = std::array<std::int32_t, MatchCountSlots + 1>;
 
+// low <= value <= high, in one comparison.
 inline bool Within(std::int32_t value, const ActiveRule& rule) {
-    return (rule.low <= value) & (value <= rule.high);
+    return static_cast<std::uint64_t>(std::int64_t{value} - rule.low) <
+           static_cast<std::uint64_t>(rule.span);
 }
 
 // The fields of a raw index record (little-endian), read where they stand.
