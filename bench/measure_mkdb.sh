@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Peak memory and time of the database builder on large and hostile inputs (figures in
-# docs/PERFORMANCE.md): `bench/measure_mkdb.sh build/kestrova-mkdb`. Needs /usr/bin/time.
+# Peak memory and time of the database builder on large and hostile inputs, and the time of an
+# export against sqlite3 writing the same homes as CSV (figures in docs/PERFORMANCE.md):
+# `bench/measure_mkdb.sh build/kestrova-mkdb`. Needs /usr/bin/time and sqlite3.
 set -euo pipefail
 MKDB=$(readlink -f "$1")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-mkdb-bench.XXXXXX")
@@ -82,3 +83,21 @@ for _ in $(seq 1 20); do
   [ "$took" -lt "$best" ] && best=$took
 done
 echo "check with a FIFO as the index: the message after ${best} microseconds (best of 20 runs)"
+
+# The export of the largest sample database against `sqlite3 -csv` writing the same homes (the
+# export's own CSV imported into a table), both to a file here, taken in turns: medians of 11.
+"$MKDB" sample --name BIG --homes 32766 --seed 1 --out . --force >/dev/null
+"$MKDB" export BIG >big.csv 2>/dev/null
+sqlite3 big.db ".import --csv big.csv homes"
+seconds() { local start end; start=$(date +%s%N); "$@" >out.csv 2>/dev/null; end=$(date +%s%N); echo $(((end - start) / 1000)); }
+exports=() selects=()
+for _ in $(seq 1 11); do
+  exports+=("$(seconds "$MKDB" export BIG)")
+  selects+=("$(seconds sqlite3 -csv -header big.db 'SELECT * FROM homes')")
+done
+median() { printf '%s\n' "$@" | sort -n | sed -n 6p; }
+export_us=$(median "${exports[@]}")
+select_us=$(median "${selects[@]}")
+echo "export of 32,766 homes ($(du -k big.csv | cut -f1) KiB of CSV): median ${export_us} us;" \
+  "sqlite3 -csv 'SELECT *' of the same homes: median ${select_us} us;" \
+  "export against sqlite3: $(awk -v a="$export_us" -v b="$select_us" 'BEGIN { printf "%.2f", a / b }')"

@@ -28,6 +28,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev   # unit and screen tests
   libbenchmark-dev            # benchmarks
   libsqlite3-dev              # the benchmarks' SQL comparison only
+  sqlite3                     # ... and the export's timing peer (bench/measure_mkdb.sh)
   openssl                     # the certificates of the fetch test's own listing service
   nodejs chromium             # kestrova-web's page in a real browser, its tests and load script
   man-db adduser              # the installed package's man pages; its postinst's adduser
