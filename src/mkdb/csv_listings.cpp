@@ -175,7 +175,9 @@ Refusal StoreIndexValue(const IndexColumn& column, std::string_view value, Index
 
 // Printable ASCII stands for itself in code page 437.
 bool IsPrintableAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    unsigned outside = 0;
+    for (const char c : text) outside |= static_cast<unsigned char>(c - 0x20) >= 0x5F;
+    return outside == 0;
 }
 
 Refusal StoreText(HomeField field, std::string_view value, ListingHome& home) {
@@ -452,7 +454,7 @@ class CsvListingsReader {
             refusal = StoreText(*column.field, value, home);
         if (refusal) {
             Error(field.line, index + 1, *refusal);
-        } else if (column.field && !value.empty()) {
+        } else if (column.field && !value.empty() && home[*column.field] != value) {
             const int unmapped = QuestionMarks(home[*column.field]) - QuestionMarks(value);
             if (unmapped > 0) {
                 Warning(field.line, index + 1,
@@ -950,11 +952,10 @@ ListingRowReader::ListingRowReader() : parts_(std::make_unique<Parts>()) {
 
 ListingRowReader::~ListingRowReader() = default;
 
-std::optional<ListingHome> ListingRowReader::Read(const csv::Row& row,
-                                                  std::vector<std::string>& errors) {
+const ListingHome* ListingRowReader::Read(const csv::Row& row, std::vector<std::string>& errors) {
     parts_->home.reset();
     errors = parts_->reader.ReadRow(row).errors;
-    return std::move(parts_->home);
+    return parts_->home ? &*parts_->home : nullptr;
 }
 
 CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,

@@ -102,9 +102,9 @@ class ListingRowReader {
     ListingRowReader& operator=(const ListingRowReader&) = delete;
 
     // The home `row` (its fields as the CSV reader gives them, on line 2 of a file named "")
-    // gives: none for a blank row, or when there are errors, which go to `errors` worded as
-    // ReadCsvListings words them.
-    std::optional<ListingHome> Read(const csv::Row& row, std::vector<std::string>& errors);
+    // gives, kept until the next call: none for a blank row, or when there are errors, which go
+    // to `errors` worded as ReadCsvListings words them.
+    const ListingHome* Read(const csv::Row& row, std::vector<std::string>& errors);
 
   private:
     struct Parts;

@@ -268,28 +268,27 @@ void AppendCsvField(std::string_view text, const FieldFacts& facts, std::string&
     out += '"';
 }
 
-// A field as written, as the CSV reader gives it back: a line break in a (quoted) field
-// comes back as one LF whether it was CR LF, LF or CR; what else a field holds comes back as
-// it is (no field comes near the most the reader keeps of one). The line the next field
-// starts on follows.
-void ReadBack(std::string_view written, const FieldFacts& facts, int& line, csv::Field& field) {
+// A field as written (in `field.text`), made what the CSV reader gives back: a line break in a
+// (quoted) field comes back as one LF whether it was CR LF, LF or CR; what else a field holds
+// comes back as it is (no field comes near the most the reader keeps of one). The line the
+// next field starts on follows.
+void ReadBack(const FieldFacts& facts, int& line, csv::Field& field) {
     field.line = line;
     field.cut = false;
-    if (!facts.carriageReturn) {
-        field.text.assign(written);
-        field.characters = facts.characters;
-        line += facts.lineFeeds;
-        return;
-    }
-    field.text.clear();
+    field.characters = facts.characters;
+    line += facts.lineFeeds;
+    if (!facts.carriageReturn) return;
+    std::string back;
+    const std::string& written = field.text;
     for (std::size_t i = 0; i < written.size(); ++i) {
         const bool crLf = written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n';
-        field.text += written[i] == '\r' ? '\n' : written[i];
+        back += written[i] == '\r' ? '\n' : written[i];
         if (crLf) ++i;
     }
-    const FieldFacts back = FactsOf(field.text);
-    field.characters = back.characters;
-    line += back.lineFeeds;
+    field.text = std::move(back);
+    const FieldFacts readBack = FactsOf(field.text);
+    field.characters = readBack.characters;
+    line = field.line + readBack.lineFeeds;
 }
 
 struct IndexNumber {
@@ -359,12 +358,14 @@ void HomeExporter::AppendRow(const database::HomeRecord& home, const database::I
     int line = fields_.line;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) out += ',';
-        ColumnValue(columns[i], home, index, value_);
-        if (guard_ == FormulaGuard::On && NeedsFormulaGuard(value_) && !IsPlainNumber(value_))
-            value_.insert(value_.begin(), '\'');
-        const FieldFacts facts = FactsOf(value_);
-        AppendCsvField(value_, facts, out);
-        ReadBack(value_, facts, line, fields_.fields[i]);
+        csv::Field& field = fields_.fields[i];
+        std::string& value = field.text;
+        ColumnValue(columns[i], home, index, value);
+        if (guard_ == FormulaGuard::On && NeedsFormulaGuard(value) && !IsPlainNumber(value))
+            value.insert(value.begin(), '\'');
+        const FieldFacts facts = FactsOf(value);
+        AppendCsvField(value, facts, out);
+        ReadBack(facts, line, field);
     }
     out += "\r\n";
 }
@@ -372,7 +373,7 @@ void HomeExporter::AppendRow(const database::HomeRecord& home, const database::I
 std::vector<std::string> HomeExporter::Differences(const database::HomeRecord& home,
                                                    const database::IndexRecord& index) {
     std::vector<std::string> differences;
-    const std::optional<ListingHome> built = reader_.Read(fields_, differences);
+    const ListingHome* const built = reader_.Read(fields_, differences);
     for (std::string& difference : differences) difference = FieldDifference(difference);
     if (!differences.empty() || !built) return differences;
     const std::string packed = PackHome(*built);

@@ -47,7 +47,6 @@ class HomeExporter {
 
   private:
     FormulaGuard guard_;
-    std::string value_;
     csv::Row fields_;  // the last row's fields as the CSV reader gives them back
     ListingRowReader reader_;
 };

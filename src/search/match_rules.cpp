@@ -76,8 +76,8 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     for (const MatchRule& rule : MatchRules) {
         if (!criteria.ActiveFlags[rule.slot]) continue;
         const Bounds bounds = RuleBounds(rule, criteria);
-        const std::int64_t span = std::max<std::int64_t>(
-            0, std::int64_t{bounds.high} - std::int64_t{bounds.low} + 1);
+        const std::int64_t span =
+            std::max<std::int64_t>(0, std::int64_t{bounds.high} - std::int64_t{bounds.low} + 1);
         Add(active, rule,
             ActiveRule{rule.slot, bounds.low, bounds.high, FieldOffset(rule.field),
                        span});
