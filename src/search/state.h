@@ -17,8 +17,8 @@ inline constexpr int AllItemsEntry = 14;  // MatchCounts entry counting homes me
 
 // Records per read request: 64 KiB, 16 requests for the largest index. One read request per
 // record costs a system call each, which is most of the time of a scan; a large block makes
-// that cost small (against 4 KiB blocks it halves the time of a scan) while the memory stays
-// fixed.
+// that cost small (against 4 KiB blocks it almost halves the time of a scan) while the memory
+// stays fixed.
 inline constexpr int IndexBlockRecords = 2048;
 inline constexpr int IndexBlockBytes = IndexBlockRecords * database::IndexRecordLength;
 
