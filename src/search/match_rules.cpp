@@ -79,8 +79,7 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
         const std::int64_t span =
             std::max<std::int64_t>(0, std::int64_t{bounds.high} - std::int64_t{bounds.low} + 1);
         Add(active, rule,
-            ActiveRule{rule.slot, bounds.low, bounds.high, FieldOffset(rule.field),
-                       span});
+            ActiveRule{rule.slot, bounds.low, bounds.high, FieldOffset(rule.field), span});
     }
     return active;
 }
