@@ -25,6 +25,7 @@ ProgressLine::ProgressLine(std::ostream& out, bool shown, std::string what, Cloc
 }
 
 void ProgressLine::Draw(long long done, const std::string& text) {
+    if (!Shown(done)) return;
     const auto now = clock_();
     if (drawnWidth_ > 0 && now - last_ < RedrawEvery) return;
     last_ = now;
@@ -53,6 +54,7 @@ void ProgressLine::UpdateShare(long long done, double part, const std::string& o
 }
 
 void ProgressLine::UpdatePages(long long done, long long pages) {
+    if (!Shown(done)) return;
     Draw(done, WithThousands(done) + " homes, " + WithThousands(pages) +
                    (pages == 1 ? " page" : " pages"));
 }
