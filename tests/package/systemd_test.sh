@@ -188,9 +188,10 @@ sh_inside '
     echo "NOWHERE /srv/listings/none.csv --description Nowhere"
   } >/etc/kestrova/refresh.conf' >/dev/null 2>&1
 # A caller: the database menu's two counts, then the first database (METRO) opened. A door
-# that chooses a database while a build runs waits for the builder's lock (up to 10 s), so the
-# caller stays on the line longer than that after ENTER.
-CALLER_KEYS='{ sleep 1; printf Y; sleep 0.5; printf x; sleep 0.5; printf x; sleep 1; printf "\r"; sleep 12; }'
+# that chooses a database while a build runs waits for the builder's lock, so the caller stays
+# on the line 4 s after ENTER. Callers come every 1.2 s and stay 7 s: at most 6 at once, within
+# the socket's 8 connections from one address.
+CALLER_KEYS='{ sleep 1; printf Y; sleep 0.5; printf x; sleep 0.5; printf x; sleep 1; printf "\r"; sleep 4; }'
 caller_saw() {
   sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | tr -d '\r' |
     grep -ao -e 'METRO.HMS *[0-9]*' -e 'OREGON.HMS *[0-9]*' -e 'Search Database For Matches' \
@@ -203,7 +204,7 @@ while [ "$(inside systemctl is-active kestrova-refresh.service || true)" = activ
   [ "$callers" -lt 40 ]; do
   callers=$((callers + 1))
   call "$WORK/caller.$callers" &
-  sleep 0.7
+  sleep 1.2
 done
 for job in $(jobs -p); do [ "$job" = "$NSPAWN" ] || wait "$job" || true; done
 [ "$callers" -ge 4 ] && pass "$callers callers called during the rebuild" ||
