@@ -15,9 +15,9 @@
 #include "frame/program.h"
 #include "frame/settings.h"
 #include "mkdb/mkdb_commands.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "database/directory_scan.h"
 #include "database/listing_files.h"
 #include "info/site_texts.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "database/state.h"
-#include "platform/cp437.h"
-#include "platform/directory.h"
-#include "platform/files.h"
+#include "platform/system/directory.h"
+#include "platform/system/files.h"
+#include "platform/terminal/cp437.h"
 
 namespace database {
 namespace {

@@ -11,7 +11,7 @@
 #include "database/directory_scan.h"
 #include "database/state.h"
 #include "database/swap_marker.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace database {
 

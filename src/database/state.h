@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory.h"
-#include "platform/files.h"
+#include "platform/system/directory.h"
+#include "platform/system/files.h"
 
 namespace database {
 

@@ -7,7 +7,7 @@
 
 #include "door/door_info.h"
 #include "info/site_texts.h"
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 

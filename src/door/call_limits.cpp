@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/system/process.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "screen/run_mode.h"
 #include "screen/state.h"
 

@@ -5,7 +5,7 @@
 
 #include "door/door_info.h"
 #include "door/door_number.h"
-#include "platform/descriptors.h"
+#include "platform/system/descriptors.h"
 
 namespace door {
 namespace {

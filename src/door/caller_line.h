@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/descriptors.h"
-#include "platform/telnet.h"
+#include "platform/system/descriptors.h"
+#include "platform/terminal/telnet.h"
 #include "screen/run_mode.h"
 
 namespace door {

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "door/door_number.h"
-#include "platform/directory.h"
-#include "platform/files.h"
+#include "platform/system/directory.h"
+#include "platform/system/files.h"
 #include "screen/run_mode.h"
 
 namespace door {

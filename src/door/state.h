@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 
 namespace door {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "frame/state.h"
-#include "platform/log_file.h"
-#include "platform/log_text.h"
+#include "platform/system/log_file.h"
+#include "platform/system/log_text.h"
 
 namespace frame {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/time_of_day.h"
+#include "platform/system/time_of_day.h"
 
 namespace frame {
 

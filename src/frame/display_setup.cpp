@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 

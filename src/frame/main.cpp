@@ -5,8 +5,8 @@
 
 #include "frame/program.h"
 #include "frame/settings.h"
-#include "platform/descriptors.h"
-#include "platform/options.h"
+#include "platform/system/descriptors.h"
+#include "platform/system/options.h"
 
 int main(int argc, char** argv) {
     const auto closed = platform::descriptors::OpenStandardDescriptors();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frame/settings.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 namespace frame {
 

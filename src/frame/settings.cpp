@@ -5,8 +5,8 @@
 #include <charconv>
 #include <string_view>
 
-#include "platform/keyboard.h"
-#include "platform/options.h"
+#include "platform/system/options.h"
+#include "platform/terminal/keyboard.h"
 #include "version.h"
 
 namespace frame {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "info/state.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
+#include "platform/terminal/cp437.h"
 
 namespace info {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mkdb/listing_writer.h"
-#include "platform/safe_files.h"
+#include "platform/system/safe_files.h"
 
 namespace tools {
 

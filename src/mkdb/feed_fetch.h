@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/safe_files.h"
+#include "platform/system/safe_files.h"
 
 namespace tools {
 

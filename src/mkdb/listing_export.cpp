@@ -9,7 +9,7 @@
 #include "criteria/choice_tables.h"
 #include "mkdb/csv_listings.h"
 #include "mkdb/shown_text.h"
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 namespace tools {
 

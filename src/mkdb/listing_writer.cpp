@@ -7,7 +7,7 @@
 
 #include "criteria/choice_tables.h"
 #include "mkdb/database_writer.h"
-#include "platform/safe_files.h"
+#include "platform/system/safe_files.h"
 
 namespace tools {
 

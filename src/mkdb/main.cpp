@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mkdb/mkdb_commands.h"
-#include "platform/safe_files.h"
+#include "platform/system/safe_files.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -28,8 +28,8 @@
 #include "mkdb/progress_line.h"
 #include "mkdb/sample_listings.h"
 #include "mkdb/shown_text.h"
-#include "platform/options.h"
-#include "platform/safe_files.h"
+#include "platform/system/options.h"
+#include "platform/system/safe_files.h"
 #include "version.h"
 
 namespace tools {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 namespace tools {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/process.h"
-#include "platform/terminal.h"
+#include "platform/system/process.h"
+#include "platform/terminal/terminal.h"
 
 namespace output {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "output/printer.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "viewer/long_view.h"

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/process.h"
-#include "platform/terminal.h"
-#include "platform/tick.h"
-#include "platform/time_of_day.h"
-#include "platform/video.h"
+#include "platform/system/process.h"
+#include "platform/system/time_of_day.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/tick.h"
+#include "platform/terminal/video.h"
 #include "screen/screen.h"
 
 namespace screen {

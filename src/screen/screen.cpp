@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/system/process.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "screen/run_mode.h"
 
 namespace screen {

@@ -3,7 +3,7 @@
 // writes screen::State.lastKey and the like where it uses them.
 #pragma once
 
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 
 namespace screen {
 

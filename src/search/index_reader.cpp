@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace search {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "database/listing_files.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace search {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/log_file.h"
-#include "platform/log_text.h"
-#include "platform/options.h"
+#include "platform/system/log_file.h"
+#include "platform/system/log_text.h"
+#include "platform/system/options.h"
 #include "web/web_server.h"
 #include "web/web_settings.h"
 

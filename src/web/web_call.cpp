@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/log_text.h"
+#include "platform/system/log_text.h"
 
 namespace web {
 namespace {

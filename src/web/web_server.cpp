@@ -20,10 +20,10 @@
 #include <map>
 #include <memory>
 
-#include "platform/child_process.h"
-#include "platform/log_file.h"
-#include "platform/resource_limits.h"
-#include "platform/run_directory.h"
+#include "platform/system/child_process.h"
+#include "platform/system/log_file.h"
+#include "platform/system/resource_limits.h"
+#include "platform/system/run_directory.h"
 #include "web/address_group.h"
 #include "web/forwarded_for.h"
 #include "web/web_call.h"

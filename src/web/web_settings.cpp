@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/options.h"
+#include "platform/system/options.h"
 #include "version.h"
 #include "web/web_origin.h"
 

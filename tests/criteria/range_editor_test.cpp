@@ -12,9 +12,9 @@
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/video.h"
 #include "screen/screen.h"
 #include "support/case_names.h"
 #include "support/headless_run.h"

@@ -5,7 +5,7 @@
 
 #include "database/catalog.h"
 #include "database/listing_files.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "screen/clock.h"
 #include "support/case_names.h"
 #include "support/headless_run.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "support/case_names.h"
 #include "support/listing_fixture.h"
 

@@ -19,7 +19,7 @@
 
 #include "database/listing_files.h"
 #include "mkdb/sample_listings.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "search/index_reader.h"
 #include "support/listing_fixture.h"
 #include "support/unprivileged.h"

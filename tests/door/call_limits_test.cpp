@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 #include "screen/state.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include "criteria/main_menu.h"
-#include "platform/console.h"
-#include "platform/process.h"
-#include "platform/video.h"
+#include "platform/system/process.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/video.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
 

@@ -5,7 +5,7 @@
 #include "criteria/state.h"
 #include "database/catalog.h"
 #include "door/state.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "screen/clock.h"
 #include "screen/screen.h"
 #include "search/state.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "info/site_texts.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "support.h"
 
 namespace {

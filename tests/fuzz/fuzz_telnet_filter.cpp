@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/telnet.h"
+#include "platform/terminal/telnet.h"
 #include "support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "output/printer.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
 #include "support/case_names.h"
 #include "support/unprivileged.h"
 #include "viewer/long_view.h"

@@ -1,7 +1,7 @@
 // Children on socket pairs: the line both ways, exactly the environment given, no descriptor of
 // the parent beyond 0 to 2, the working directory, hang-up and kill signals to the child's
 // group; the private directory and its files made safely and removed whole.
-#include "platform/child_process.h"
+#include "platform/system/child_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Tests of the consoles: raw mode on a pseudo-terminal and its restoration, signals as hang-ups,
 // the terminal size, and the headless console writing nothing.
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/video.h"
 #include "support/read_available.h"
 
 namespace platform::console {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "support/listing_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Keep-alive on the caller's socket: on for TCP with the probing times, on for other sockets,
 // refused for what is not a socket.
-#include "platform/descriptors.h"
+#include "platform/system/descriptors.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Opening files: only regular files are taken, and a FIFO, a device or a directory under the
 // name is refused at once instead of being waited for.
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Tests of the keyboard: the decoding of terminal input bytes into PC keys, real input over a
 // pipe (typed-ahead keys, end of input, hang-up requests) and the headless key script.
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "support/key_names.h"
 #include "support/thread_wait.h"
 

@@ -1,5 +1,5 @@
 // The call log's file: appended whole lines, standard error, and the files it refuses.
-#include "platform/log_file.h"
+#include "platform/system/log_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

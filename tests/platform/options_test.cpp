@@ -1,6 +1,6 @@
 // Tests of the shared command-line parser: operands and options in any order, `--`, values
 // after `=` or in the next word, and the argument named in a mistake.
-#include "platform/options.h"
+#include "platform/system/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The end of the program as the platform signals it: files closed, the registered end steps run
 // once each in the order registered, then ProgramEnd with the status; and feeding a command.
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "support/listing_fixture.h"
 
 namespace {

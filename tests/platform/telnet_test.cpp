@@ -1,6 +1,6 @@
 // The telnet layer: negotiation taken out of the input and answered once, IAC IAC as one byte
 // 255, Enter from a telnet client as one ENTER, and 255 doubled in the output of a telnet line.
-#include "platform/telnet.h"
+#include "platform/terminal/telnet.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "support/read_available.h"
 
 namespace platform::telnet {

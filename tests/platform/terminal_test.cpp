@@ -1,6 +1,6 @@
 // Tests of the terminal output: the code page 437 tables, the renderer's bytes for each kind of
 // change, and the attached terminal writing to a pipe.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/video.h"
 #include "support/read_available.h"
 #include "support/thread_wait.h"
 

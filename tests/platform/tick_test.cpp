@@ -1,6 +1,6 @@
 // The tick thread: it calls the handler on the tick the handler asked for with that tick's count,
 // at once when asked again, and stops cleanly while nothing is due.
-#include "platform/tick.h"
+#include "platform/terminal/tick.h"
 
 #include <gtest/gtest.h>
 

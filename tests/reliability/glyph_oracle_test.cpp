@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "support/code_page_437.h"
 #include "terminal_model.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "mkdb/sample_listings.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/system/files.h"
+#include "platform/terminal/keyboard.h"
 #include "search/match_list.h"
 #include "support/headless_run.h"
 #include "support/key_names.h"

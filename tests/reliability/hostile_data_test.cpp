@@ -4,7 +4,7 @@
 // than the renderer's own sequences.
 #include <gtest/gtest.h>
 
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "reliability/terminal_model.h"
 #include "viewer/long_view.h"
 #include "viewer/long_view_pages.h"

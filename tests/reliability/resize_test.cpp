@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "reliability/terminal_model.h"
 
 namespace {

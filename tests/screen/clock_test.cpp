@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tick.h"
-#include "platform/time_of_day.h"
-#include "platform/video.h"
+#include "platform/system/time_of_day.h"
+#include "platform/terminal/tick.h"
+#include "platform/terminal/video.h"
 #include "screen/screen.h"
 #include "support/case_names.h"
 

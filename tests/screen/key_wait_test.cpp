@@ -1,8 +1,8 @@
 // The key waits: what ESC, escape sequences, typed-ahead keys and extended keys become.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/process.h"
+#include "platform/system/process.h"
+#include "platform/terminal/console.h"
 #include "screen/screen.h"
 #include "support/key_names.h"
 

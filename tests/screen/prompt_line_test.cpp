@@ -2,8 +2,8 @@
 // the cells and colours they leave in screen memory, and the colour left set after them.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/video.h"
+#include "platform/terminal/console.h"
+#include "platform/terminal/video.h"
 #include "screen/screen.h"
 #include "support/case_names.h"
 #include "support/headless_run.h"

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "platform/process.h"
-#include "platform/terminal.h"
+#include "platform/system/process.h"
+#include "platform/terminal/terminal.h"
 #include "scan_fixture.h"
 #include "search/progress_screen.h"
 #include "search/search.h"

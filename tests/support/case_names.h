@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 
 namespace testsupport {
 

@@ -4,8 +4,8 @@
 #include <deque>
 
 #include "frame/program.h"
-#include "platform/keyboard.h"
-#include "platform/time_of_day.h"
+#include "platform/system/time_of_day.h"
+#include "platform/terminal/keyboard.h"
 
 namespace testsupport {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/settings.h"
-#include "platform/key.h"
-#include "platform/video.h"
+#include "platform/terminal/key.h"
+#include "platform/terminal/video.h"
 
 namespace testsupport {
 

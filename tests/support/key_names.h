@@ -1,7 +1,7 @@
 // The keys the screen tests type most, by the names the tests use for them.
 #pragma once
 
-#include "platform/key.h"
+#include "platform/terminal/key.h"
 
 namespace testsupport::keys {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal.h"
-#include "platform/video.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/video.h"
 #include "support/code_page_437.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The timer tick thread: ticks counted on absolute deadlines from one start (no drift), the
 // thread asleep until the tick the handler asked for, or on a condition variable while no handler
 // is installed or none of its ticks is due.
-#include "platform/tick.h"
+#include "platform/terminal/tick.h"
 
 #include <algorithm>
 #include <atomic>

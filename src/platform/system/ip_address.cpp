@@ -1,5 +1,5 @@
 // Numeric IP addresses read and written, with the C library's own parser (inet_pton).
-#include "platform/ip_address.h"
+#include "platform/system/ip_address.h"
 
 #include <arpa/inet.h>
 

@@ -1,6 +1,6 @@
 // Code page 437 reverse lookup: from code points to PC bytes, through a table sorted at compile
 // time.
-#include "platform/cp437.h"
+#include "platform/terminal/cp437.h"
 
 #include <algorithm>
 

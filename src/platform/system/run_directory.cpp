@@ -1,6 +1,6 @@
 // A server's directory of call directories: made, locked, swept and removed without following
 // a link anybody could plant in the temporary directory.
-#include "platform/run_directory.h"
+#include "platform/system/run_directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>

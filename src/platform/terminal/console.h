@@ -5,8 +5,8 @@
 #include <chrono>
 #include <deque>
 
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 
 namespace platform::console {
 

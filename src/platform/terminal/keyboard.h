@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key.h"
-#include "platform/telnet.h"
+#include "platform/terminal/key.h"
+#include "platform/terminal/telnet.h"
 
 namespace platform::keyboard {
 

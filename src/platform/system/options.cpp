@@ -1,5 +1,5 @@
 // getopt_long over an option table, with the mistakes turned into one line of text.
-#include "platform/options.h"
+#include "platform/system/options.h"
 
 #include <getopt.h>
 

@@ -1,5 +1,5 @@
 // Directory listing over opendir/readdir, and DOS wildcard matching without regard to case.
-#include "platform/directory.h"
+#include "platform/system/directory.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The environment through getenv.
-#include "platform/environment.h"
+#include "platform/system/environment.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // Safe files over POSIX descriptors: non-blocking opens checked with fstat, O_EXCL|O_NOFOLLOW
 // creation, *at() calls relative to an open directory, fsync and flock.
-#include "platform/safe_files.h"
+#include "platform/system/safe_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The terminal: the renderer that turns screen memory into the fewest bytes that bring the
 // terminal up to date, and the one output descriptor those bytes go to.
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,8 +15,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/keyboard.h"
 
 namespace platform::terminal {
 namespace {

@@ -1,6 +1,6 @@
 // Telnet on the caller's line: a small state machine over the input bytes, and the options this
 // side takes part in as a table.
-#include "platform/telnet.h"
+#include "platform/terminal/telnet.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The process's descriptor and task limits, read from getrlimit and the cgroup file system.
-#include "platform/resource_limits.h"
+#include "platform/system/resource_limits.h"
 
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
 // The real console (raw mode on a terminal, hang-up signals, restoring everything on the way
 // out) and the headless one used by tests.
-#include "platform/console.h"
+#include "platform/terminal/console.h"
 
 #include <signal.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,6 @@
 // Children on socket pairs: posix_spawn with the line as standard input and output, signals to
 // their process groups, reaping without waiting, and their private directories.
-#include "platform/child_process.h"
+#include "platform/system/child_process.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The socket checks and the close-on-exec flag, by fstat, getsockopt, getpeername and fcntl; the
 // standard descriptors made sure of at start.
-#include "platform/descriptors.h"
+#include "platform/system/descriptors.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -1,5 +1,5 @@
 // DOS-style files over POSIX descriptors, kept in one registry of numbered open files.
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/directory.h"
+#include "platform/system/directory.h"
 
 namespace platform::files {
 namespace {

@@ -1,5 +1,5 @@
 // The call log over one descriptor opened with O_APPEND (and O_NOFOLLOW), or standard error.
-#include "platform/log_file.h"
+#include "platform/system/log_file.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // The end of the program, as an unwinding to the program entry after the end steps; feeding text
 // to a device or to a command spawned without a shell, within a deadline.
-#include "platform/process.h"
+#include "platform/system/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/system/files.h"
+#include "platform/system/hang_up.h"
 
 extern char** environ;
 
@@ -59,9 +59,7 @@ constexpr int WritePollMilliseconds = 100;
 
 // The wait is over at the deadline, or at once when the user's line has gone: the program must
 // end without waiting on the printer.
-bool WaitIsOver(Deadline deadline) {
-    return Clock::now() >= deadline || keyboard::HangUpRequested();
-}
+bool WaitIsOver(Deadline deadline) { return Clock::now() >= deadline || hang_up::Requested(); }
 
 // How long the next wait for room may sleep; 0 once the wait is over.
 int PollSlice(Deadline deadline) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/telnet.h"
-#include "platform/video.h"
+#include "platform/terminal/telnet.h"
+#include "platform/terminal/video.h"
 
 namespace platform::terminal {
 

@@ -1,6 +1,6 @@
 // Screen memory: one lock guards the cells, the cursor and the colour, because the clock's tick
 // thread writes its cells while the program draws.
-#include "platform/video.h"
+#include "platform/terminal/video.h"
 
 #include <algorithm>
 #include <mutex>

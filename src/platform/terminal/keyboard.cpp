@@ -1,6 +1,6 @@
 // The keyboard: decoding of terminal input into PC keys, the input descriptor or key script, and
 // the hang-up request that signal handlers and the output use to end the session.
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+
+#include "platform/system/hang_up.h"
 
 namespace platform::keyboard {
 namespace {
@@ -313,7 +315,6 @@ Input& State() {
 std::atomic<int> escapeDelayMilliseconds{EscapeDelayMilliseconds};
 
 // Touched from signal handlers: lock-free atomics only.
-std::atomic<bool> hangUpRequested{false};
 std::atomic<int> wakeReadFd{-1};
 std::atomic<int> wakeWriteFd{-1};
 std::atomic<void (*)()> signalService{nullptr};
@@ -338,7 +339,7 @@ void DrainWakePipe() {
 // A fresh session: a hang-up asked for before belongs to the previous one.
 void Reset(Input& input, Source source) {
     EnsureWakePipe();
-    hangUpRequested.store(false);
+    hang_up::Clear();
     DrainWakePipe();
     input.source = source;
     input.fd = -1;
@@ -405,7 +406,7 @@ bool AwaitInput(Input& input, int timeoutMilliseconds) {
         input.endOfInput = true;
     }
     if (entries[1].revents & POLLIN) DrainWakePipe();  // a hang-up stays asked for all the same
-    return !hangUpRequested.load();
+    return !hang_up::Requested();
 }
 
 // A held-back ESC (at the front of the bytes, or with `holding` another place) gets the ESC
@@ -525,7 +526,7 @@ namespace {
 
 KeyRead ReadKeyNow(Input& input) {
     if (const auto service = signalService.load()) service();
-    if (input.hungUp || hangUpRequested.load()) {
+    if (input.hungUp || hang_up::Requested()) {
         return HungUp(input);
     }
     switch (input.source) {
@@ -579,7 +580,7 @@ void ReadWaitingInput() {
 
 KeyRead QueuedKey() {
     Input& input = State();
-    if (input.hungUp || hangUpRequested.load(std::memory_order_relaxed)) return HungUp(input);
+    if (input.hungUp || hang_up::Requested(std::memory_order_relaxed)) return HungUp(input);
     if (input.source != Source::Descriptor || input.decoder.Empty()) {
         detail::keyMayBeQueued.store(false, std::memory_order_relaxed);
         return {};
@@ -638,13 +639,13 @@ void WakeKeyWait() {
 }
 
 void RequestHangUp() {
-    hangUpRequested.store(true);
+    hang_up::Request();
     detail::keyMayBeQueued.store(true, std::memory_order_relaxed);
     WakeKeyWait();
 }
 
-bool HangUpRequested() { return hangUpRequested.load(); }
+bool HangUpRequested() { return hang_up::Requested(); }
 
-bool LineGone() { return State().hungUp || hangUpRequested.load(); }
+bool LineGone() { return State().hungUp || hang_up::Requested(); }
 
 }  // namespace platform::keyboard

@@ -1,5 +1,5 @@
 // The escaping every log of the project uses for bytes that come from outside.
-#include "platform/log_text.h"
+#include "platform/system/log_text.h"
 
 namespace platform::log_text {
 

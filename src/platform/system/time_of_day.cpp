@@ -1,5 +1,5 @@
 // The time of day from the system's local clock, or from a test's source.
-#include "platform/time_of_day.h"
+#include "platform/system/time_of_day.h"
 
 #include <algorithm>
 #include <atomic>
