@@ -9,7 +9,9 @@
 # The exceptions are the other programs' libraries from Debian, each in its own folder only:
 # kestrova-web's server (src/web/) uses Boost.Beast and Boost.Asio, headers only, for HTTP and
 # the WebSocket; the builder's listing feeds (src/mkdb/) use RapidJSON and libcurl.
-# Which subsystem may include which is the build's to enforce (each library's include root).
+# Which subsystem may include which is the build's to enforce (each library's include root); the
+# platform's system side (src/platform/system/) never names its terminal side
+# (src/platform/terminal/), which alone writes bytes to the terminal.
 # Usage: includes_test.sh SOURCE_ROOT
 set -u
 root="${1:?the source root}"
@@ -33,6 +35,12 @@ fail() {
     echo "$1"
     failures=$((failures + 1))
 }
+
+# The system side's includes of the terminal side: "platform/terminal/..." from platform/system/.
+while IFS=: read -r file number _; do
+    fail "src/$file:$number: the platform's system side includes its terminal side"
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/terminal/' platform/system |
+    sort)
 
 while IFS= read -r file; do
     case "$file" in platform/*) continue ;; esac
@@ -58,7 +66,7 @@ while IFS= read -r file; do
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
 
 if ((failures > 0)); then
-    echo "$failures include or call problems outside src/platform/"
+    echo "$failures include or call problems"
     exit 1
 fi
 echo "no system header or system call outside src/platform/"
