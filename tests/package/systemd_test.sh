@@ -13,6 +13,7 @@ BUILD=$(cd "$1" && pwd)
 ROOT=$BUILD/nspawn-root
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-systemd.XXXXXX")
 NSPAWN=
+PID1=
 FEED_PID=
 cleanup() {
   if [ -n "$FEED_PID" ]; then kill "$FEED_PID" 2>/dev/null || true; wait "$FEED_PID" 2>/dev/null || true; fi
@@ -21,6 +22,10 @@ cleanup() {
     for _ in $(seq 100); do kill -0 "$NSPAWN" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$NSPAWN" 2>/dev/null || true
     wait "$NSPAWN" 2>/dev/null || true
+  fi
+  # A container killed while it was still booting can leave its systemd behind.
+  if [ -n "$PID1" ] && kill -0 "$PID1" 2>/dev/null; then
+    kill -KILL "$PID1" 2>/dev/null || true
   fi
   rm -rf "$WORK"
 }
@@ -74,7 +79,8 @@ sh_inside() { inside bash -c "$1"; }
 # Until systemd has its control socket, then until it has booted.
 for _ in $(seq 300); do
   state=$(inside systemctl is-system-running --wait 2>&1 || true)
-  [[ "$state" == *"Failed to connect"* ]] || break
+  # "offline" until systemd has made /run/systemd/system, early in its boot.
+  [[ "$state" == *"Failed to connect"* || "$state" == offline ]] || break
   sleep 0.1
 done
 case "$state" in running | degraded) pass "systemd booted in the container ($state)" ;;
