@@ -183,7 +183,7 @@ sh_inside '
   kestrova-mkdb export METRO --dir /var/lib/kestrova --out /srv/listings/metro.csv
   {
     echo "# the two swap, and back, again and again (long enough for callers to come meanwhile)"
-    for _ in 1 2 3 4; do
+    for _ in 1 2 3 4 5 6 7 8; do
       echo "METRO /srv/listings/oregon.csv"
       echo "OREGON /srv/listings/metro.csv"
       echo "METRO /srv/listings/metro.csv"
@@ -249,8 +249,24 @@ METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; val
 OREGON: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
 METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
 OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
+OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
 NOWHERE: kept as it was (no homes), /srv/listings/none.csv not built: kestrova-mkdb: cannot read /srv/listings/none.csv: no such file; nothing written
-kestrova-refresh: 18 database(s) rebuilt, 1 kept as they were" \
+kestrova-refresh: 34 database(s) rebuilt, 1 kept as they were" \
   "$(inside journalctl -u kestrova-refresh.service -o cat --no-pager | grep -e '^[A-Z]*: ' -e '^kestrova-refresh: ')"
 call "$WORK/caller.after"
 expect "after the refresh a caller sees the new counts" \
