@@ -1,5 +1,6 @@
 """Helpers of the board tests: a board's listening socket on 127.0.0.1, a caller on it with
-just enough of a terminal for the renderer's output, and the door started for the call."""
+just enough of a terminal for the renderer's output (the telnet commands taken out, and agreed
+to where the caller is told to), the door started for the call, and the door files."""
 
 import os
 import select
@@ -67,42 +68,75 @@ class Screen:
         return any(wanted in "".join(r) for r in self.rows)
 
 
-class Caller:
-    """One caller; telnet commands are taken out of what comes and kept in `commands`."""
+# Where a telnet reader is in the stream: text, after IAC, after a verb (its option comes
+# next), inside a subnegotiation, after IAC inside one.
+TEXT, COMMAND, OPTION, SUBNEGOTIATION, SUBNEGOTIATION_IAC = range(5)
+VERBS = (WILL, WONT, DO, DONT)
+# A client agreeing to an offer or a request: DO for WILL, WILL for DO.
+AGREEMENT = {WILL: DO, DO: WILL}
 
-    def __init__(self, sock, telnet=True):
-        self.sock, self.telnet = sock, telnet
-        self.screen = Screen()
-        self.state, self.verb = 0, 0
-        self.commands = []  # (verb, option) received
-        self.raw = b""      # every byte received
 
-    def strip_telnet(self, data):
+class TelnetReader:
+    """Takes telnet commands out of the door's bytes, across reads: the option commands are
+    kept in `commands` as (verb, option), subnegotiations are skipped, IAC IAC is one 255."""
+
+    def __init__(self):
+        self.state, self.verb = TEXT, 0
+        self.commands = []
+
+    def text_of(self, data):
         out = bytearray()
         for b in data:
-            if self.state == 0:
+            if self.state == TEXT:
                 if b == IAC:
-                    self.state = 1
+                    self.state = COMMAND
                 else:
                     out.append(b)
-            elif self.state == 1:
+            elif self.state == COMMAND:
                 if b == IAC:
                     out.append(b)
-                    self.state = 0
-                elif b in (WILL, WONT, DO, DONT):
-                    self.verb, self.state = b, 2
+                    self.state = TEXT
+                elif b in VERBS:
+                    self.verb, self.state = b, OPTION
                 elif b == SB:
-                    self.state = 3
+                    self.state = SUBNEGOTIATION
                 else:
-                    self.state = 0
-            elif self.state == 2:
+                    self.state = TEXT
+            elif self.state == OPTION:
                 self.commands.append((self.verb, b))
-                self.state = 0
-            elif self.state == 3:
-                self.state = 4 if b == IAC else 3
-            elif self.state == 4:
-                self.state = 0 if b == SE else 3
+                self.state = TEXT
+            elif self.state == SUBNEGOTIATION:
+                self.state = SUBNEGOTIATION_IAC if b == IAC else SUBNEGOTIATION
+            elif self.state == SUBNEGOTIATION_IAC:
+                self.state = TEXT if b == SE else SUBNEGOTIATION
         return bytes(out)
+
+
+class Caller:
+    """One caller; with `telnet`, telnet commands are taken out of what comes and kept in
+    `commands`, and with `agree` each offer or request of the door is agreed to at once, as a
+    telnet client that takes every option would."""
+
+    def __init__(self, sock, telnet=True, agree=False):
+        self.sock, self.telnet, self.agree = sock, telnet, agree
+        self.screen = Screen()
+        self.telnet_reader = TelnetReader()
+        self.raw = b""      # every byte received
+
+    @property
+    def commands(self):
+        """The (verb, option) commands received."""
+        return self.telnet_reader.commands
+
+    def text_of(self, data):
+        if not self.telnet:
+            return data
+        seen = len(self.commands)
+        text = self.telnet_reader.text_of(data)
+        for verb, option in self.commands[seen:]:
+            if self.agree and verb in AGREEMENT:
+                self.send(bytes([IAC, AGREEMENT[verb], option]))
+        return text
 
     def pump(self, timeout):
         ready, _, _ = select.select([self.sock], [], [], timeout)
@@ -115,7 +149,7 @@ class Caller:
         if not data:
             return False
         self.raw += data
-        self.screen.feed(self.strip_telnet(data) if self.telnet else data)
+        self.screen.feed(self.text_of(data))
         return True
 
     def wait_anywhere(self, text, seconds=WAIT_SECONDS):
@@ -162,8 +196,8 @@ def dorinfo_lines(first, last, level, minutes):
             "PORTLAND, OR", "1", str(level), str(minutes), "-1"]
 
 
-def door32_lines(handle, name, level, minutes, node):
-    return ["2", str(handle), "38400", "TEST BOARD", "1", name, "HANDLE", str(level),
+def door32_lines(handle, name, level, minutes, node, alias="HANDLE"):
+    return ["2", str(handle), "38400", "TEST BOARD", "1", name, alias, str(level),
             str(minutes), "1", str(node)]
 
 
@@ -186,17 +220,20 @@ class Board:
         self.listener.listen(16)
         self.port = self.listener.getsockname()[1]
 
-    def call(self, args, on_socket=None, stderr=None, cwd=None, telnet=True):
+    def call(self, args, on_socket=None, stderr=None, stdout=None, cwd=None, telnet=True,
+             caller=Caller):
         """Starts the door for a new caller: with `on_socket` (a function of the socket's
-        handle writing the door file) the socket is handed over by number, otherwise it is the
-        door's standard input and output."""
+        handle writing the door file) the socket is handed over by number (and the door's
+        standard output is `stdout`), otherwise it is the door's standard input and output.
+        The caller's end is `caller(socket, telnet)`."""
         with self.placing:
             client = socket.create_connection(("127.0.0.1", self.port), timeout=WAIT_SECONDS)
             conn, _ = self.listener.accept()
         if on_socket is not None:
             on_socket(conn.fileno())
             process = subprocess.Popen([self.kestrova] + args, cwd=cwd or self.directory,
-                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                       stdin=subprocess.DEVNULL,
+                                       stdout=stdout or subprocess.DEVNULL,
                                        stderr=stderr or subprocess.DEVNULL,
                                        pass_fds=(conn.fileno(),), close_fds=True)
         else:
@@ -204,7 +241,7 @@ class Board:
                                        stdin=conn, stdout=conn,
                                        stderr=stderr or subprocess.DEVNULL, close_fds=True)
         conn.close()
-        return Caller(client, telnet), process
+        return caller(client, telnet), process
 
 
 def exit_status(process, seconds):
