@@ -8,11 +8,9 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  Programs, requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, processAlive,
-  doorPids,
+  temporaryDirectory, makeDatabases, startServer, waitFor, processAlive, doorPids, launchBrowser,
+  screenRows, waitForScreen,
 } from "./web_lib.mjs";
-
-const puppeteer = requireTool("puppeteer-core");
 
 let work;
 let server;
@@ -22,9 +20,7 @@ before(async () => {
   work = temporaryDirectory("kestrova-web-browser");
   makeDatabases(work);
   server = await startServer(work, ["--door-log", path.join(work, "calls.log")]);
-  const args = ["--disable-gpu", "--no-first-run", "--disable-extensions"];
-  if (process.getuid() === 0) args.push("--no-sandbox");  // chromium's sandbox refuses root
-  browser = await puppeteer.launch({ executablePath: Programs.chromium, headless: true, args });
+  browser = await launchBrowser();
 });
 
 after(async () => {
@@ -32,31 +28,6 @@ after(async () => {
   if (server) await server.stop();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-// The 25 rows of the page's terminal, each with its trailing blanks removed (blanks the program
-// wrote count as text to the terminal).
-const screenRows = (page) => page.evaluate(() => {
-  const buffer = window.kestrovaTerminal.buffer.active;
-  return Array.from({ length: 25 },
-    (_, row) => buffer.getLine(row).translateToString(true).replace(/ +$/, ""));
-});
-
-// Waits until some row holds the text; returns the rows of that moment.
-async function waitForScreen(page, text) {
-  let last = [];
-  try {
-    return await waitFor(`the screen to show "${text}"`, async () => {
-      // While the page loads (or reloads) there is no terminal to read yet.
-      const ready = await page.evaluate(() => Boolean(window.kestrovaTerminal)).catch(() => false);
-      if (!ready) return null;
-      last = await screenRows(page).catch(() => []);
-      return last.some((row) => row.includes(text)) ? last : null;
-    });
-  } catch (error) {
-    error.message += `\n${last.join("\n")}`;
-    throw error;
-  }
-}
 
 // The first row from FIRST that is not the line given ("##:##:##xm" stands for the clock's
 // time), as a message; null when every row is.
@@ -92,7 +63,8 @@ function fileDate(file) {
   return `${two(time.getMonth() + 1)}/${two(time.getDate())}/${two(time.getFullYear() % 100)}`;
 }
 
-async function openCall() {
+// A new page of the server, its call at the colour question.
+async function openCallPage() {
   const page = await browser.newPage();
   await page.setViewport({ width: 1100, height: 760 });
   const response = await page.goto(`${server.url}/`);
@@ -123,7 +95,7 @@ const statusText = (page) => page.$eval("#status", (element) => element.textCont
 
 test("a whole call in the browser: the screens, a search, the short list and the long view",
   async () => {
-    const page = await openCall();
+    const page = await openCallPage();
     await expectRows(page, 12, ["                   Do you have a color monitor Y or N"]);
 
     await page.keyboard.press("y");
@@ -262,7 +234,7 @@ test("a whole call in the browser: the screens, a search, the short list and the
   });
 
 test("a door that ends closes the call, and the page tells how to call again", async () => {
-  const page = await openCall();
+  const page = await openCallPage();
   await answerToDatabaseMenu(page);
   await page.keyboard.press("b");  // back to the board: the door ends
   await waitFor("the page to say the call has ended",
@@ -281,7 +253,7 @@ test("a door that ends closes the call, and the page tells how to call again", a
 });
 
 test("a paste longer than 256 characters is refused whole; the keys reach nothing", async () => {
-  const page = await openCall();
+  const page = await openCallPage();
   await page.focus(".xterm-helper-textarea");
   const refused = await page.evaluate(() => {
     const data = new DataTransfer();

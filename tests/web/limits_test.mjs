@@ -9,10 +9,8 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-  Programs, requireTool, temporaryDirectory, makeDatabases, startServer, waitFor,
+  Programs, temporaryDirectory, makeDatabases, startServer, waitFor, openCall, hangUp,
 } from "./web_lib.mjs";
-
-const WebSocket = requireTool("ws");
 
 const work = temporaryDirectory("kestrova-web-limits");
 makeDatabases(work);
@@ -73,34 +71,8 @@ const upgradeRequest = (port) =>
   `Sec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1:${port}\r\n\r\n`;
 
 // A WebSocket call; resolves once it is open (or refused), keeping what the door sent.
-function call(port, localAddress = "127.0.0.1") {
-  return new Promise((resolve) => {
-    const socket = new WebSocket(`ws://127.0.0.1:${port}/call`,
-      { headers: { Origin: `http://127.0.0.1:${port}` }, localAddress });
-    const result = { socket, received: "", closed: null, failed: null };
-    webSockets.add(socket);
-    socket.on("message", (data) => { result.received += data.toString("utf8"); });
-    socket.on("open", () => resolve(result));
-    socket.on("close", (code, reason) => {
-      webSockets.delete(socket);
-      result.closed = { code, reason: reason.toString() };
-      resolve(result);
-    });
-    socket.on("unexpected-response", (request, response) => {
-      result.failed = `HTTP ${response.statusCode}`;
-      resolve(result);
-    });
-    socket.on("error", (error) => {
-      result.failed = error.message;
-      resolve(result);
-    });
-  });
-}
-
-async function hangUp(result) {
-  result.socket.close();
-  await waitFor("the call to close", () => result.closed);
-}
+const call = (port, localAddress = "127.0.0.1") =>
+  openCall({ port, localAddress, sockets: webSockets, untilOpen: true });
 
 // A call from `localAddress` reaches the colour question within `ms` of its start, then hangs up.
 async function callGetsIn(port, localAddress, ms) {

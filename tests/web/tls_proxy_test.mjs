@@ -12,12 +12,10 @@ import net from "node:net";
 import path from "node:path";
 import tls from "node:tls";
 import {
-  Programs, requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, processAlive,
-  doorPids,
+  temporaryDirectory, makeDatabases, startServer, waitFor, processAlive, doorPids, openCall,
+  hangUp, launchBrowser, waitForScreen,
 } from "./web_lib.mjs";
 
-const puppeteer = requireTool("puppeteer-core");
-const WebSocket = requireTool("ws");
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const Nginx = process.env.KESTROVA_NGINX || "/usr/sbin/nginx";
 
@@ -147,10 +145,8 @@ before(async () => {
       "--max-per-address", "1"]);
     nginx = await startNginx(nginxPort, server.port);
   }
-  const args = ["--disable-gpu", "--no-first-run", "--disable-extensions",
-    `--ignore-certificate-errors-spki-list=${spkiHash(certificates.certificate)}`];
-  if (process.getuid() === 0) args.push("--no-sandbox");  // chromium's sandbox refuses root
-  browser = await puppeteer.launch({ executablePath: Programs.chromium, headless: true, args });
+  browser = await launchBrowser(
+    [`--ignore-certificate-errors-spki-list=${spkiHash(certificates.certificate)}`]);
 });
 
 after(async () => {
@@ -164,27 +160,6 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
   if (nginxDir) fs.rmSync(nginxDir, { recursive: true, force: true });
 });
-
-const screenRows = (page) => page.evaluate(() => {
-  const buffer = window.kestrovaTerminal.buffer.active;
-  return Array.from({ length: 25 },
-    (_, row) => buffer.getLine(row).translateToString(true).replace(/ +$/, ""));
-});
-
-async function waitForScreen(page, text) {
-  let last = [];
-  try {
-    return await waitFor(`the screen to show "${text}"`, async () => {
-      const ready = await page.evaluate(() => Boolean(window.kestrovaTerminal)).catch(() => false);
-      if (!ready) return null;
-      last = await screenRows(page).catch(() => []);
-      return last.some((row) => row.includes(text)) ? last : null;
-    });
-  } catch (error) {
-    error.message += `\n${last.join("\n")}`;
-    throw error;
-  }
-}
 
 // The log's lines after the "listening on" one, their times and door numbers taken off.
 const logLines = () => server.log.split("\n").filter(Boolean).slice(1)
@@ -242,38 +217,10 @@ test("chromium calls through nginx over TLS, searches and hangs up", async () =>
 
 // A WebSocket call over wss through nginx from `localAddress`, its page's origin `pageOrigin`,
 // sending an X-Forwarded-For of its own; resolves at the colour question or when refused.
-function callThroughProxy(localAddress, pageOrigin = origin()) {
-  const socket = new WebSocket(`wss://127.0.0.1:${nginxPort}/call`, {
-    ca: certificates.ca, localAddress,
-    headers: { Origin: pageOrigin, "X-Forwarded-For": "198.51.100.7" },
-  });
-  webSockets.add(socket);
-  const result = { socket, received: "", closed: null, failed: null };
-  return new Promise((resolve) => {
-    socket.on("message", (data) => {
-      result.received += data.toString("utf8");
-      if (result.received.includes("Do you have a color monitor")) resolve(result);
-    });
-    socket.on("close", (code, reason) => {
-      webSockets.delete(socket);
-      result.closed = { code, reason: reason.toString() };
-      resolve(result);
-    });
-    socket.on("unexpected-response", (request, response) => {
-      result.failed = `HTTP ${response.statusCode}`;
-      resolve(result);
-    });
-    socket.on("error", (error) => {
-      result.failed = error.message;
-      resolve(result);
-    });
-  });
-}
-
-async function hangUp(result) {
-  result.socket.close();
-  await waitFor("the call to close", () => result.closed);
-}
+const callThroughProxy = (localAddress, pageOrigin = origin()) => openCall({
+  url: `wss://127.0.0.1:${nginxPort}/call`, ca: certificates.ca, localAddress,
+  headers: { Origin: pageOrigin, "X-Forwarded-For": "198.51.100.7" }, sockets: webSockets,
+});
 
 test("through nginx, each caller is counted by the address nginx saw, not the one it claims",
   async () => {

@@ -6,10 +6,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import net from "node:net";
 import {
-  requireTool, temporaryDirectory, makeDatabases, startServer, waitFor,
+  temporaryDirectory, makeDatabases, startServer, waitFor, openCall, hangUp,
 } from "./web_lib.mjs";
-
-const WebSocket = requireTool("ws");
 
 const work = temporaryDirectory("kestrova-web-trust-proxy");
 makeDatabases(work);
@@ -29,37 +27,10 @@ async function serve(extra) {
 
 // A WebSocket call from `localAddress`, with that X-Forwarded-For (none when null); resolves
 // at the colour question, or when the call is refused.
-function call(port, localAddress, forwardedFor) {
-  const headers = { Origin: `http://127.0.0.1:${port}` };
-  if (forwardedFor !== null) headers["X-Forwarded-For"] = forwardedFor;
-  const socket = new WebSocket(`ws://127.0.0.1:${port}/call`, { headers, localAddress });
-  sockets.add(socket);
-  const result = { socket, received: "", closed: null, failed: null };
-  return new Promise((resolve) => {
-    socket.on("message", (data) => {
-      result.received += data.toString("utf8");
-      if (result.received.includes("Do you have a color monitor")) resolve(result);
-    });
-    socket.on("close", (code, reason) => {
-      sockets.delete(socket);
-      result.closed = { code, reason: reason.toString() };
-      resolve(result);
-    });
-    socket.on("unexpected-response", (request, response) => {
-      result.failed = `HTTP ${response.statusCode}`;
-      resolve(result);
-    });
-    socket.on("error", (error) => {
-      result.failed = error.message;
-      resolve(result);
-    });
-  });
-}
-
-async function hangUp(result) {
-  result.socket.close();
-  await waitFor("the call to close", () => result.closed);
-}
+const call = (port, localAddress, forwardedFor) => openCall({
+  port, localAddress, sockets,
+  headers: forwardedFor === null ? {} : { "X-Forwarded-For": forwardedFor },
+});
 
 // The log's lines after the "listening on" one, their times and door numbers taken off.
 const logLines = (server) => server.log.split("\n").filter(Boolean).slice(1)

@@ -1,5 +1,6 @@
 // Shared helpers of kestrova-web's tests: the built programs, a listing database written for the
-// test, a server on a free loopback port, and waits with a bound (never a fixed sleep).
+// test, a server on a free loopback port, a WebSocket call, a browser and its page's terminal,
+// and waits with a bound (never a fixed sleep).
 import { spawn, execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
@@ -101,15 +102,59 @@ export function doorPids(serverPid) {
   }
 }
 
-// Debian's chromium, headless, driven by puppeteer-core (chromium's sandbox refuses root).
-export async function launchBrowser() {
+// A WebSocket call: to the server on `port` of 127.0.0.1 (its page's origin sent as Origin), or
+// to `url` (through a proxy; `ca` the authority of a wss certificate), with `headers` and from
+// `localAddress`; kept in the set `sockets` until it closes. Resolves with { socket, received,
+// closed, failed } once the door has sent the colour question (or, with `untilOpen`, once the
+// call is open), or when the call is refused or closed.
+export function openCall({ port, url = `ws://127.0.0.1:${port}/call`, headers = {}, localAddress,
+  ca, sockets, untilOpen = false }) {
+  const origin = port === undefined ? {} : { Origin: `http://127.0.0.1:${port}` };
+  const options = { headers: { ...origin, ...headers }, localAddress };
+  if (ca !== undefined) options.ca = ca;
+  const WebSocket = requireTool("ws");
+  const socket = new WebSocket(url, options);
+  sockets?.add(socket);
+  const result = { socket, received: "", closed: null, failed: null };
+  return new Promise((resolve) => {
+    socket.on("message", (data) => {
+      result.received += data.toString("utf8");
+      if (result.received.includes("Do you have a color monitor")) resolve(result);
+    });
+    if (untilOpen) socket.on("open", () => resolve(result));
+    socket.on("close", (code, reason) => {
+      sockets?.delete(socket);
+      result.closed = { code, reason: reason.toString() };
+      resolve(result);
+    });
+    socket.on("unexpected-response", (request, response) => {
+      result.failed = `HTTP ${response.statusCode}`;
+      resolve(result);
+    });
+    socket.on("error", (error) => {
+      result.failed = error.message;
+      resolve(result);
+    });
+  });
+}
+
+// Hangs up a call of openCall's and waits for it to close.
+export async function hangUp(call) {
+  call.socket.close();
+  await waitFor("the call to close", () => call.closed);
+}
+
+// Debian's chromium, headless, driven by puppeteer-core (chromium's sandbox refuses root), with
+// the given arguments of chromium's besides.
+export async function launchBrowser(extraArguments = []) {
   const puppeteer = requireTool("puppeteer-core");
-  const args = ["--disable-gpu", "--no-first-run", "--disable-extensions"];
+  const args = ["--disable-gpu", "--no-first-run", "--disable-extensions", ...extraArguments];
   if (process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({ executablePath: Programs.chromium, headless: true, args });
 }
 
-// The 25 rows of a page's terminal, each with its trailing blanks removed.
+// The 25 rows of a page's terminal, each with its trailing blanks removed (blanks the program
+// wrote count as text to the terminal).
 export const screenRows = (page) => page.evaluate(() => {
   const buffer = window.kestrovaTerminal.buffer.active;
   return Array.from({ length: 25 },
@@ -121,6 +166,7 @@ export async function waitForScreen(page, text) {
   let last = [];
   try {
     return await waitFor(`the screen to show "${text}"`, async () => {
+      // While the page loads (or reloads) there is no terminal to read yet.
       const ready = await page.evaluate(() => Boolean(window.kestrovaTerminal)).catch(() => false);
       if (!ready) return null;
       last = await screenRows(page).catch(() => []);
