@@ -62,7 +62,7 @@ std::vector<ScreenSnapshot> SessionScreens() {
     const fs::path directory = ::mkdtemp(pattern);
     std::ostringstream out, err;
     const std::vector<std::string> arguments{"samples", directory.string()};
-    if (tools::RunMkdb(arguments, out, err) != 0) {
+    if (mkdb::RunMkdb(arguments, out, err) != 0) {
         std::fprintf(stderr, "cannot write the sample databases: %s\n", err.str().c_str());
         std::exit(1);
     }

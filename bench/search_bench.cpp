@@ -59,7 +59,7 @@ class BigDatabase {
             "sample", "--name", "BIG",   "--homes",          std::to_string(Homes),
             "--seed", "1",      "--out", directory_.string()};
         std::ostringstream out, err;
-        if (tools::RunMkdb(arguments, out, err) != 0) {
+        if (mkdb::RunMkdb(arguments, out, err) != 0) {
             std::fprintf(stderr, "cannot write the sample database: %s\n", err.str().c_str());
             std::exit(1);
         }

@@ -9,7 +9,7 @@
 #include "mkdb/csv_listings.h"
 #include "mkdb/shown_text.h"
 
-namespace tools {
+namespace mkdb {
 
 namespace {
 
@@ -250,4 +250,4 @@ AreaTable ParseAreaTable(std::string_view fileName, std::string_view text,
     return table;
 }
 
-}  // namespace tools
+}  // namespace mkdb

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tools {
+namespace mkdb {
 
 // Which part of a field a line feeds: the whole field, or for baths the full or half baths,
 // for lotArea the lot's area in acres.
@@ -55,4 +55,4 @@ AreaTable ParseAreaTable(std::string_view fileName, std::string_view text,
 // `text` in lower case (ASCII letters only).
 std::string Lower(std::string_view text);
 
-}  // namespace tools
+}  // namespace mkdb

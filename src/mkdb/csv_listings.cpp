@@ -20,7 +20,7 @@
 #include "mkdb/shown_text.h"
 #include "mkdb/value_rules.h"
 
-namespace tools {
+namespace mkdb {
 
 using database::HomeField;
 using database::IndexRecord;
@@ -1018,4 +1018,4 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-}  // namespace tools
+}  // namespace mkdb

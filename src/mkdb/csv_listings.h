@@ -13,7 +13,7 @@
 #include "mkdb/csv_reader.h"
 #include "mkdb/listing_writer.h"
 
-namespace tools {
+namespace mkdb {
 
 // Record 1 of each file is not a home, and record numbers are signed 16-bit.
 inline constexpr int MostHomes = database::HighestRecordNumber - 1;
@@ -124,4 +124,4 @@ std::string_view FormulaUnguarded(std::string_view text);
 // Whether `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 
-}  // namespace tools
+}  // namespace mkdb

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tools::csv {
+namespace mkdb::csv {
 
 namespace {
 
@@ -146,4 +146,4 @@ Document Parse(std::string_view text) {
     return document;
 }
 
-}  // namespace tools::csv
+}  // namespace mkdb::csv

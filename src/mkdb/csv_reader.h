@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tools::csv {
+namespace mkdb::csv {
 
 // The most of a field that is kept (the rest is only counted), the most bytes kept of one row
 // and the most fields kept of one row: a row of any length costs at most about a mebibyte.
@@ -91,4 +91,4 @@ struct Document {
 // All the rows of `text` at once (for small texts).
 Document Parse(std::string_view text);
 
-}  // namespace tools::csv
+}  // namespace mkdb::csv

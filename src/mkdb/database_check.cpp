@@ -14,7 +14,7 @@
 #include "mkdb/plain_numbers.h"
 #include "mkdb/shown_text.h"
 
-namespace tools {
+namespace mkdb {
 
 using database::HomeField;
 using database::HomeRecordLength;
@@ -259,4 +259,4 @@ std::vector<std::string> CheckListingFiles(std::string_view homeBytes,
     return Checker(InMemory(homeBytes), InMemory(indexBytes)).Run();
 }
 
-}  // namespace tools
+}  // namespace mkdb

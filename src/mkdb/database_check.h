@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tools {
+namespace mkdb {
 
 // A file the check reads record by record: its size, and a reader of the bytes at an offset
 // (false when they cannot be read).
@@ -25,4 +25,4 @@ std::vector<std::string> CheckListingFiles(const CheckedFile& home, const Checke
 // holds `indexBytes`, one line per finding, file-wide findings first, then record by record.
 std::vector<std::string> CheckListingFiles(std::string_view homeBytes, std::string_view indexBytes);
 
-}  // namespace tools
+}  // namespace mkdb

@@ -9,7 +9,7 @@
 
 #include "database/swap_marker.h"
 
-namespace tools {
+namespace mkdb {
 
 using platform::safe_files::EntryKind;
 
@@ -259,4 +259,4 @@ std::string WritePair(const std::string& directory, const std::string& name,
     return writer.Finish(header);
 }
 
-}  // namespace tools
+}  // namespace mkdb

@@ -13,7 +13,7 @@
 #include "mkdb/listing_writer.h"
 #include "platform/system/safe_files.h"
 
-namespace tools {
+namespace mkdb {
 
 // The file names of one database's pair in a directory.
 struct PairNames {
@@ -96,4 +96,4 @@ class DatabaseWriter {
 std::string WritePair(const std::string& directory, const std::string& name,
                       const ListingHeader& header, const std::vector<ListingHome>& homes);
 
-}  // namespace tools
+}  // namespace mkdb

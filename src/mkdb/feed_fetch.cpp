@@ -19,7 +19,7 @@
 #include "mkdb/shown_text.h"
 #include "version.h"
 
-namespace tools {
+namespace mkdb {
 
 namespace {
 
@@ -446,4 +446,4 @@ std::string ReadSecretFile(const std::string& path, std::string& secret) {
     return {};
 }
 
-}  // namespace tools
+}  // namespace mkdb

@@ -10,7 +10,7 @@
 
 #include "platform/system/safe_files.h"
 
-namespace tools {
+namespace mkdb {
 
 // The most bytes of one page, and of all the pages together (as much as a CSV file may have).
 inline constexpr std::int64_t MostPageBytes = 64LL * 1024 * 1024;
@@ -59,4 +59,4 @@ std::string FirstPageUrl(const FeedRequest& request);
 // Empty, or the problem.
 std::string ReadSecretFile(const std::string& path, std::string& secret);
 
-}  // namespace tools
+}  // namespace mkdb

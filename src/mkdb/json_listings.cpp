@@ -17,7 +17,7 @@
 #include "mkdb/column_map.h"
 #include "mkdb/shown_text.h"
 
-namespace tools {
+namespace mkdb {
 
 namespace {
 
@@ -399,4 +399,4 @@ JsonPageCheck CheckJsonPage(std::string_view page) {
     return check;
 }
 
-}  // namespace tools
+}  // namespace mkdb

@@ -9,7 +9,7 @@
 #include "mkdb/csv_listings.h"
 #include "mkdb/csv_reader.h"
 
-namespace tools {
+namespace mkdb {
 
 // The most bytes of one record (or of one value outside the records) that are read: a
 // record past it is refused, so a file of any length costs at most about this much memory.
@@ -43,4 +43,4 @@ struct JsonPageCheck {
 };
 JsonPageCheck CheckJsonPage(std::string_view page);
 
-}  // namespace tools
+}  // namespace mkdb

@@ -11,7 +11,7 @@
 #include "mkdb/shown_text.h"
 #include "platform/terminal/cp437.h"
 
-namespace tools {
+namespace mkdb {
 
 using database::HomeField;
 
@@ -404,4 +404,4 @@ ExportedHeader ExportHeader(const database::HomeRecord& header) {
             FromCodePage437(TrimmedEnd(texts.requesterName))};
 }
 
-}  // namespace tools
+}  // namespace mkdb

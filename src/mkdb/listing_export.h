@@ -13,7 +13,7 @@
 #include "mkdb/csv_reader.h"
 #include "mkdb/listing_writer.h"
 
-namespace tools {
+namespace mkdb {
 
 // The header row.
 std::string ExportHeaderRow();
@@ -61,4 +61,4 @@ ExportedHeader ExportHeader(const database::HomeRecord& header);
 // A code page 437 text in UTF-8.
 std::string FromCodePage437(std::string_view text);
 
-}  // namespace tools
+}  // namespace mkdb

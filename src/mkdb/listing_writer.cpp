@@ -9,7 +9,7 @@
 #include "mkdb/database_writer.h"
 #include "platform/system/safe_files.h"
 
-namespace tools {
+namespace mkdb {
 
 using database::HomeField;
 using database::HomeFieldLayouts;
@@ -161,4 +161,4 @@ bool WriteListingDatabase(const std::string& directory, const std::string& name,
     return WritePair(directory, name, header, homes).empty();
 }
 
-}  // namespace tools
+}  // namespace mkdb

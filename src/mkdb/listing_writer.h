@@ -12,7 +12,7 @@
 
 #include "database/listing_files.h"
 
-namespace tools {
+namespace mkdb {
 
 // What goes into record 1 of the home file.
 struct ListingHeader {
@@ -73,4 +73,4 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 bool WriteListingDatabase(const std::string& directory, const std::string& name,
                           const ListingHeader& header, const std::vector<ListingHome>& homes);
 
-}  // namespace tools
+}  // namespace mkdb

@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return tools::RunMkdb(arguments, std::cout, std::cerr,
-                          platform::safe_files::StandardErrorIsTerminal());
+    return mkdb::RunMkdb(arguments, std::cout, std::cerr,
+                         platform::safe_files::StandardErrorIsTerminal());
 }

@@ -32,7 +32,7 @@
 #include "platform/system/safe_files.h"
 #include "version.h"
 
-namespace tools {
+namespace mkdb {
 
 namespace fs = std::filesystem;
 
@@ -1082,4 +1082,4 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
     return command->run(taken, io);
 }
 
-}  // namespace tools
+}  // namespace mkdb

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace mkdb {
 
 inline constexpr int ExitSuccess = 0;
 inline constexpr int ExitDataError = 1;  // bad input or files: nothing was written
@@ -23,4 +23,4 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
 // never a path.
 bool IsDatabaseName(std::string_view name);
 
-}  // namespace tools
+}  // namespace mkdb

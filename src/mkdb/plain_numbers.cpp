@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace tools {
+namespace mkdb {
 
 bool IsAllDigits(std::string_view text) {
     return !text.empty() &&
@@ -34,4 +34,4 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return value;
 }
 
-}  // namespace tools
+}  // namespace mkdb

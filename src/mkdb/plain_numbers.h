@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace tools {
+namespace mkdb {
 
 bool IsAllDigits(std::string_view text);
 // The value of a text of digits only; none for any other text or one too large to hold.
@@ -13,4 +13,4 @@ std::optional<long long> ParseWholeNumber(std::string_view text);
 // The value of "2", "2.5" or ".5"; none for any other text.
 std::optional<double> ParseDecimal(std::string_view text);
 
-}  // namespace tools
+}  // namespace mkdb

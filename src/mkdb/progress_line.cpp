@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-namespace tools {
+namespace mkdb {
 
 namespace {
 
@@ -65,4 +65,4 @@ void ProgressLine::Clear() {
     drawnWidth_ = 0;
 }
 
-}  // namespace tools
+}  // namespace mkdb

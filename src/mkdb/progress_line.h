@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-namespace tools {
+namespace mkdb {
 
 class ProgressLine {
   public:
@@ -45,4 +45,4 @@ class ProgressLine {
 // 32766 as "32,766".
 std::string WithThousands(long long number);
 
-}  // namespace tools
+}  // namespace mkdb

@@ -9,7 +9,7 @@
 
 #include "criteria/choice_tables.h"
 
-namespace tools {
+namespace mkdb {
 
 using database::HomeField;
 
@@ -550,4 +550,4 @@ bool WriteSampleDatabases(const std::string& directory) {
         [&](const SampleDatabase& database) { return WriteSampleDatabase(directory, database); });
 }
 
-}  // namespace tools
+}  // namespace mkdb

@@ -10,7 +10,7 @@
 
 #include "mkdb/listing_writer.h"
 
-namespace tools {
+namespace mkdb {
 
 struct SampleDatabase {
     std::string_view name;  // file name without extension
@@ -38,4 +38,4 @@ ListingHeader SampleHeader(const SampleDatabase& database);
 bool WriteSampleDatabase(const std::string& directory, const SampleDatabase& database);
 bool WriteSampleDatabases(const std::string& directory);
 
-}  // namespace tools
+}  // namespace mkdb

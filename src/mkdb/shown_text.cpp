@@ -5,7 +5,7 @@
 
 #include "platform/terminal/cp437.h"
 
-namespace tools {
+namespace mkdb {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string QuotedText(std::string_view text, bool alreadyCut) {
     return "\"" + ShownText(text, MostShownCharacters, alreadyCut) + "\"";
 }
 
-}  // namespace tools
+}  // namespace mkdb

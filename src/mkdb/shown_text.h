@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace mkdb {
 
 inline constexpr std::size_t MostShownCharacters = 60;
 
@@ -19,4 +19,4 @@ std::string ShownText(std::string_view text, std::size_t most = MostShownCharact
 // ShownText in double quotes.
 std::string QuotedText(std::string_view text, bool alreadyCut = false);
 
-}  // namespace tools
+}  // namespace mkdb

@@ -9,7 +9,7 @@
 #include "mkdb/column_map.h"
 #include "mkdb/shown_text.h"
 
-namespace tools {
+namespace mkdb {
 
 namespace {
 
@@ -180,4 +180,4 @@ std::string UnmatchedValues::Summary() const {
     return text;
 }
 
-}  // namespace tools
+}  // namespace mkdb

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tools {
+namespace mkdb {
 
 // The heat label the text names (a label itself, or the first keyword found), empty if none.
 std::string_view HeatLabelFor(std::string_view text);
@@ -40,4 +40,4 @@ class UnmatchedValues {
     int otherValues_ = 0;  // homes' values past the most distinct values kept
 };
 
-}  // namespace tools
+}  // namespace mkdb

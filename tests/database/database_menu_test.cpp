@@ -38,7 +38,7 @@ void WriteThreeDatabases(const testsupport::ScratchDirectory& directory) {
     const char* names[] = {"ALPHA", "BRAVO", "CHARLIE"};
     int homes = 3;
     for (const char* name : names) {
-        tools::ListingHeader header;
+        mkdb::ListingHeader header;
         header.databaseDescription = std::string(name) +
                                      " homes for the test, a description "
                                      "that runs on past forty-seven characters";
@@ -321,7 +321,7 @@ TEST(DatabaseMenu, LongAndUtf8NamesAreListedUnderTheirShownNamesAndOpen) {
 
 TEST(DatabaseMenu, AHomeFileShorterThanItsHeaderShowsBlanks) {
     testsupport::ScratchDirectory directory;
-    tools::ListingHeader header;
+    mkdb::ListingHeader header;
     header.databaseDescription = "Cut short";
     testsupport::WriteTruncatedHeader(directory / "SHORT.HMS", header, 100);
     const auto run = RunMenu(Offline(), {});

@@ -121,7 +121,7 @@ TEST_F(ListingFilesTest, WithoutAHomeFileNothingOpens) {
 }
 
 TEST_F(ListingFilesTest, HeaderOfAShortFileReadsMissingBytesAsBlanks) {
-    tools::ListingHeader header = MakeHeader();
+    mkdb::ListingHeader header = MakeHeader();
     header.homesCount = 12345;
     // Requester name whole, homes count cut after two of its five characters.
     testsupport::WriteTruncatedHeader(scratch_ / "SHORT.HMS", header, 152);
@@ -195,7 +195,7 @@ TEST_F(ListingFilesTest, HomeRecordReadsBackFieldByFieldAsWritten) {
         const std::string& value = homes[0][field];
         const std::string padding(HomeFieldLayouts[i].width - value.size(), ' ');
         const std::string expected =
-            tools::IsRightAligned(field) ? padding + value : value + padding;
+            mkdb::IsRightAligned(field) ? padding + value : value + padding;
         EXPECT_EQ(home.Field(field), expected) << HomeFieldLayouts[i].name;
     }
     EXPECT_EQ(home.Field(HomeField::city), "Lake Oswego         ");

@@ -30,8 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The old pair: 5 homes from seed 1; the pair the helper writes: 7 homes from seed 2.
-constexpr tools::SampleDatabase OldNorth{"NORTH", 5,        "Helper", "Written by the helper",
-                                         1,       "141|142"};
+constexpr mkdb::SampleDatabase OldNorth{"NORTH", 5,        "Helper", "Written by the helper",
+                                        1,       "141|142"};
 
 std::string Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -100,7 +100,7 @@ TEST_F(PairSwapTest, AfterABuilderWasKilledTheDoorOpensAWholePair) {
     };
     for (const auto& c : cases) {
         for (const auto& entry : fs::directory_iterator(scratch_ / "db")) fs::remove(entry);
-        ASSERT_TRUE(tools::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
+        ASSERT_TRUE(mkdb::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
         EXPECT_NE(std::system(HelperCommand(c.step, "kill").c_str()), 0) << c.step;
 
         ASSERT_TRUE(OpenListingFiles("NORTH.HMS   ")) << c.step;
@@ -114,7 +114,7 @@ TEST_F(PairSwapTest, AfterABuilderWasKilledTheDoorOpensAWholePair) {
 }
 
 TEST_F(PairSwapTest, ADamagedSwapMarkerIsRefusedWithItsReason) {
-    ASSERT_TRUE(tools::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
+    ASSERT_TRUE(mkdb::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
     testsupport::WriteBytes(scratch_ / "db" / ".NORTH.swap", "kestrova-mkdb swap 1\nhalf a line");
     EXPECT_FALSE(OpenListingFiles("NORTH.HMS   "));
     EXPECT_FALSE(ListingFilesOpen());
@@ -126,7 +126,7 @@ TEST_F(PairSwapTest, ADamagedSwapMarkerIsRefusedWithItsReason) {
 }
 
 TEST_F(PairSwapTest, ADoorWaitsForABuilderStoppedBetweenItsRenames) {
-    ASSERT_TRUE(tools::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
+    ASSERT_TRUE(mkdb::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
     // The builder stops with the new index in place and the old home file still there.
     ASSERT_EQ(std::system((HelperCommand("index in place", "pause") + " &").c_str()), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -145,7 +145,7 @@ TEST_F(PairSwapTest, ADoorWaitsForABuilderStoppedBetweenItsRenames) {
 }
 
 TEST_F(PairSwapTest, TheLockIsTakenInADirectoryTheDoorCannotWrite) {
-    ASSERT_TRUE(tools::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
+    ASSERT_TRUE(mkdb::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
     testsupport::GiveToUnprivilegedUser(scratch_.Path());
     fs::permissions(scratch_ / "db", fs::perms(0555));
     const std::string result = testsupport::AsUnprivilegedUser([&] {

@@ -26,18 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view mapText = input.substr(0, split);
     const std::string_view csv = split == std::string_view::npos ? "" : input.substr(split + 5);
     std::vector<std::string> errors;
-    const tools::ColumnMap map = tools::ParseColumnMap("FUZZ.MAP", mapText, errors);
-    const tools::AreaTable areas = tools::ParseAreaTable("FUZZ.TXT", mapText, errors);
+    const mkdb::ColumnMap map = mkdb::ParseColumnMap("FUZZ.MAP", mapText, errors);
+    const mkdb::AreaTable areas = mkdb::ParseAreaTable("FUZZ.TXT", mapText, errors);
     for (const std::string& error : errors) {
         fuzzsupport::Require(error.starts_with("FUZZ.MAP") || error.starts_with("FUZZ.TXT"),
                              "map errors name the map");
         fuzzsupport::Require(!HasControlByte(error), "map errors carry no control byte");
     }
-    for (const tools::ColumnMap* used : {&map, static_cast<const tools::ColumnMap*>(nullptr)}) {
-        tools::ColumnMap reso = tools::ResoColumnMap();
-        const tools::ReadOptions options{used ? used : &reso, &areas};
-        const tools::CsvListings listings = tools::ReadCsvListings("FUZZ.CSV", csv, options);
-        fuzzsupport::Require(listings.homes.size() <= static_cast<std::size_t>(tools::MostHomes),
+    for (const mkdb::ColumnMap* used : {&map, static_cast<const mkdb::ColumnMap*>(nullptr)}) {
+        mkdb::ColumnMap reso = mkdb::ResoColumnMap();
+        const mkdb::ReadOptions options{used ? used : &reso, &areas};
+        const mkdb::CsvListings listings = mkdb::ReadCsvListings("FUZZ.CSV", csv, options);
+        fuzzsupport::Require(listings.homes.size() <= static_cast<std::size_t>(mkdb::MostHomes),
                              "no more homes than a database holds");
         for (const auto* lines : {&listings.errors, &listings.warnings, &listings.summary}) {
             for (const std::string& line : *lines) {

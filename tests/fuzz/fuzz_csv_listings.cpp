@@ -9,9 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzzsupport::AsText(data, size);
-    const tools::csv::Document document = tools::csv::Parse(text);
+    const mkdb::csv::Document document = mkdb::csv::Parse(text);
     int lastLine = 0;
-    for (const tools::csv::Row& row : document.rows) {
+    for (const mkdb::csv::Row& row : document.rows) {
         fuzzsupport::Require(row.line > lastLine, "rows start on increasing lines");
         fuzzsupport::Require(!row.fields.empty(), "a row has a field");
         lastLine = row.line;
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (document.error) {
         fuzzsupport::Require(document.error->line >= lastLine, "the error follows the rows");
     }
-    const tools::CsvListings listings = tools::ReadCsvListings("FUZZ.CSV", text);
-    fuzzsupport::Require(listings.homes.size() <= static_cast<std::size_t>(tools::MostHomes),
+    const mkdb::CsvListings listings = mkdb::ReadCsvListings("FUZZ.CSV", text);
+    fuzzsupport::Require(listings.homes.size() <= static_cast<std::size_t>(mkdb::MostHomes),
                          "no more homes than a database holds");
     for (const std::string& error : listings.errors) {
         // Past the most errors shown, one last line says how many more there were.

@@ -23,24 +23,24 @@ void RequirePlainText(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzzsupport::AsText(data, size);
-    static const tools::ColumnMap map = tools::ResoColumnMap();
-    tools::ReadOptions options;
+    static const mkdb::ColumnMap map = mkdb::ResoColumnMap();
+    mkdb::ReadOptions options;
     options.map = &map;
-    for (const tools::JsonOrigin origin : {tools::JsonOrigin::File, tools::JsonOrigin::Feed}) {
+    for (const mkdb::JsonOrigin origin : {mkdb::JsonOrigin::File, mkdb::JsonOrigin::Feed}) {
         std::size_t homes = 0;
-        const tools::CsvReport report = tools::ReadJsonListings(
-            "FUZZ.JSON", tools::csv::TextSource(text),
-            [&](tools::ListingHome&& home) {
+        const mkdb::CsvReport report = mkdb::ReadJsonListings(
+            "FUZZ.JSON", mkdb::csv::TextSource(text),
+            [&](mkdb::ListingHome&& home) {
                 ++homes;
                 for (const std::string& field : home.fields) RequirePlainText(field);
             },
             options, origin);
-        fuzzsupport::Require(homes <= static_cast<std::size_t>(tools::MostHomes),
+        fuzzsupport::Require(homes <= static_cast<std::size_t>(mkdb::MostHomes),
                              "no more homes than a database holds");
         fuzzsupport::Require(report.homes >= static_cast<int>(homes), "homes sent were read");
         for (const std::string& error : report.errors) RequirePlainText(error);
     }
-    const tools::JsonPageCheck check = tools::CheckJsonPage(text);
+    const mkdb::JsonPageCheck check = mkdb::CheckJsonPage(text);
     fuzzsupport::Require(check.records >= 0, "a page has no fewer than no records");
     RequirePlainText(check.problem);
     return 0;

@@ -14,7 +14,7 @@
 #include "support/listing_fixture.h"
 #include "support/mkdb_run.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 using database::HomeField;
@@ -391,4 +391,4 @@ TEST(ColumnMapTest, MapAndAreasFilesSavedWithAByteOrderMarkReadAsWithout) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

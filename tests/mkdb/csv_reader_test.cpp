@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tools::csv {
+namespace mkdb::csv {
 namespace {
 
 std::vector<std::vector<std::string>> Texts(const Document& document) {
@@ -76,4 +76,4 @@ TEST(CsvReaderTest, MalformedTextIsReportedWhereItIs) {
 }
 
 }  // namespace
-}  // namespace tools::csv
+}  // namespace mkdb::csv

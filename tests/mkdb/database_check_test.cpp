@@ -13,7 +13,7 @@
 #include "support/listing_fixture.h"
 #include "support/mkdb_run.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 using database::HomeField;
@@ -239,4 +239,4 @@ TEST(DatabaseCheckTest, HeaderBytesAreShownEscaped) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

@@ -18,7 +18,7 @@
 #include "support/listing_fixture.h"
 #include "support/mkdb_run.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,4 +205,4 @@ TEST(DatabaseWriterTest, ASecondWriterOfTheDirectoryWaitsForTheFirst) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

@@ -8,7 +8,7 @@
 
 #include "mkdb/column_map.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 struct Read {
@@ -212,6 +212,6 @@ INSTANTIATE_TEST_SUITE_P(Feeds, JsonPages, testing::ValuesIn(Pages),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb
 
 #endif

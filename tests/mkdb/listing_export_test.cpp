@@ -23,7 +23,7 @@
 #include "support/listing_fixture.h"
 #include "support/mkdb_run.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 namespace fs = std::filesystem;
@@ -444,4 +444,4 @@ TEST(ListingExportTest, OutWithForceReplacesARegularFileWhole) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

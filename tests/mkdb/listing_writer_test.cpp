@@ -10,7 +10,7 @@
 #include "support/home_record_fields.h"
 #include "support/listing_fixture.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 using database::HomeField;
@@ -137,4 +137,4 @@ TEST(ListingWriterTest, ReplacingAPairLeavesNoSecondName) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

@@ -16,7 +16,7 @@
 #include "support/listing_fixture.h"
 #include "support/mkdb_run.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 using database::HomeField;
@@ -496,4 +496,4 @@ TEST(MkdbBuildTest, ManyRowsAreWrittenAsTheyAreRead) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

@@ -12,7 +12,7 @@
 #include "support/listing_fixture.h"
 #include "support/mkdb_run.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 using testsupport::RunTool;
@@ -186,4 +186,4 @@ TEST(MkdbCommandsTest, SampleOfAnyNameFollowsItsSeed) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

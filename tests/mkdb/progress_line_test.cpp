@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 using namespace std::chrono_literals;
@@ -61,4 +61,4 @@ TEST(ProgressLineTest, NumbersHaveThousandsSeparators) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

@@ -10,7 +10,7 @@
 #include "criteria/choice_tables.h"
 #include "support/listing_fixture.h"
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 using database::HomeField;
@@ -130,4 +130,4 @@ TEST(SampleListingsTest, LotSizeClassFollowsTheAcres) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tools {
+namespace mkdb {
 namespace {
 
 TEST(ShownTextTest, ControlBytesAndBrokenUtf8AreEscaped) {
@@ -37,4 +37,4 @@ TEST(ShownTextTest, LongTextsAreCutToSixtyCharacters) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace mkdb

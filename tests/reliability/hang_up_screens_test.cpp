@@ -62,7 +62,7 @@ class HangUpScreens : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         directory_ = new testsupport::ScratchDirectory;
-        ASSERT_TRUE(tools::WriteSampleDatabases(directory_->Path().string()));
+        ASSERT_TRUE(mkdb::WriteSampleDatabases(directory_->Path().string()));
     }
     static void TearDownTestSuite() {
         delete directory_;

@@ -203,9 +203,9 @@ long KeysPerSeed() {
 
 TEST(Soak, RandomKeysOverTheSampleDatabasesKeepEveryInvariant) {
     testsupport::ScratchDirectory directory;
-    ASSERT_TRUE(tools::WriteSampleDatabases(directory.Path().string()));
+    ASSERT_TRUE(mkdb::WriteSampleDatabases(directory.Path().string()));
     int largest = 0;
-    for (const tools::SampleDatabase& database : tools::SampleDatabases) {
+    for (const mkdb::SampleDatabase& database : mkdb::SampleDatabases) {
         largest = std::max(largest, database.homes);
     }
     long keys = 0;

@@ -38,7 +38,7 @@ inline void WriteIndexDatabase(const std::string& name, const std::vector<IndexR
     testsupport::WriteHomeFile(".", name + ".HMS", {});
     std::string bytes(database::IndexRecordLength, '\0');
     bytes.reserve(bytes.size() * (homes.size() + 1) + tail.size());
-    for (const IndexRecord& home : homes) bytes += tools::PackIndex(home);
+    for (const IndexRecord& home : homes) bytes += mkdb::PackIndex(home);
     bytes += tail;
     testsupport::WriteBytes(name + ".DAT", bytes);
 }

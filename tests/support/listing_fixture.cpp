@@ -29,12 +29,12 @@ ScratchDirectory::~ScratchDirectory() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
-tools::ListingHome MakeHome(int number) {
-    tools::ListingHome home;
+mkdb::ListingHome MakeHome(int number) {
+    mkdb::ListingHome home;
     for (int i = 0; i < database::HomeFieldCount; ++i) {
         const auto field = static_cast<HomeField>(i);
         const database::FieldLayout& layout = database::HomeFieldLayouts[i];
-        const std::string text = tools::IsRightAligned(field)
+        const std::string text = mkdb::IsRightAligned(field)
                                      ? std::to_string(number * 100 + i)
                                      : std::string(layout.name) + std::to_string(number);
         home[field] = text.substr(0, static_cast<std::size_t>(layout.width));
@@ -54,38 +54,36 @@ tools::ListingHome MakeHome(int number) {
     return home;
 }
 
-std::vector<tools::ListingHome> MakeHomes(int count) {
-    std::vector<tools::ListingHome> homes;
+std::vector<mkdb::ListingHome> MakeHomes(int count) {
+    std::vector<mkdb::ListingHome> homes;
     for (int number = 1; number <= count; ++number) homes.push_back(MakeHome(number));
     return homes;
 }
 
-tools::ListingHeader MakeHeader() {
-    return tools::ListingHeader{"Test Requester", "Test listings for the record readers",
-                                std::nullopt};
+mkdb::ListingHeader MakeHeader() {
+    return mkdb::ListingHeader{"Test Requester", "Test listings for the record readers",
+                               std::nullopt};
 }
 
 void WriteDatabase(const std::filesystem::path& directory, const std::string& name,
-                   const std::vector<tools::ListingHome>& homes,
-                   const tools::ListingHeader& header) {
-    EXPECT_TRUE(tools::WriteListingDatabase(directory.string(), name, header, homes))
+                   const std::vector<mkdb::ListingHome>& homes, const mkdb::ListingHeader& header) {
+    EXPECT_TRUE(mkdb::WriteListingDatabase(directory.string(), name, header, homes))
         << "writing " << name << " in " << directory;
 }
 
 void WriteHomeFile(const std::filesystem::path& directory, const std::string& fileName,
-                   const std::vector<tools::ListingHome>& homes,
-                   const tools::ListingHeader& header) {
-    WriteBytes(directory / fileName, tools::HomeFileContents(header, homes));
+                   const std::vector<mkdb::ListingHome>& homes, const mkdb::ListingHeader& header) {
+    WriteBytes(directory / fileName, mkdb::HomeFileContents(header, homes));
 }
 
 void WriteIndexFile(const std::filesystem::path& directory, const std::string& fileName,
-                    const std::vector<tools::ListingHome>& homes) {
-    WriteBytes(directory / fileName, tools::IndexFileContents(homes));
+                    const std::vector<mkdb::ListingHome>& homes) {
+    WriteBytes(directory / fileName, mkdb::IndexFileContents(homes));
 }
 
-void WriteTruncatedHeader(const std::filesystem::path& path, const tools::ListingHeader& header,
+void WriteTruncatedHeader(const std::filesystem::path& path, const mkdb::ListingHeader& header,
                           std::size_t length) {
-    WriteBytes(path, tools::PackHeader(header, 0).substr(0, length));
+    WriteBytes(path, mkdb::PackHeader(header, 0).substr(0, length));
 }
 
 void ShortenFile(const std::filesystem::path& path, std::uintmax_t bytes) {
@@ -98,7 +96,7 @@ void ShortenFile(const std::filesystem::path& path, std::uintmax_t bytes) {
 }
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-    EXPECT_TRUE(tools::WriteFileAtomically(path, bytes)) << path;
+    EXPECT_TRUE(mkdb::WriteFileAtomically(path, bytes)) << path;
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

@@ -32,23 +32,23 @@ class ScratchDirectory {
 
 // Home `number` (from 1): every field holds a short text naming the field and the number, or
 // a number for the right-aligned fields; the index record's numbers derive from `number` too.
-tools::ListingHome MakeHome(int number);
-std::vector<tools::ListingHome> MakeHomes(int count);
-tools::ListingHeader MakeHeader();
+mkdb::ListingHome MakeHome(int number);
+std::vector<mkdb::ListingHome> MakeHomes(int count);
+mkdb::ListingHeader MakeHeader();
 
 // Writes NAME.HMS and NAME.DAT with `homes` into `directory` (fails the test on error).
 void WriteDatabase(const std::filesystem::path& directory, const std::string& name,
-                   const std::vector<tools::ListingHome>& homes,
-                   const tools::ListingHeader& header = MakeHeader());
+                   const std::vector<mkdb::ListingHome>& homes,
+                   const mkdb::ListingHeader& header = MakeHeader());
 // Writes just the home file, under exactly `fileName`.
 void WriteHomeFile(const std::filesystem::path& directory, const std::string& fileName,
-                   const std::vector<tools::ListingHome>& homes,
-                   const tools::ListingHeader& header = MakeHeader());
+                   const std::vector<mkdb::ListingHome>& homes,
+                   const mkdb::ListingHeader& header = MakeHeader());
 // Writes just the index file, under exactly `fileName`.
 void WriteIndexFile(const std::filesystem::path& directory, const std::string& fileName,
-                    const std::vector<tools::ListingHome>& homes);
+                    const std::vector<mkdb::ListingHome>& homes);
 // Writes a home file holding only the first `length` bytes of the header record.
-void WriteTruncatedHeader(const std::filesystem::path& path, const tools::ListingHeader& header,
+void WriteTruncatedHeader(const std::filesystem::path& path, const mkdb::ListingHeader& header,
                           std::size_t length);
 
 // Damage: cuts `bytes` off the end of a file (a truncated last record, an index file shorter

@@ -19,7 +19,7 @@ struct ToolRun {
 inline ToolRun RunTool(std::vector<std::string> arguments) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = tools::RunMkdb(arguments, out, err);
+    const int status = mkdb::RunMkdb(arguments, out, err);
     return {status, out.str(), err.str()};
 }
 

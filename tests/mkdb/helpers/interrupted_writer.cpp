@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
     }
     const std::string directory = argv[1];
     const std::string name = argv[2];
-    const tools::SampleDatabase sample{
+    const mkdb::SampleDatabase sample{
         name,     std::stoi(argv[3]), "Helper", "Written by the helper", std::stoull(argv[4]),
         "141|142"};
     const std::string stop = argv[5];
     const bool kill = std::string(argv[6]) == "kill";
     const std::filesystem::path signals = argv[7];
 
-    tools::DatabaseWriter writer;
+    mkdb::DatabaseWriter writer;
     writer.observer = [&](std::string_view step) {
         if (step != stop) return;
         if (kill) std::raise(SIGKILL);
@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
     std::string problem = writer.Open(directory);
     if (problem.empty()) writer.Recover(name);
     if (problem.empty()) problem = writer.Start(name);
-    for (const tools::ListingHome& home : tools::MakeSampleHomes(sample)) {
+    for (const mkdb::ListingHome& home : mkdb::MakeSampleHomes(sample)) {
         if (problem.empty() && !writer.Add(home)) problem = "cannot write";
     }
-    if (problem.empty()) problem = writer.Finish(tools::SampleHeader(sample));
+    if (problem.empty()) problem = writer.Finish(mkdb::SampleHeader(sample));
     if (!problem.empty()) std::cerr << "interrupted_writer: " << problem << "\n";
     return problem.empty() ? 0 : 1;
 }
