@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <mutex>
 
 #include "platform/system/process.h"
@@ -61,11 +60,19 @@ void AdvanceOneSecondLocked() {
     }
 }
 
+// "hh:mm:ssam": the hour from 1 to 12, each number two digits. Built by hand, not by snprintf:
+// it runs on every wake-up of an idle door, where the formatting machinery cost more than the rest.
 std::string BuildClockText(int hours, int minutes, int seconds) {
     const int hour12 = hours % 12 == 0 ? 12 : hours % 12;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d%cm", hour12, minutes, seconds,
-                  hours >= 12 ? 'p' : 'a');
+    std::string text = "00:00:00am";
+    const auto putTwoDigits = [&text](std::size_t at, int value) {
+        text[at] = static_cast<char>('0' + value / 10);
+        text[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    putTwoDigits(0, hour12);
+    putTwoDigits(3, minutes);
+    putTwoDigits(6, seconds);
+    if (hours >= 12) text[8] = 'p';
     return text;
 }
 

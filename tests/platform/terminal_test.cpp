@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -418,12 +419,26 @@ TEST_F(AttachedTerminalTest, WhileHeldOnlyTheHoldingThreadFlushes) {
     EXPECT_NE(ReadAvailable(fds_[0]).find("free"), std::string::npos);
 }
 
+// The two kinds of line a door writes to: a pipe or terminal (written after a wait for room) and
+// a socket (sent to at once, waiting only when it is full).
+enum class LineKind { Pipe, Socket };
+
+void OpenLine(LineKind kind, int fds[2]) {
+    if (kind == LineKind::Pipe) {
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    } else {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    }
+}
+
+class FullLineTest : public ::testing::TestWithParam<LineKind> {};
+
 // A caller who stays connected but reads nothing: the line's buffer is full and the descriptor
 // blocks. A hang-up must still end the write.
-TEST(FullLineTest, AHangUpEndsAWriteThatCannotGoOn) {
+TEST_P(FullLineTest, AHangUpEndsAWriteThatCannotGoOn) {
     ResetVideo();
     int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    OpenLine(GetParam(), fds);
     const int flags = fcntl(fds[1], F_GETFL);
     fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
     const std::string filler(4096, 'f');
@@ -451,6 +466,65 @@ TEST(FullLineTest, AHangUpEndsAWriteThatCannotGoOn) {
     close(fds[0]);
     close(fds[1]);
 }
+
+// A line with less room than a screen takes: what does not fit waits until the caller reads,
+// then goes in full and in order.
+TEST_P(FullLineTest, AScreenLargerThanTheRoomArrivesWholeOnceTheCallerReads) {
+    ResetVideo();
+    int fds[2];
+    OpenLine(GetParam(), fds);
+    if (GetParam() == LineKind::Pipe) {
+        ASSERT_GT(fcntl(fds[1], F_SETPIPE_SZ, 4096), 0);
+    } else {
+        const int room = 4096;
+        ASSERT_EQ(setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof room), 0);
+    }
+    // Each cell in other colours than the one before: about 26 KiB to send.
+    std::string expected;
+    for (int row = 1; row <= 25; ++row) {
+        const std::string letter(1, static_cast<char>('A' + row - 1));
+        for (int column = 1; column <= 80; ++column)
+            PokeCells(row, column, letter,
+                      static_cast<std::uint8_t>(column % 2 == 0 ? 0x1f : 0x4e));
+        expected += std::string(80, letter[0]);
+    }
+    std::atomic<bool> sent{false};
+    std::thread program([&] {
+        Attach(fds[1], Encoding::Utf8, 25);
+        Flush();
+        Detach();
+        sent = true;
+    });
+    // The caller reads slowly, in small pieces, until the program has sent everything.
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    std::string received;
+    for (bool last = false; !last;) {
+        last = sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        char bytes[512];
+        for (ssize_t got; (got = read(fds[0], bytes, sizeof bytes)) > 0;)
+            received.append(bytes, static_cast<std::size_t>(got));
+    }
+    program.join();
+    std::string letters;
+    for (std::size_t at = 0; at < received.size(); ++at) {
+        if (received[at] == '\x1b') {
+            at = received.find_first_of("HJmhl", at);  // the end of a control sequence
+            continue;
+        }
+        letters += received[at];
+    }
+    EXPECT_EQ(letters, expected);
+    EXPECT_FALSE(OutputFailed());
+    keyboard::AttachScript({});
+    close(fds[0]);
+    close(fds[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FullLineTest, ::testing::Values(LineKind::Pipe, LineKind::Socket),
+                         [](const ::testing::TestParamInfo<LineKind>& info) {
+                             return info.param == LineKind::Pipe ? "Pipe" : "Socket";
+                         });
 
 }  // namespace
 }  // namespace platform::terminal

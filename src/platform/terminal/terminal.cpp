@@ -4,6 +4,8 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -116,6 +119,15 @@ std::string AttributeSequence(std::uint8_t attribute, Encoding encoding) {
     return out;
 }
 
+// A row whose cells are byte for byte those the terminal shows needs nothing drawn. Most flushes
+// change a row or two (the clock's once a second), so the cell by cell look is kept for those.
+bool Renderer::RowUnchanged(const ScreenSnapshot& wanted, int row) const {
+    static_assert(sizeof(Cell) == 2, "a cell is its character and attribute bytes, no padding");
+    const std::size_t first = static_cast<std::size_t>(row) * ScreenColumns;
+    return std::memcmp(&wanted.cells[first], &shown_.cells[first], ScreenColumns * sizeof(Cell)) ==
+           0;
+}
+
 Renderer::Renderer(Encoding encoding, int visibleRows) : encoding_(encoding), visibleRows_(0) {
     SetVisibleRows(visibleRows);
 }
@@ -148,6 +160,7 @@ std::string Renderer::Render(const ScreenSnapshot& wanted) {
         ShowCursor(out, false);  // hidden before drawing, so it does not flicker across
     }
     for (int row = 0; row < visibleRows_; ++row) {
+        if (RowUnchanged(wanted, row)) continue;
         for (int column = 0; column < ScreenColumns; ++column) {
             const Cell& cell = wanted.cells[row * ScreenColumns + column];
             if (!LookAlike(cell, shown_.cells[row * ScreenColumns + column])) {
@@ -272,6 +285,7 @@ struct Output {
     std::mutex mutex;
     bool attached = false;
     int fd = -1;
+    bool socket = false;  // sent to without waiting first: a socket's send need never block
     int visibleRows = ScreenRows;
     telnet::LineProtocol protocol = telnet::LineProtocol::Plain;
     Renderer renderer{Encoding::Utf8};
@@ -305,6 +319,11 @@ Output& State() {
     return *output;
 }
 
+bool IsSocket(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 // Waits in short slices for room on the line, so that a caller who stays connected but stops
 // reading cannot hold the program: a hang-up (SIGHUP, SIGTERM, the line closing) ends the wait.
 bool WaitWritable(int fd) {
@@ -323,22 +342,30 @@ bool WaitWritable(int fd) {
     }
 }
 
+// Writes at most one chunk: to a socket at once without blocking (MSG_DONTWAIT), saving an idle
+// door the poll before each of its once-a-second writes; to anything else after a wait for room.
+ssize_t WriteChunk(const Output& output, std::string_view chunk) {
+    if (output.socket)
+        return send(output.fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (!WaitWritable(output.fd)) {
+        errno = EPIPE;
+        return -1;
+    }
+    return write(output.fd, chunk.data(), chunk.size());
+}
+
 // Writes everything or nothing more: a failure means the caller's line is gone. Each write is
-// small and follows a wait for room, so that a blocking descriptor (which is not ours to make
-// non-blocking: the board shares it) never blocks in the write itself.
+// small and never blocks: a blocking descriptor (which is not ours to make non-blocking: the
+// board shares it) is written only after a wait for room, and a socket with no room waits for it.
 bool WriteAll(Output& output, std::string_view bytes) {
     while (!bytes.empty()) {
-        if (!WaitWritable(output.fd)) {
-            return false;
-        }
-        const std::size_t chunk = std::min(bytes.size(), WriteChunkBytes);
-        const ssize_t written = write(output.fd, bytes.data(), chunk);
+        const ssize_t written = WriteChunk(output, bytes.substr(0, WriteChunkBytes));
         if (written > 0) {
             output.bytesSent += static_cast<std::uint64_t>(written);
             bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-            continue;
-        } else {
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitWritable(output.fd)) return false;
+        } else if (!(written < 0 && errno == EINTR)) {
             return false;
         }
     }
@@ -414,6 +441,7 @@ void Attach(int outputFd, Encoding encoding, int visibleRows, telnet::LineProtoc
     const std::lock_guard lock(output.mutex);
     output.attached = true;
     output.fd = outputFd;
+    output.socket = IsSocket(outputFd);
     output.protocol = protocol;
     output.visibleRows = std::clamp(visibleRows, 1, ScreenRows);
     output.renderer = Renderer(encoding, output.visibleRows);

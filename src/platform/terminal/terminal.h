@@ -36,6 +36,7 @@ class Renderer {
     void SetVisibleRows(int rows);
 
   private:
+    bool RowUnchanged(const ScreenSnapshot& wanted, int row) const;
     std::uint8_t ClearAttribute(const ScreenSnapshot& wanted) const;
     void Clear(std::string& out, const ScreenSnapshot& wanted);
     void MoveTo(std::string& out, int row, int column);
