@@ -1,12 +1,17 @@
 // The timer tick thread: ticks counted on absolute deadlines from one start (no drift), the
-// thread asleep until the tick the handler asked for, or on a condition variable while no handler
-// is installed or none of its ticks is due.
+// thread asleep in poll(2) until the tick the handler asked for, or for as long as no handler is
+// installed or none of its ticks is due; a byte on its wake pipe wakes it sooner.
 #include "platform/terminal/tick.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +30,8 @@ struct Timeline {
 
 std::atomic<Handler> installed{nullptr};
 std::mutex tickMutex;
-std::condition_variable tickWake;
+// Read end [0] and write end [1]; made once, kept open for the life of the program.
+int wakePipe[2] = {-1, -1};
 std::thread tickThread;
 Timeline timeline;
 bool stopping = false;
@@ -51,15 +57,51 @@ Count CountAfterWaitLocked(Count due) {
     return due;
 }
 
+// Wakes the tick thread from its poll: a byte on the pipe (a full pipe already holds one).
+void WakeTickThread() {
+    if (wakePipe[1] < 0) return;
+    const int savedErrno = errno;
+    const char byte = 0;
+    while (write(wakePipe[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    errno = savedErrno;
+}
+
+void DrainWakePipe() {
+    char bytes[64];
+    while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+// Sleeps in poll(2) without the lock until `deadline` (none: until woken) or a byte on the wake
+// pipe. True when the deadline passed. A poll rather than a condition variable: an idle door's
+// tick thread wakes once a second, and this way a wake-up costs one system call, not three.
+bool PollUntil(std::unique_lock<std::mutex>& lock, const Clock::time_point* deadline) {
+    timespec timeout{};
+    if (deadline != nullptr) {
+        const auto left = std::max(*deadline - Clock::now(), Clock::duration::zero());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        timeout.tv_sec = static_cast<std::time_t>(seconds.count());
+        timeout.tv_nsec = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
+    }
+    pollfd entry{wakePipe[0], POLLIN, 0};
+    lock.unlock();
+    const int ready = ppoll(&entry, 1, deadline != nullptr ? &timeout : nullptr, nullptr);
+    if (ready > 0) DrainWakePipe();
+    lock.lock();
+    return ready == 0;
+}
+
 // Sleeps until the tick `due`, a change of handler or a stop; returns the count then.
 Count SleepUntilLocked(std::unique_lock<std::mutex>& lock, Count due) {
-    auto woken = [] { return stopping || askAgain; };
-    if (due == Never) {
-        tickWake.wait(lock, woken);
-        return CountAtLocked(Clock::now());
+    const Clock::time_point deadline = due == Never ? Clock::time_point::max() : TimeOfLocked(due);
+    for (;;) {
+        if (stopping || askAgain) return CountAtLocked(Clock::now());
+        const bool passed = PollUntil(lock, due == Never ? nullptr : &deadline);
+        if (stopping || askAgain) return CountAtLocked(Clock::now());
+        if (passed || (due != Never && Clock::now() >= deadline)) return CountAfterWaitLocked(due);
     }
-    if (tickWake.wait_until(lock, TimeOfLocked(due), woken)) return CountAtLocked(Clock::now());
-    return CountAfterWaitLocked(due);
 }
 
 void TickLoop() {
@@ -95,7 +137,7 @@ void SetHandler(Handler handler) {
         installed.store(handler);
         askAgain = true;
     }
-    tickWake.notify_all();
+    WakeTickThread();
 }
 
 Count Ticks() {
@@ -108,12 +150,16 @@ void AskHandlerAgain() {
         std::lock_guard lock(tickMutex);
         askAgain = true;
     }
-    tickWake.notify_all();
+    WakeTickThread();
 }
 
 void StartTicking() {
     std::lock_guard lock(tickMutex);
     if (tickThread.joinable()) return;
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+        return;  // no thread, no ticks: the clock stays still, the program goes on
+    }
     stopping = false;
     tickThread = std::thread(TickLoop);
 }
@@ -124,7 +170,7 @@ void StopTicking() {
         if (!tickThread.joinable()) return;
         stopping = true;
     }
-    tickWake.notify_all();
+    WakeTickThread();
     tickThread.join();
 }
 
