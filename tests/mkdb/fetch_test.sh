@@ -21,17 +21,10 @@ expect() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$
 cd "$WORK"
 
 # Two authorities: the service's own, and another one that signed nothing of it.
-authority() {
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
-    -subj "/CN=$1" -keyout "$1.key" -out "$1.pem" 2>/dev/null
-}
-authority test-ca
-authority other-ca
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 \
-  -keyout server.key -out server.csr 2>/dev/null
-printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' >server.ext
-openssl x509 -req -in server.csr -CA test-ca.pem -CAkey test-ca.key -CAcreateserial -days 2 \
-  -extfile server.ext -out server.pem 2>/dev/null
+. "$HERE/../support/test_certificates.sh"
+test_authority test-ca
+test_authority other-ca
+test_server_certificate test-ca
 
 python3 "$HERE/feed_server.py" server.pem server.key port requests.log &
 SERVER_PID=$!

@@ -83,13 +83,9 @@ status 2" "$(status=0; bash "$REFRESH" "$WORK/none.conf" "$WORK/db" 2>&1 || stat
 
 # --- feeds: the fetch test's listing service over HTTPS, its certificate from a CA made here.
 if [ "$FEEDS" = feeds ]; then
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
-    -subj /CN=test-ca -keyout test-ca.key -out test-ca.pem 2>/dev/null
-  openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 \
-    -keyout server.key -out server.csr 2>/dev/null
-  printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' >server.ext
-  openssl x509 -req -in server.csr -CA test-ca.pem -CAkey test-ca.key -CAcreateserial -days 2 \
-    -extfile server.ext -out server.pem 2>/dev/null
+  . "$HERE/../support/test_certificates.sh"
+  test_authority test-ca
+  test_server_certificate test-ca
   python3 "$HERE/../mkdb/feed_server.py" server.pem server.key port requests.log &
   SERVER_PID=$!
   for _ in $(seq 100); do [ -s port ] && break; sleep 0.1; done
