@@ -1,7 +1,6 @@
 // Taking a search's rules from the criteria: which items are active, their bounds and codes.
 #include "search/match_rules.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace search {
@@ -55,20 +54,6 @@ Bounds RuleBounds(const MatchRule& rule, const criteria::SearchCriteria& criteri
     return {code, std::numeric_limits<std::int32_t>::max()};
 }
 
-void Add(ActiveRules& active, const MatchRule& rule, const ActiveRule& compiled) {
-    active.rules[static_cast<std::size_t>(active.count++)] = compiled;
-    if (rule.field == IndexField::Price) {
-        active.priceActive = true;
-        active.price = compiled;
-    } else if (rule.field == IndexField::Baths) {
-        active.bathsActive = true;
-        active.baths = compiled;
-        active.bathsLow = compiled.low;
-    } else {
-        active.shortFields[static_cast<std::size_t>(active.shortCount++)] = compiled;
-    }
-}
-
 }  // namespace
 
 ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
@@ -76,10 +61,8 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     for (const MatchRule& rule : MatchRules) {
         if (!criteria.ActiveFlags[rule.slot]) continue;
         const Bounds bounds = RuleBounds(rule, criteria);
-        const std::int64_t span =
-            std::max<std::int64_t>(0, std::int64_t{bounds.high} - std::int64_t{bounds.low} + 1);
-        Add(active, rule,
-            ActiveRule{rule.slot, bounds.low, bounds.high, FieldOffset(rule.field), span});
+        active.rules[static_cast<std::size_t>(active.count++)] =
+            ActiveRule{rule.slot, rule.field, bounds.low, bounds.high, FieldOffset(rule.field)};
     }
     return active;
 }

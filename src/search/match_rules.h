@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "criteria/search_criteria.h"
@@ -69,27 +68,17 @@ inline constexpr std::array<MatchRule, MatchRuleCount> MatchRules{{
 // nothing).
 struct ActiveRule {
     int slot;
+    IndexField field;
     std::int32_t low;
     std::int32_t high;
-    int offset;         // where the field stands in the index record
-    std::int64_t span;  // high - low + 1: how many values meet it (0 when none does)
+    int offset;  // where the field stands in the index record
 };
 
-// The rules of one search, in table order, split by how their field is read.
+// The rules of one search, in table order.
 struct ActiveRules {
-    std::array<ActiveRule, MatchRuleCount> rules;  // every active rule, for the screen
+    std::array<ActiveRule, MatchRuleCount> rules;
     int count = 0;
-    bool priceActive = false;
-    ActiveRule price{};
-    bool bathsActive = false;
-    ActiveRule baths{};
-    double bathsLow = 0;                                 // the baths rule's lower bound as a real
-    std::array<ActiveRule, MatchRuleCount> shortFields;  // the rules of 16-bit fields
-    int shortCount = 0;
 };
-
-// The most rules of 16-bit fields one search can have: every item but the price and baths.
-inline constexpr int MostShortRules = MatchRuleCount - 2;
 
 // The rules of the active items, in table order, with their bounds and stored
 // codes (choice - 1) taken once.
@@ -97,32 +86,5 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria);
 
 // Per-slot counters of a scan in progress (entries 1 to 14), wide enough never to overflow.
 using ScanCounts = std::array<std::int32_t, MatchCountSlots + 1>;
-
-// low <= value <= high, in one comparison.
-inline bool Within(std::int32_t value, const ActiveRule& rule) {
-    return static_cast<std::uint64_t>(std::int64_t{value} - rule.low) <
-           static_cast<std::uint64_t>(rule.span);
-}
-
-// The fields of a raw index record (little-endian), read where they stand.
-inline std::uint32_t LoadUnsigned32(const char* record, int offset) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(record + offset);
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-inline std::int32_t LoadPrice(const char* record) {
-    return static_cast<std::int32_t>(LoadUnsigned32(record, database::IndexPriceOffset));
-}
-
-inline double LoadBaths(const char* record) {
-    return static_cast<double>(
-        std::bit_cast<float>(LoadUnsigned32(record, database::IndexBathsOffset)));
-}
-
-inline std::int32_t LoadShort(const char* record, int offset) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(record + offset);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
-}
 
 }  // namespace search

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <utility>
+#include <limits>
 
 #include "criteria/main_menu.h"
 #include "criteria/search_criteria.h"
@@ -21,12 +21,16 @@
 #include "search/match_list.h"
 #include "search/match_rules.h"
 #include "search/progress_screen.h"
+#include "search/record_test.h"
 
 namespace search {
 namespace {
 
 struct ScanState {
+    explicit ScanState(const ActiveRules& active) : rules(active), test(active) {}
+
     ActiveRules rules;
+    RecordTest test;
     // The counts of the scan so far (MatchCounts entries 1 to 14) and the homes examined; they
     // reach MatchCounts and the screen at each check-in and at the end.
     ScanCounts counts{};
@@ -95,177 +99,115 @@ std::int32_t NextCheckIn(std::int32_t recordNumber) {
     return past == 0 ? recordNumber : recordNumber + KeyPollInterval - past;
 }
 
-// The rules a record meets as the bits of a mask, the rules in the order they are tested (the
-// price, baths, then the rules of 16-bit fields in table order) from the highest bit in use
-// down to bit 0.
-constexpr int MaskCount = 1 << MatchRuleCount;
+// How many records the scan examines between two looks at the key queue while it is empty.
+constexpr int BlockRecords = 64;
 
-// The counts of a run of records, one lane of 11 bits a rule, five lanes a word: a lane holds
-// more records than a run has (a run never spans a check-in), and the two words stay in
-// registers whatever the number of rules.
-constexpr int LaneBits = 11;
-constexpr int LanesPerWord = 5;
-static_assert(KeyPollInterval < (1 << LaneBits) && 2 * LanesPerWord >= MatchRuleCount);
+// A segment never spans a check-in, so no 16-bit lane of its tally counts past a run's records.
+static_assert(KeyPollInterval <= std::numeric_limits<std::int16_t>::max());
 
-struct LaneCounts {
-    std::uint64_t low = 0;   // bits 0 to 4
-    std::uint64_t high = 0;  // bits 5 to 9
+// The records of a run examined since the counts were last brought up to date.
+struct Segment {
+    explicit Segment(std::int32_t from) : first(from), next(from) {}
+
+    std::int32_t first;       // its first record
+    std::int32_t next;        // the record after the last one examined
+    std::int32_t listed = 0;  // the homes meeting every item, first in the scan's segment list
+    SegmentTally tally;
 };
 
-// For each mask, one in the lane of each rule it holds.
-constexpr std::array<LaneCounts, MaskCount> MaskLanes = [] {
-    std::array<LaneCounts, MaskCount> lanes{};
-    for (int mask = 0; mask < MaskCount; ++mask) {
-        for (int bit = 0; bit < MatchRuleCount; ++bit) {
-            if (((mask >> bit) & 1) == 0) continue;
-            std::uint64_t& word = bit < LanesPerWord ? lanes[mask].low : lanes[mask].high;
-            word |= std::uint64_t{1} << (bit % LanesPerWord * LaneBits);
-        }
+// Examines records `segment.next` to `last` (at most a block), whose raw bytes start at
+// `bytes`: they are tested first, four at a time, then listed, each record number at the next
+// free place of the segment's list and the list grown only when the home met every item. The
+// two passes keep the writes of the list (16-bit numbers) away from the tally's 16-bit lanes,
+// which then stay in registers.
+template <bool LotWords>
+void ExamineBlock(const RecordTest& test, const char* bytes, std::int32_t last, Segment& segment,
+                  std::int16_t* segmentList) {
+    const int records = last - segment.next + 1;
+    std::array<std::int32_t, BlockRecords> metMasks;
+    int tested = 0;
+    for (; tested + GroupRecords <= records; tested += GroupRecords)
+        test.TestGroup<LotWords>(bytes + tested * database::IndexRecordLength, segment.tally,
+                                 &metMasks[tested]);
+    if (tested < records)
+        test.TestFewer<LotWords>(bytes + tested * database::IndexRecordLength, records - tested,
+                                 segment.tally, &metMasks[tested]);
+#pragma GCC unroll 4
+    for (int i = 0; i < records; ++i, ++segment.next) {
+        segmentList[segment.listed] = static_cast<std::int16_t>(segment.next);
+        segment.listed -= metMasks[i];
     }
-    return lanes;
-}();
-
-std::int32_t Lane(const LaneCounts& counts, int bit) {
-    const std::uint64_t word = bit < LanesPerWord ? counts.low : counts.high;
-    return static_cast<std::int32_t>((word >> (bit % LanesPerWord * LaneBits)) &
-                                     ((1u << LaneBits) - 1));
 }
 
-void AddLaneCounts(ScanState& scan, const LaneCounts counts) {
-    const ActiveRules& rules = scan.rules;
-    int bit = int{rules.priceActive} + int{rules.bathsActive} + rules.shortCount;
-    if (rules.priceActive) scan.counts[rules.price.slot] += Lane(counts, --bit);
-    if (rules.bathsActive) scan.counts[rules.baths.slot] += Lane(counts, --bit);
-    for (int i = 0; i < rules.shortCount; ++i)
-        scan.counts[rules.shortFields[static_cast<std::size_t>(i)].slot] += Lane(counts, --bit);
-}
-
-// The rules of one search as a loop over records uses them: whether the price and baths are
-// in use is a template parameter of the loop, and so is the number of rules of 16-bit fields.
-template <bool PriceActive, bool BathsActive, int ShortRules>
-class RecordTest {
-  public:
-    static constexpr int Rules = int{PriceActive} + int{BathsActive} + ShortRules;
-
-    explicit RecordTest(const ActiveRules& rules) : price_(rules.price), bathsLow_(rules.bathsLow) {
-        std::copy_n(rules.shortFields.begin(), ShortRules, shorts_.begin());
+// Brings the scan's counts, and the match list as far as it has room, up to the end of the
+// segment, which then starts afresh. The match list gets what writing each record at its next
+// free place would have left there: the homes that met every item, then the last record
+// examined when it did not (places past the list's length hold no meaning; they also keep
+// numbers of earlier searches).
+void BringUp(ScanState& scan, Segment& segment) {
+    if (segment.next == segment.first) return;
+    const std::int16_t* const segmentList = scan.segmentList.data();
+    const std::int32_t listed = scan.counts[AllItemsEntry];
+    const std::int32_t lastRecord = segment.next - 1;
+    const bool lastMet = segment.listed > 0 && segmentList[segment.listed - 1] == lastRecord;
+    const std::int32_t written = segment.listed + (lastMet ? 0 : 1);
+    const std::int32_t fit = std::clamp(MatchListCapacity - listed, 0, written);
+    std::copy_n(segmentList, fit, State.matchList.begin() + listed + 1);
+    for (int i = 0; i < scan.rules.count; ++i) {
+        const ActiveRule& rule = scan.rules.rules[static_cast<std::size_t>(i)];
+        scan.counts[rule.slot] +=
+            RecordTest::Meeting(segment.tally, rule, lastRecord - segment.first + 1);
     }
-
-    // The mask of the rules the record at `bytes` meets; every rule is tested.
-    std::uint32_t Met(const char* bytes) const {
-        std::uint32_t met = 0;
-        if constexpr (PriceActive) met = met * 2 + Within(LoadPrice(bytes), price_);
-        if constexpr (BathsActive) met = met * 2 + (LoadBaths(bytes) >= bathsLow_);
-        for (int i = 0; i < ShortRules; ++i)
-            met = met * 2 + Within(LoadShort(bytes, shorts_[i].offset), shorts_[i]);
-        return met;
-    }
-
-  private:
-    ActiveRule price_;
-    double bathsLow_;
-    std::array<ActiveRule, ShortRules> shorts_{};
-};
-
-// Counts one record whose rules met are `met`. The record number is written at the next free
-// place of the segment's list whether or not the home meets every item, and the list grows by
-// one place only when it does. The rules' counts are added without branching on the outcome:
-// whether a home meets an item is close to a coin toss. True when the home met every item.
-template <int Rules>
-bool CountRecord(std::uint32_t met, std::int32_t record, LaneCounts& counts,
-                 std::int16_t* segmentList, std::int32_t& segmentListed) {
-    counts.low += MaskLanes[met].low;
-    if constexpr (Rules > LanesPerWord) counts.high += MaskLanes[met].high;
-    segmentList[segmentListed] = static_cast<std::int16_t>(record);
-    const bool all = met == (1u << Rules) - 1;
-    segmentListed += all;
-    return all;
+    scan.counts[AllItemsEntry] = listed + segment.listed;
+    scan.examined = lastRecord - 1;  // records 2 to lastRecord
+    segment = Segment(segment.next);
 }
 
 // Examines records `first` to `last`, whose raw bytes start at `bytes`, against the rules of
-// the items in use, reading only their fields, in segments: to the end of the run, or to a
-// record after which a key may be waiting (then taken, the counts brought up to that record,
-// unless the record is a check-in record: `lastChecksIn`, `last` is one). True when a key
-// stopped the scan.
+// the items in use, reading only the words of the records that rules read, in segments: to the
+// end of the run, or to a record after which a key may be waiting (then taken, the counts
+// brought up to that record, unless the record is a check-in record: `lastChecksIn`, `last` is
+// one). True when a key stopped the scan.
 //
-// Each segment lists its records in a list of its own, then the match list gets what writing
-// each record at the list's next free place would have left there: the homes that met every
-// item, then the last record examined when it did not (places past the list's length hold no
-// meaning; they also keep numbers of earlier searches), as far as the list has room.
-template <bool PriceActive, bool BathsActive, int ShortRules>
+// Keys reach the key queue only on this thread, when the line is read at a check-in; the only
+// other way the queue's flag is set is a hang-up (from a signal, or from the clock's thread
+// when the line fails), after which the program ends. So when the flag is clear no key can come
+// before the next check-in: the records are examined a block at a time, the flag looked at
+// after each block, and a hang-up is noticed at most a block later, which nobody can see. While
+// the flag is set it is looked at after every record, so that keys typed ahead are taken one a
+// record, as a poll after each record would take them.
+template <bool LotWords>
 bool ExamineRun(ScanState& scan, const char* bytes, std::int32_t first, std::int32_t last,
                 bool lastChecksIn) {
-    using Test = RecordTest<PriceActive, BathsActive, ShortRules>;
-    const Test test(scan.rules);
+    // A copy of its own, so that the bounds can stay in registers.
+    const RecordTest test = scan.test;
     const std::int32_t lastKeyLook = lastChecksIn ? last - 1 : last;
-    std::int16_t* const segmentList = scan.segmentList.data();
-    std::int32_t record = first;
-    std::int32_t segmentListed = 0;
-    bool lastMet = false;
-    LaneCounts counts;
-    const auto bringUp = [&] {
-        const std::int32_t listed = scan.counts[AllItemsEntry];
-        const std::int32_t written = segmentListed + (lastMet ? 0 : 1);
-        const std::int32_t fit = std::clamp(MatchListCapacity - listed, 0, written);
-        std::copy_n(segmentList, fit, State.matchList.begin() + listed + 1);
-        AddLaneCounts(scan, counts);
-        scan.counts[AllItemsEntry] = listed + segmentListed;
-        scan.examined = record - 1;
-        segmentListed = 0;
-        counts = {};
-    };
-    while (record <= lastKeyLook) {
-        bool keyMayWait = false;
-        for (; record <= lastKeyLook; ++record, bytes += database::IndexRecordLength) {
-            lastMet = CountRecord<Test::Rules>(test.Met(bytes), record, counts, segmentList,
-                                               segmentListed);
-            if (platform::keyboard::KeyMayBeQueued()) {
-                keyMayWait = true;
-                break;
-            }
-        }
-        if (!keyMayWait) {
-            --record;
-            bringUp();
-            ++record;
-            break;
-        }
-        bringUp();
-        ++record;
-        bytes += database::IndexRecordLength;
+    Segment segment(first);
+    while (segment.next <= last) {
+        const std::int32_t from = segment.next;
+        const std::int32_t end =
+            platform::keyboard::KeyMayBeQueued() ? from : std::min(from + BlockRecords - 1, last);
+        ExamineBlock<LotWords>(test, bytes + (from - first) * database::IndexRecordLength, end,
+                               segment, scan.segmentList.data());
+        if (end > lastKeyLook || !platform::keyboard::KeyMayBeQueued()) continue;
+        BringUp(scan, segment);
         if (QueuedKeyStops(scan)) return true;
     }
-    if (lastChecksIn) {
-        lastMet =
-            CountRecord<Test::Rules>(test.Met(bytes), record, counts, segmentList, segmentListed);
-        bringUp();
-    }
+    BringUp(scan, segment);
     return false;
 }
 
 using RunExaminer = bool (*)(ScanState&, const char*, std::int32_t, std::int32_t, bool);
 
-// ExamineRun for the rules in use: entry 4 * (rules of 16-bit fields) + 2 * (price in use) +
-// (baths in use).
-template <std::size_t... Variants>
-constexpr std::array<RunExaminer, sizeof...(Variants)> RunExaminersFor(
-    std::index_sequence<Variants...>) {
-    return {
-        &ExamineRun<(Variants & 2) != 0, (Variants & 1) != 0, static_cast<int>(Variants / 4)>...};
-}
-
-constexpr auto RunExaminers = RunExaminersFor(std::make_index_sequence<4 * (MostShortRules + 1)>());
-
-RunExaminer ExaminerFor(const ActiveRules& rules) {
-    return RunExaminers[static_cast<std::size_t>(4 * rules.shortCount + 2 * rules.priceActive +
-                                                 rules.bathsActive)];
+RunExaminer ExaminerFor(const RecordTest& test) {
+    return test.ReadsLotWords() ? &ExamineRun<true> : &ExamineRun<false>;
 }
 
 // Examines records from 2 to the end of the file or record 32767, whichever comes first, a
 // block of raw records at a time, checking in after the first record and every 1024th. True
 // when the user stopped the scan.
 bool ExamineRecords(ScanState& scan) {
-    const RunExaminer examine = ExaminerFor(scan.rules);
+    const RunExaminer examine = ExaminerFor(scan.test);
     std::int32_t recordNumber = 2;
     const char* bytes = nullptr;
     while (recordNumber <= database::HighestRecordNumber) {
@@ -291,8 +233,7 @@ void ScanIndex() {
     const platform::terminal::FlushHold hold;
     // The counts written during the scan, and "Search Complete" after it, take this colour.
     screen::UseRole(screen::Role::Title);
-    ScanState scan;
-    scan.rules = ActivateRules(criteria::State.criteria);
+    ScanState scan(ActivateRules(criteria::State.criteria));
     screen::HideCursorAt(22, 1);
     State.matchCounts.fill(0);
     OpenIndexReader();

@@ -70,6 +70,7 @@ const RuleCase RuleCases[] = {
      [] { SetSquareFeetRange(-32768, 32767); },
      {2, 3, 4, 5, 6, 7}},
     {"square feet include both bounds", 6, [] { SetSquareFeetRange(1200, 1500); }, {3, 4}},
+    {"square feet range upside down meets nothing", 6, [] { SetSquareFeetRange(1500, 1200); }, {}},
     {"area 142 is code 5", 3, Choose<&SearchCriteria::AreaChoice, criteria::AreaSlot, 6>, {2, 5}},
     {"area 141 is code 4", 3, Choose<&SearchCriteria::AreaChoice, criteria::AreaSlot, 5>, {4}},
     {"3 Bedroom: 5 and 6 meet it, 2 does not",

@@ -208,6 +208,50 @@ TEST_F(ScanTest, MoreThan8000MatchesAreAllCountedAndTheFirst8000Listed) {
     EXPECT_EQ(platform::RowText(search::AllItemsRow).substr(73, 6), " 9000 ");
 }
 
+// The match list is left as writing each record examined at the list's next free place would
+// leave it: after the homes found, the last record examined when it met not every item, and
+// the places after that as they were. The same whether the records went one a record (while
+// keys typed ahead were taken) or a block at a time.
+TEST_F(ScanTest, ThePlaceAfterTheHomesFoundHoldsTheLastRecordWhenItDidNotMeetThem) {
+    const struct {
+        const char* name;
+        bool lastMeets;
+        std::string typed;
+        int afterList;
+    } cases[] = {
+        {"the last home fails the price", false, "", 3001},
+        {"the last home meets every item", true, "", -7},
+        {"keys taken first, the last home fails", false, "xyz", 3001},
+        {"keys taken first, the last home meets", true, "xyz", -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<IndexRecord> homes = VariedHomes(3000);
+        homes.back().price = c.lastMeets ? 200000 : 50000;
+        homes.back().baths = 2.5f;
+        homes.back().lotSize = 3;
+        UseHomes(homes);
+        criteria::ResetCriteria();
+        SetPriceRange(100000, 500000);
+        SetChoice(criteria::BathsSlot, &criteria::SearchCriteria::BathsChoice, 3);
+        SetChoice(criteria::LotSizeSlot, &criteria::SearchCriteria::LotSizeChoice, 4);
+        search::State.matchList.fill(-7);
+        PipeKeyboard keyboard;
+        keyboard.TypeAhead(c.typed);
+        search::ScanIndex();
+        const ExpectedResult expected = CountIndependently(homes, criteria::State.criteria);
+        const int found = static_cast<int>(expected.matchingAll.size());
+        EXPECT_EQ(MatchListEntries(), expected.matchingAll);
+        EXPECT_EQ(search::State.matchCounts[criteria::PriceLowSlot], expected.counts[1]);
+        EXPECT_EQ(search::State.matchCounts[criteria::BathsSlot], expected.counts[5]);
+        EXPECT_EQ(search::State.matchCounts[criteria::LotSizeSlot], expected.counts[9]);
+        EXPECT_EQ(search::State.matchList[static_cast<std::size_t>(found) + 1], c.afterList);
+        EXPECT_EQ(search::State.matchList[static_cast<std::size_t>(found) + 2], -7);
+        EXPECT_TRUE(keyboard.AllKeysUsed());
+        database::CloseListingFiles();
+    }
+}
+
 TEST_F(ScanTest, AnIndexBeyondRecord32767StopsAtRecord32767) {
     // Records 2 to 33000: only those up to 32767 have a record number.
     std::vector<IndexRecord> homes(32999);

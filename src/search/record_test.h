@@ -1,0 +1,187 @@
+// The rules of one search laid out for raw index records taken four at a time: each vector
+// holds one 32-bit word of each of the four records, so that one comparison tests a field (or
+// two 16-bit fields) of all four.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "search/match_rules.h"
+
+namespace search {
+
+// GCC's generic vectors: the compiler turns them into the machine's own (SSE2 on amd64, the
+// baseline of every such machine; NEON on arm64) or into plain code where there is none, so the
+// program runs wherever it is built. 16 bytes: four 32-bit words or eight 16-bit lanes.
+using RecordWords = std::int32_t __attribute__((vector_size(16)));
+using RecordLanes = std::int16_t __attribute__((vector_size(16)));
+using RecordReals = float __attribute__((vector_size(16)));
+using RecordBytes = std::uint8_t __attribute__((vector_size(16)));
+
+inline constexpr int GroupRecords = 4;
+
+// The 32-bit words of a record the rules read: the price; area and bedrooms; baths; square feet
+// and garage; lot size and lot description A; lot description B and heat (the financing after
+// them is never compared). A word of two 16-bit fields is compared as two 16-bit lanes.
+inline constexpr int WordsRead = 6;
+inline constexpr int WordBytes = 4;
+inline constexpr int FirstWords = 4;  // those of a record's first 16 bytes
+inline constexpr int PriceWord = database::IndexPriceOffset / WordBytes;
+inline constexpr int AreaBedroomsWord = database::IndexAreaOffset / WordBytes;
+inline constexpr int BathsWord = database::IndexBathsOffset / WordBytes;
+inline constexpr int SquareFeetGarageWord = database::IndexSquareFeetOffset / WordBytes;
+inline constexpr int LotSizeLotAWord = database::IndexLotSizeOffset / WordBytes;
+inline constexpr int LotBHeatWord = database::IndexLotDescriptionBOffset / WordBytes;
+static_assert(PriceWord == 0 && AreaBedroomsWord == 1 && BathsWord == 2 &&
+              SquareFeetGarageWord == 3 && LotSizeLotAWord == 4 && LotBHeatWord == 5);
+static_assert(database::IndexBedroomsOffset / WordBytes == AreaBedroomsWord &&
+              database::IndexGarageSizeOffset / WordBytes == SquareFeetGarageWord &&
+              database::IndexLotDescriptionAOffset / WordBytes == LotSizeLotAWord &&
+              database::IndexHeatTypeOffset / WordBytes == LotBHeatWord);
+
+// What the records of a segment of the scan did, lane by lane (each lane counts records of the
+// segment, at most a run's: 16 bits are enough): the records failing the price, those meeting
+// baths, and for each word of 16-bit fields the records failing each field's rule.
+struct SegmentTally {
+    RecordWords priceFails{};
+    RecordWords bathsMet{};
+    RecordLanes shortFails[WordsRead]{};  // the entries of the price and baths stay zero
+};
+
+// The bytes of each field of a record's first 16 bytes, and of its next 16, the other way
+// round, for a machine whose byte order is not the file's (little-endian): the price and baths
+// are four bytes wide, every other field two.
+inline constexpr RecordBytes FirstBytesSwapped = {3,  2,  1, 0, 5,  4,  7,  6,
+                                                  11, 10, 9, 8, 13, 12, 15, 14};
+inline constexpr RecordBytes NextBytesSwapped = {1, 0, 3,  2,  5,  4,  7,  6,
+                                                 9, 8, 11, 10, 13, 12, 15, 14};
+
+// 16 bytes of a record, its fields in the machine's byte order.
+inline RecordWords LoadRecordWords(const char* bytes, RecordBytes swapped) {
+    RecordBytes loaded;
+    std::memcpy(&loaded, bytes, sizeof loaded);
+    if constexpr (std::endian::native != std::endian::little) {
+        loaded = __builtin_shuffle(loaded, swapped);
+    } else {
+        (void)swapped;
+    }
+    return std::bit_cast<RecordWords>(loaded);
+}
+
+class RecordTest {
+  public:
+    explicit RecordTest(const ActiveRules& rules);
+
+    // Whether a rule reads a word past the first four (the lot and heat fields).
+    bool ReadsLotWords() const { return readsLotWords_; }
+
+    // Tests the GroupRecords records from `records` on: adds what they did to `tally` and sets
+    // metMasks[i] to -1 when record i met every rule, 0 when it did not.
+    template <bool LotWords>
+    void TestGroup(const char* records, SegmentTally& tally, std::int32_t* metMasks) const {
+        RecordWords words[WordsRead];
+        Transpose<LotWords>(records, words);
+        const RecordWords met = Test<LotWords>(words, RecordWords{-1, -1, -1, -1}, tally);
+        std::memcpy(metMasks, &met, sizeof met);
+    }
+
+    // The same for `count` records (fewer than GroupRecords).
+    template <bool LotWords>
+    void TestFewer(const char* records, int count, SegmentTally& tally,
+                   std::int32_t* metMasks) const {
+        char group[GroupRecords * database::IndexRecordLength] = {};
+        std::memcpy(group, records, static_cast<std::size_t>(count) * database::IndexRecordLength);
+        RecordWords words[WordsRead];
+        Transpose<LotWords>(group, words);
+        RecordWords present{};
+        for (int i = 0; i < count; ++i) present[i] = -1;
+        const RecordWords met = Test<LotWords>(words, present, tally);
+        std::memcpy(metMasks, &met, static_cast<std::size_t>(count) * sizeof *metMasks);
+    }
+
+    // How many of the `examined` records of a segment met `rule`.
+    static std::int32_t Meeting(const SegmentTally& tally, const ActiveRule& rule,
+                                std::int32_t examined);
+
+  private:
+    // The words of four records side by side: words[w][i] is word w of record i.
+    template <bool LotWords>
+    static void Transpose(const char* records, RecordWords (&words)[WordsRead]) {
+        constexpr int Length = database::IndexRecordLength;
+        constexpr int Half = FirstWords * WordBytes;
+        const RecordWords first[GroupRecords] = {
+            LoadRecordWords(records, FirstBytesSwapped),
+            LoadRecordWords(records + Length, FirstBytesSwapped),
+            LoadRecordWords(records + 2 * Length, FirstBytesSwapped),
+            LoadRecordWords(records + 3 * Length, FirstBytesSwapped)};
+        TransposeFour(first, words[PriceWord], words[AreaBedroomsWord], words[BathsWord],
+                      words[SquareFeetGarageWord]);
+        if constexpr (LotWords) {
+            const RecordWords next[GroupRecords] = {
+                LoadRecordWords(records + Half, NextBytesSwapped),
+                LoadRecordWords(records + Length + Half, NextBytesSwapped),
+                LoadRecordWords(records + 2 * Length + Half, NextBytesSwapped),
+                LoadRecordWords(records + 3 * Length + Half, NextBytesSwapped)};
+            RecordWords unread[2];
+            TransposeFour(next, words[LotSizeLotAWord], words[LotBHeatWord], unread[0], unread[1]);
+        }
+    }
+
+    static void TransposeFour(const RecordWords (&rows)[GroupRecords], RecordWords& column0,
+                              RecordWords& column1, RecordWords& column2, RecordWords& column3) {
+        constexpr RecordWords LowPairs = {0, 4, 1, 5};
+        constexpr RecordWords HighPairs = {2, 6, 3, 7};
+        constexpr RecordWords LowHalves = {0, 1, 4, 5};
+        constexpr RecordWords HighHalves = {2, 3, 6, 7};
+        const RecordWords low01 = __builtin_shuffle(rows[0], rows[1], LowPairs);
+        const RecordWords low23 = __builtin_shuffle(rows[2], rows[3], LowPairs);
+        const RecordWords high01 = __builtin_shuffle(rows[0], rows[1], HighPairs);
+        const RecordWords high23 = __builtin_shuffle(rows[2], rows[3], HighPairs);
+        column0 = __builtin_shuffle(low01, low23, LowHalves);
+        column1 = __builtin_shuffle(low01, low23, HighHalves);
+        column2 = __builtin_shuffle(high01, high23, LowHalves);
+        column3 = __builtin_shuffle(high01, high23, HighHalves);
+    }
+
+    // The price as a 32-bit integer, baths as a real (ordered: a value that is not a number
+    // meets nothing), the other fields as 16-bit integers. Only the records of `present` are
+    // added to the tally. The result: -1 for each record meeting every rule.
+    template <bool LotWords>
+    RecordWords Test(const RecordWords (&words)[WordsRead], RecordWords present,
+                     SegmentTally& tally) const {
+        const RecordWords price = words[PriceWord];
+        const RecordWords priceFails = (price < priceLow_) | (price > priceHigh_);
+        const RecordWords bathsMet = std::bit_cast<RecordReals>(words[BathsWord]) >= bathsLow_;
+        RecordWords failed = priceFails;
+        tally.priceFails -= priceFails & present;
+        tally.bathsMet -= bathsMet & present;
+        const auto testShorts = [&](int word) {
+            const RecordLanes lanes = std::bit_cast<RecordLanes>(words[word]);
+            const RecordLanes fails = (lanes < shortLow_[word]) | (lanes > shortHigh_[word]);
+            failed |= std::bit_cast<RecordWords>(fails);
+            tally.shortFails[word] -= fails & std::bit_cast<RecordLanes>(present);
+        };
+        testShorts(AreaBedroomsWord);
+        testShorts(SquareFeetGarageWord);
+        if constexpr (LotWords) {
+            testShorts(LotSizeLotAWord);
+            testShorts(LotBHeatWord);
+        }
+        return ((bathsMet | bathsUnused_) & ~failed) == -1;
+    }
+
+    // Bounds of the price (the whole range of 32 bits when it is not in use), baths' lower
+    // bound, and all ones when baths is not in use.
+    RecordWords priceLow_;
+    RecordWords priceHigh_;
+    RecordReals bathsLow_;
+    RecordWords bathsUnused_;
+    // Bounds of each word's two 16-bit fields, side by side for each of the four records (the
+    // whole range of 16 bits for a field no rule reads).
+    RecordLanes shortLow_[WordsRead];
+    RecordLanes shortHigh_[WordsRead];
+    bool readsLotWords_ = false;
+};
+
+}  // namespace search
