@@ -11,9 +11,10 @@
 
 namespace search {
 
-// GCC's generic vectors: the compiler turns them into the machine's own (SSE2 on amd64, the
-// baseline of every such machine; NEON on arm64) or into plain code where there is none, so the
-// program runs wherever it is built. 16 bytes: four 32-bit words or eight 16-bit lanes.
+// GCC's generic vectors (clang has them too, for the fuzzers): the compiler turns them into the
+// machine's own (SSE2 on amd64, the baseline of every such machine; NEON on arm64) or into plain
+// code where there is none, so the program runs wherever it is built. 16 bytes: four 32-bit words
+// or eight 16-bit lanes.
 using RecordWords = std::int32_t __attribute__((vector_size(16)));
 using RecordLanes = std::int16_t __attribute__((vector_size(16)));
 using RecordReals = float __attribute__((vector_size(16)));
@@ -49,22 +50,24 @@ struct SegmentTally {
     RecordLanes shortFails[WordsRead]{};  // the entries of the price and baths stay zero
 };
 
-// The bytes of each field of a record's first 16 bytes, and of its next 16, the other way
-// round, for a machine whose byte order is not the file's (little-endian): the price and baths
-// are four bytes wide, every other field two.
-inline constexpr RecordBytes FirstBytesSwapped = {3,  2,  1, 0, 5,  4,  7,  6,
-                                                  11, 10, 9, 8, 13, 12, 15, 14};
-inline constexpr RecordBytes NextBytesSwapped = {1, 0, 3,  2,  5,  4,  7,  6,
-                                                 9, 8, 11, 10, 13, 12, 15, 14};
+// Which 16 bytes of a record a vector holds: the first (the price and baths four bytes wide, the
+// other fields two) or the next (every field two bytes wide).
+enum class RecordHalf { First, Next };
 
-// 16 bytes of a record, its fields in the machine's byte order.
-inline RecordWords LoadRecordWords(const char* bytes, RecordBytes swapped) {
+// 16 bytes of a record, its fields in the machine's byte order: on a machine whose byte order is
+// not the file's (little-endian) the bytes of each field go the other way round.
+template <RecordHalf Half>
+inline RecordWords LoadRecordWords(const char* bytes) {
     RecordBytes loaded;
     std::memcpy(&loaded, bytes, sizeof loaded);
     if constexpr (std::endian::native != std::endian::little) {
-        loaded = __builtin_shuffle(loaded, swapped);
-    } else {
-        (void)swapped;
+        if constexpr (Half == RecordHalf::First) {
+            loaded = __builtin_shufflevector(loaded, loaded, 3, 2, 1, 0, 5, 4, 7, 6, 11, 10, 9, 8,
+                                             13, 12, 15, 14);
+        } else {
+            loaded = __builtin_shufflevector(loaded, loaded, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10,
+                                             13, 12, 15, 14);
+        }
     }
     return std::bit_cast<RecordWords>(loaded);
 }
@@ -111,18 +114,18 @@ class RecordTest {
         constexpr int Length = database::IndexRecordLength;
         constexpr int Half = FirstWords * WordBytes;
         const RecordWords first[GroupRecords] = {
-            LoadRecordWords(records, FirstBytesSwapped),
-            LoadRecordWords(records + Length, FirstBytesSwapped),
-            LoadRecordWords(records + 2 * Length, FirstBytesSwapped),
-            LoadRecordWords(records + 3 * Length, FirstBytesSwapped)};
+            LoadRecordWords<RecordHalf::First>(records),
+            LoadRecordWords<RecordHalf::First>(records + Length),
+            LoadRecordWords<RecordHalf::First>(records + 2 * Length),
+            LoadRecordWords<RecordHalf::First>(records + 3 * Length)};
         TransposeFour(first, words[PriceWord], words[AreaBedroomsWord], words[BathsWord],
                       words[SquareFeetGarageWord]);
         if constexpr (LotWords) {
             const RecordWords next[GroupRecords] = {
-                LoadRecordWords(records + Half, NextBytesSwapped),
-                LoadRecordWords(records + Length + Half, NextBytesSwapped),
-                LoadRecordWords(records + 2 * Length + Half, NextBytesSwapped),
-                LoadRecordWords(records + 3 * Length + Half, NextBytesSwapped)};
+                LoadRecordWords<RecordHalf::Next>(records + Half),
+                LoadRecordWords<RecordHalf::Next>(records + Length + Half),
+                LoadRecordWords<RecordHalf::Next>(records + 2 * Length + Half),
+                LoadRecordWords<RecordHalf::Next>(records + 3 * Length + Half)};
             RecordWords unread[2];
             TransposeFour(next, words[LotSizeLotAWord], words[LotBHeatWord], unread[0], unread[1]);
         }
@@ -130,18 +133,16 @@ class RecordTest {
 
     static void TransposeFour(const RecordWords (&rows)[GroupRecords], RecordWords& column0,
                               RecordWords& column1, RecordWords& column2, RecordWords& column3) {
-        constexpr RecordWords LowPairs = {0, 4, 1, 5};
-        constexpr RecordWords HighPairs = {2, 6, 3, 7};
-        constexpr RecordWords LowHalves = {0, 1, 4, 5};
-        constexpr RecordWords HighHalves = {2, 3, 6, 7};
-        const RecordWords low01 = __builtin_shuffle(rows[0], rows[1], LowPairs);
-        const RecordWords low23 = __builtin_shuffle(rows[2], rows[3], LowPairs);
-        const RecordWords high01 = __builtin_shuffle(rows[0], rows[1], HighPairs);
-        const RecordWords high23 = __builtin_shuffle(rows[2], rows[3], HighPairs);
-        column0 = __builtin_shuffle(low01, low23, LowHalves);
-        column1 = __builtin_shuffle(low01, low23, HighHalves);
-        column2 = __builtin_shuffle(high01, high23, LowHalves);
-        column3 = __builtin_shuffle(high01, high23, HighHalves);
+        // Words 0 and 1 of two rows side by side, then words 2 and 3; then the halves of two
+        // such pairs make the columns.
+        const RecordWords low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+        const RecordWords low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+        const RecordWords high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+        const RecordWords high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+        column0 = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+        column1 = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+        column2 = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+        column3 = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
     }
 
     // The price as a 32-bit integer, baths as a real (ordered: a value that is not a number
