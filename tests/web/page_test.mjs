@@ -206,9 +206,13 @@ for (const mode of KeyBarModes) {
         await tapKey(page, name);
       }
       await page.keyboard.type("q");  // a last key, to know that everything before it has come
-      await waitForScreen(page, "got 71");
-      const got = (await screenRows(page)).filter((row) => row.startsWith("got "))
+      // The door shows what each read brought, so keys that came together share a line.
+      const gotBytes = async () => (await screenRows(page)).filter((row) => row.startsWith("got "))
         .map((row) => row.slice(4)).join(" ");
+      const got = await waitFor("the last key's 71", async () => {
+        const bytes = await gotBytes();
+        return bytes.endsWith("71") ? bytes : null;
+      });
       assert.equal(got, `${mode.bytes} 71`);
       assert.deepEqual(
         await page.$$eval("#keys button", (buttons) => buttons.map((button) => button.textContent)),
