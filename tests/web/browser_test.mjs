@@ -316,9 +316,12 @@ test("the page sends the arrows, ESC, ENTER and the character keys, and nothing 
       "Z", "5", " ", "-", "q"]) {
       await page.keyboard.press(key);
     }
-    await waitForScreen(page, "got 71");
-    const got = (await screenRows(page)).filter((row) => row.startsWith("got "))
-      .map((row) => row.slice(4)).join(" ");
+    // The door shows what each read brought, so keys that came together share a line.
+    const got = await waitFor("the last key's 71", async () => {
+      const bytes = (await screenRows(page)).filter((row) => row.startsWith("got "))
+        .map((row) => row.slice(4)).join(" ");
+      return bytes.endsWith("71") ? bytes : null;
+    });
     assert.equal(got, "1b 5b 41 1b 5b 42 1b 5b 44 1b 5b 43 1b 0d 61 5a 35 20 2d 71");
   } finally {
     await page.close();
