@@ -13,19 +13,14 @@ BUILD=$(cd "${1:?usage: load_web_unit.sh BUILD [CALLERS]}" && pwd)
 CALLERS=${2:-1000}
 ROOT=$BUILD/nspawn-root
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-web-unit.XXXXXX")
-NSPAWN=
 SAMPLER=
 cleanup() {
   if [ -n "$SAMPLER" ]; then kill "$SAMPLER" 2>/dev/null || true; wait "$SAMPLER" 2>/dev/null || true; fi
-  if [ -n "$NSPAWN" ] && kill -0 "$NSPAWN" 2>/dev/null; then
-    kill -TERM "$NSPAWN" 2>/dev/null || true
-    for _ in $(seq 300); do kill -0 "$NSPAWN" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$NSPAWN" 2>/dev/null || true
-    wait "$NSPAWN" 2>/dev/null || true
-  fi
+  container_stop
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+. "$TOP/tests/package/container_lib.sh"
 cannot() { echo "load_web_unit: $*" >&2; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || cannot "systemd-nspawn needs root"
@@ -47,25 +42,11 @@ LimitNOFILE=$((4 * CALLERS + 500))
 MemoryMax=$((CALLERS * 10))M
 CONF
 
-systemd-nspawn -b -D "$ROOT" --volatile=overlay --private-network --register=no --keep-unit \
-  --system-call-filter=bpf --console=passive --machine="kestrova-load-$$" \
-  --bind-ro="$WORK/share:/mnt/share" </dev/null >"$WORK/nspawn.log" 2>&1 &
-NSPAWN=$!
-PID1=
-for _ in $(seq 300); do
-  PID1=$(pgrep -P "$NSPAWN" -x systemd || true)
-  [ -n "$PID1" ] && break
-  kill -0 "$NSPAWN" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$PID1" ] || { tail -n 20 "$WORK/nspawn.log" >&2; cannot "systemd-nspawn did not boot $ROOT"; }
-inside() { nsenter -t "$PID1" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 HOME=/root "$@"; }
-for _ in $(seq 300); do
-  state=$(inside systemctl is-system-running --wait 2>&1 || true)
-  [[ "$state" == *"Failed to connect"* ]] || break
-  sleep 0.1
-done
-case "$state" in running | degraded) ;; *) cannot "the container's systemd is [$state]" ;; esac
+container_boot "kestrova-load-$$" "$WORK/share"
+case "$CONTAINER_STATE" in
+running | degraded) ;;
+*) cannot "the container's systemd is [$CONTAINER_STATE]" ;;
+esac
 
 inside dpkg -i /mnt/share/kestrova.deb >"$WORK/dpkg.log" 2>&1 || { cat "$WORK/dpkg.log" >&2; cannot "dpkg -i failed"; }
 inside kestrova-mkdb sample --name METRO --homes 2000 --out /var/lib/kestrova >/dev/null

@@ -12,24 +12,14 @@ TOP=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "$1" && pwd)
 ROOT=$BUILD/nspawn-root
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-systemd.XXXXXX")
-NSPAWN=
-PID1=
 FEED_PID=
 cleanup() {
   if [ -n "$FEED_PID" ]; then kill "$FEED_PID" 2>/dev/null || true; wait "$FEED_PID" 2>/dev/null || true; fi
-  if [ -n "$NSPAWN" ] && kill -0 "$NSPAWN" 2>/dev/null; then
-    kill -TERM "$NSPAWN" 2>/dev/null || true
-    for _ in $(seq 100); do kill -0 "$NSPAWN" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$NSPAWN" 2>/dev/null || true
-    wait "$NSPAWN" 2>/dev/null || true
-  fi
-  # A container killed while it was still booting can leave its systemd behind.
-  if [ -n "$PID1" ] && kill -0 "$PID1" 2>/dev/null; then
-    kill -KILL "$PID1" 2>/dev/null || true
-  fi
+  container_stop
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+. "$TOP/tests/package/container_lib.sh"
 FAILURES=0
 fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 pass() { echo "ok: $*"; }
@@ -57,34 +47,13 @@ sed -i "s/^Version: .*/Version: $VERSION+1/" "$WORK/repack/tree/DEBIAN/control"
 dpkg-deb -b "$WORK/repack/tree" "$WORK/share/kestrova-upgrade.deb" >/dev/null
 
 # The container: its own network (loopback only), the package's folder read-only at /mnt/share.
-systemd-nspawn -b -D "$ROOT" --volatile=overlay --private-network --register=no --keep-unit \
-  --system-call-filter=bpf --console=passive --machine="kestrova-test-$$" \
-  --bind-ro="$WORK/share:/mnt/share" </dev/null >"$WORK/nspawn.log" 2>&1 &
-NSPAWN=$!
-PID1=
-for _ in $(seq 300); do
-  PID1=$(pgrep -P "$NSPAWN" -x systemd || true)
-  [ -n "$PID1" ] && break
-  kill -0 "$NSPAWN" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$PID1" ] || { tail -n 20 "$WORK/nspawn.log"; cannot "systemd-nspawn did not boot $ROOT"; }
-
-# inside COMMAND...: run in the container, with a plain environment.
-inside() {
-  nsenter -t "$PID1" -a env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 HOME=/root "$@"
-}
+container_boot "kestrova-test-$$" "$WORK/share"
 # sh SCRIPT: a shell script in the container; its standard output.
 sh_inside() { inside bash -c "$1"; }
-# Until systemd has its control socket, then until it has booted.
-for _ in $(seq 300); do
-  state=$(inside systemctl is-system-running --wait 2>&1 || true)
-  # "offline" until systemd has made /run/systemd/system, early in its boot.
-  [[ "$state" == *"Failed to connect"* || "$state" == offline ]] || break
-  sleep 0.1
-done
-case "$state" in running | degraded) pass "systemd booted in the container ($state)" ;;
-*) cannot "the container's systemd is [$state]" ;; esac
+case "$CONTAINER_STATE" in
+running | degraded) pass "systemd booted in the container ($CONTAINER_STATE)" ;;
+*) cannot "the container's systemd is [$CONTAINER_STATE]" ;;
+esac
 
 UNITS=(kestrova-telnet.socket kestrova-web.service kestrova-refresh.timer)
 # active: the three units' states on one line.
