@@ -32,9 +32,13 @@ bool ReplaceWhenClosed(int fd) {
 
 static_assert(StandardInput == STDIN_FILENO && StandardOutput == STDOUT_FILENO);
 
-bool IsConnectedStreamSocket(int fd) {
+bool IsSocket(int fd) {
     struct stat facts {};
-    if (fd < 0 || fstat(fd, &facts) != 0 || !S_ISSOCK(facts.st_mode)) return false;
+    return fd >= 0 && fstat(fd, &facts) == 0 && S_ISSOCK(facts.st_mode);
+}
+
+bool IsConnectedStreamSocket(int fd) {
+    if (!IsSocket(fd)) return false;
     int type = 0;
     socklen_t length = sizeof type;
     if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) {
@@ -46,8 +50,7 @@ bool IsConnectedStreamSocket(int fd) {
 }
 
 bool KeepAlive(int fd) {
-    struct stat facts {};
-    if (fd < 0 || fstat(fd, &facts) != 0 || !S_ISSOCK(facts.st_mode)) return false;
+    if (!IsSocket(fd)) return false;
     const int on = 1;
     if (setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) return false;
     sockaddr_storage own{};

@@ -7,6 +7,9 @@ namespace platform::descriptors {
 inline constexpr int StandardInput = 0;
 inline constexpr int StandardOutput = 1;
 
+// True when `fd` is an open socket.
+bool IsSocket(int fd);
+
 // True when `fd` is an open stream socket with a peer.
 bool IsConnectedStreamSocket(int fd);
 

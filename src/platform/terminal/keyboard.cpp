@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "platform/system/hang_up.h"
+#include "platform/system/wake_pipe.h"
 
 namespace platform::keyboard {
 namespace {
@@ -314,33 +315,15 @@ Input& State() {
 
 std::atomic<int> escapeDelayMilliseconds{EscapeDelayMilliseconds};
 
-// Touched from signal handlers: lock-free atomics only.
-std::atomic<int> wakeReadFd{-1};
-std::atomic<int> wakeWriteFd{-1};
+// Touched from signal handlers: lock-free atomics only (the wake pipe's ends are such).
+WakePipe keyWakePipe;
 std::atomic<void (*)()> signalService{nullptr};
-
-void EnsureWakePipe() {
-    if (wakeReadFd.load() >= 0) {
-        return;
-    }
-    int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-        wakeReadFd.store(fds[0]);
-        wakeWriteFd.store(fds[1]);
-    }
-}
-
-void DrainWakePipe() {
-    char buffer[64];
-    while (read(wakeReadFd.load(), buffer, sizeof buffer) > 0) {
-    }
-}
 
 // A fresh session: a hang-up asked for before belongs to the previous one.
 void Reset(Input& input, Source source) {
-    EnsureWakePipe();
+    keyWakePipe.Open();
     hang_up::Clear();
-    DrainWakePipe();
+    keyWakePipe.Drain();
     input.source = source;
     input.fd = -1;
     input.decoder = KeyDecoder();
@@ -395,7 +378,7 @@ void ReadChunk(Input& input) {
 // Waits up to `timeoutMilliseconds` (-1: for ever) for input or a hang-up request and reads
 // what came. Returns false when the wait was cut short by a hang-up request.
 bool AwaitInput(Input& input, int timeoutMilliseconds) {
-    pollfd entries[2] = {{input.fd, POLLIN, 0}, {wakeReadFd.load(), POLLIN, 0}};
+    pollfd entries[2] = {{input.fd, POLLIN, 0}, {keyWakePipe.ReadEnd(), POLLIN, 0}};
     const int ready = poll(entries, 2, timeoutMilliseconds);
     if (ready <= 0) {
         return true;  // timed out, or a signal interrupted the wait
@@ -405,7 +388,7 @@ bool AwaitInput(Input& input, int timeoutMilliseconds) {
     } else if (entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         input.endOfInput = true;
     }
-    if (entries[1].revents & POLLIN) DrainWakePipe();  // a hang-up stays asked for all the same
+    if (entries[1].revents & POLLIN) keyWakePipe.Drain();  // a hang-up stays asked for all the same
     return !hang_up::Requested();
 }
 
@@ -627,16 +610,7 @@ KeyRead WaitKeyFor(std::chrono::milliseconds limit) {
 
 void SetSignalService(void (*service)()) { signalService.store(service); }
 
-void WakeKeyWait() {
-    const int fd = wakeWriteFd.load();
-    if (fd >= 0) {
-        const int savedErrno = errno;
-        if (write(fd, "!", 1) < 0) {
-            // the pipe is full: a wake-up is already pending
-        }
-        errno = savedErrno;
-    }
-}
+void WakeKeyWait() { keyWakePipe.Wake(); }
 
 void RequestHangUp() {
     hang_up::Request();

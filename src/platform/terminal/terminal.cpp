@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/system/descriptors.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/keyboard.h"
 
@@ -319,11 +319,6 @@ Output& State() {
     return *output;
 }
 
-bool IsSocket(int fd) {
-    struct stat status {};
-    return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
-}
-
 // Waits in short slices for room on the line, so that a caller who stays connected but stops
 // reading cannot hold the program: a hang-up (SIGHUP, SIGTERM, the line closing) ends the wait.
 bool WaitWritable(int fd) {
@@ -441,7 +436,7 @@ void Attach(int outputFd, Encoding encoding, int visibleRows, telnet::LineProtoc
     const std::lock_guard lock(output.mutex);
     output.attached = true;
     output.fd = outputFd;
-    output.socket = IsSocket(outputFd);
+    output.socket = descriptors::IsSocket(outputFd);
     output.protocol = protocol;
     output.visibleRows = std::clamp(visibleRows, 1, ScreenRows);
     output.renderer = Renderer(encoding, output.visibleRows);

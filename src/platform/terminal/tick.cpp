@@ -3,17 +3,16 @@
 // installed or none of its ticks is due; a byte on its wake pipe wakes it sooner.
 #include "platform/terminal/tick.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "platform/system/wake_pipe.h"
 
 namespace platform::tick {
 namespace {
@@ -30,8 +29,7 @@ struct Timeline {
 
 std::atomic<Handler> installed{nullptr};
 std::mutex tickMutex;
-// Read end [0] and write end [1]; made once, kept open for the life of the program.
-int wakePipe[2] = {-1, -1};
+WakePipe tickWakePipe;
 std::thread tickThread;
 Timeline timeline;
 bool stopping = false;
@@ -57,22 +55,6 @@ Count CountAfterWaitLocked(Count due) {
     return due;
 }
 
-// Wakes the tick thread from its poll: a byte on the pipe (a full pipe already holds one).
-void WakeTickThread() {
-    if (wakePipe[1] < 0) return;
-    const int savedErrno = errno;
-    const char byte = 0;
-    while (write(wakePipe[1], &byte, 1) < 0 && errno == EINTR) {
-    }
-    errno = savedErrno;
-}
-
-void DrainWakePipe() {
-    char bytes[64];
-    while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
-    }
-}
-
 // Sleeps in poll(2) without the lock until `deadline` (none: until woken) or a byte on the wake
 // pipe. True when the deadline passed. A poll rather than a condition variable: an idle door's
 // tick thread wakes once a second, and this way a wake-up costs one system call, not three.
@@ -85,10 +67,10 @@ bool PollUntil(std::unique_lock<std::mutex>& lock, const Clock::time_point* dead
         timeout.tv_nsec = static_cast<long>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
     }
-    pollfd entry{wakePipe[0], POLLIN, 0};
+    pollfd entry{tickWakePipe.ReadEnd(), POLLIN, 0};
     lock.unlock();
     const int ready = ppoll(&entry, 1, deadline != nullptr ? &timeout : nullptr, nullptr);
-    if (ready > 0) DrainWakePipe();
+    if (ready > 0) tickWakePipe.Drain();
     lock.lock();
     return ready == 0;
 }
@@ -137,7 +119,7 @@ void SetHandler(Handler handler) {
         installed.store(handler);
         askAgain = true;
     }
-    WakeTickThread();
+    tickWakePipe.Wake();
 }
 
 Count Ticks() {
@@ -150,16 +132,13 @@ void AskHandlerAgain() {
         std::lock_guard lock(tickMutex);
         askAgain = true;
     }
-    WakeTickThread();
+    tickWakePipe.Wake();
 }
 
 void StartTicking() {
     std::lock_guard lock(tickMutex);
     if (tickThread.joinable()) return;
-    if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;
-        return;  // no thread, no ticks: the clock stays still, the program goes on
-    }
+    if (!tickWakePipe.Open()) return;  // no thread, no ticks: the clock stays still
     stopping = false;
     tickThread = std::thread(TickLoop);
 }
@@ -170,7 +149,7 @@ void StopTicking() {
         if (!tickThread.joinable()) return;
         stopping = true;
     }
-    WakeTickThread();
+    tickWakePipe.Wake();
     tickThread.join();
 }
 
