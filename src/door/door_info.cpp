@@ -112,12 +112,33 @@ constexpr int HighestNode = 9999;
 
 int NodeOrNone(int node) { return node >= 1 && node <= HighestNode ? node : 0; }
 
-// The node in a DORINFO file's name: DORINFO3.DEF or DORINFO.3; 0 when it has none.
+// Boards of more than nine nodes name node 10's file DORINFO0.DEF and go on with letters from
+// node 11: DORINFOA.DEF, DORINFOB.DEF, ... (in either letter case).
+constexpr int NodeOfZero = 10;
+constexpr int NodeOfFirstLetter = 11;
+
+// The node of a one-character mark after DORINFO: a digit, 0 for node 10, or a letter; 0 when
+// the mark is none of these.
+int NodeOfMark(char mark) {
+    mark = Lower(mark);
+    if (mark == '0') return NodeOfZero;
+    if (IsDigit(mark)) return mark - '0';
+    if (mark >= 'a' && mark <= 'z') return NodeOfFirstLetter + (mark - 'a');
+    return 0;
+}
+
+// The node in a DORINFO file's name: DORINFO3.DEF, DORINFO0.DEF, DORINFOA.DEF, DORINFO12.DEF or
+// DORINFO.3; 0 when it has none.
 int NodeInName(std::string_view path) {
     const std::string name = std::filesystem::path(path).filename().string();
     constexpr std::string_view Front = "DORINFO";
+    constexpr std::string_view Extension = ".DEF";
     if (name.size() <= Front.size() || !SameIgnoringCase(name.substr(0, Front.size()), Front)) {
         return 0;
+    }
+    if (name.size() == Front.size() + 1 + Extension.size() &&
+        SameIgnoringCase(name.substr(Front.size() + 1), Extension)) {
+        return NodeOfMark(name[Front.size()]);
     }
     std::size_t at = Front.size() + (name[Front.size()] == '.' ? 1 : 0);
     int node = 0;

@@ -331,4 +331,24 @@ TEST(DoorFileFormats, AreToldApartByTheNameInAnyCase) {
     for (const Case& c : cases) EXPECT_EQ(door::FormatOfDoorFile(c.path), c.format) << c.path;
 }
 
+// A DORINFO file keeps no node of its own: the node is the one its name gives, past node 9 as
+// boards of more than nine nodes write it (0 for node 10, then letters from node 11).
+TEST(DoorFileFormats, ADorinfoFileHasTheNodeOfItsName) {
+    struct Case {
+        const char* name;
+        int node;
+    };
+    const Case cases[] = {
+        {"DORINFO1.DEF", 1},  {"DORINFO9.DEF", 9},   {"DORINFO0.DEF", 10},  {"dorinfo0.def", 10},
+        {"DORINFOa.DEF", 11}, {"DORINFOA.DEF", 11},  {"DORINFOb.DEF", 12},  {"DORINFOz.DEF", 36},
+        {"DORINFOZ.def", 36}, {"DORINFO10.DEF", 10}, {"DORINFO12.DEF", 12}, {"DORINFO.3", 3},
+        {"DORINFO.DEF", 0},   {"DORINFO_.DEF", 0},   {"DORINFOaa.DEF", 0},  {"DORINFO00.DEF", 0},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScratchDirectory directory;
+        testsupport::WriteBytes(directory / c.name, Dorinfo("\r\n", "ANN", "LEE", "30", "45"));
+        EXPECT_EQ(door::ReadDoorFile((directory / c.name).string()).node, c.node) << c.name;
+    }
+}
+
 }  // namespace
