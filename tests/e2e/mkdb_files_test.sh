@@ -111,15 +111,16 @@ else
 fi
 
 # 4. The progress line: on a terminal (here a pseudo-terminal made by script(1)) a long build and
-# export redraw it in place and clear it; with standard error a file there is none.
-script -qc "'$MKDB' build '$WORK/big.csv' --name PROGRESS --description x --out '$WORK/db'" /dev/null >"$WORK/tty.txt"
+# export redraw it in place and clear it; with standard error a file there is none. script(1)
+# reads /dev/null: given this test's terminal as its input, it would set that terminal raw.
+script -qc "'$MKDB' build '$WORK/big.csv' --name PROGRESS --description x --out '$WORK/db'" /dev/null </dev/null >"$WORK/tty.txt"
 if grep -q $'\rbuilding PROGRESS: [0-9,]* homes, [0-9]*% of .*big.csv, [0-9,]* homes a second' "$WORK/tty.txt" &&
   grep -q $'\rPROGRESS: 32000 homes written' "$WORK/tty.txt"; then
   pass "build on a terminal shows its progress line and clears it"
 else
   fail "build progress: $(od -c "$WORK/tty.txt" | head -5)"
 fi
-script -qc "'$MKDB' export PROGRESS --dir '$WORK/db' --out '$WORK/progress.csv'" /dev/null >"$WORK/tty.txt"
+script -qc "'$MKDB' export PROGRESS --dir '$WORK/db' --out '$WORK/progress.csv'" /dev/null </dev/null >"$WORK/tty.txt"
 if grep -q $'\rexporting PROGRESS: [0-9,]* of 32,000 homes' "$WORK/tty.txt"; then
   pass "export on a terminal shows its progress line"
 else

@@ -102,7 +102,10 @@ if [ ! -x "$LUIT_DIR/usr/bin/luit" ]; then
   fi
 fi
 LUIT=$LUIT_DIR/usr/bin/luit
-shown=$(LC_ALL=C.UTF-8 timeout 5 script -qc "$LUIT -encoding CP437 -- printf '\\334\\337\\263\\332'" /dev/null 2>&1 || true)
+# script(1) reads /dev/null, not this test's standard input: given a terminal there, it would set
+# that terminal's modes, and under timeout (a process group of its own, in the background) be
+# stopped by SIGTTOU until the timeout ended it.
+shown=$(LC_ALL=C.UTF-8 timeout 5 script -qc "$LUIT -encoding CP437 -- printf '\\334\\337\\263\\332'" /dev/null 2>&1 </dev/null || true)
 if [ "$shown" = "▄▀│┌" ]; then pass "luit shows code page 437"; else fail "luit shows [$shown] for ▄▀│┌"; fi
 call "code page 437 terminal (luit)" "$LUIT" -encoding CP437 -- telnet 127.0.0.1 "$PORT"
 
