@@ -88,12 +88,15 @@ web: setup-web demo
 # a short bounded time (FUZZ_SECONDS each).
 test: test-plain test-sanitize test-fuzz
 
+# (ctest lists the tests it skipped; tests/support/skip_reasons.sh adds why each was.)
 test-plain: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  bash $(CURDIR)/tests/support/skip_reasons.sh .; exit $$status; }
 
 test-sanitize: build-sanitize
 	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  bash $(CURDIR)/tests/support/skip_reasons.sh .; exit $$status
 
 test-fuzz: setup
 	JOBS=$(JOBS) FUZZ_SECONDS=$${FUZZ_SECONDS:-15} bash tests/fuzz/run_fuzzers.sh $(BUILD_FUZZ)

@@ -7,8 +7,13 @@
 source "$(dirname "$0")/lib.sh"
 
 UNIT_DIR=$(dirname "$KESTROVA")/systemd
-if [ "$(id -u)" -ne 0 ] || ! command -v systemd-nspawn >/dev/null; then
-  fail "needs root and systemd-nspawn (systemd-container) to boot a container"
+# Skipped (status 77) for a user who is not root; as root without systemd-nspawn, a failure.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: booting a container with systemd-nspawn needs root"
+  exit 77
+fi
+if ! command -v systemd-nspawn >/dev/null; then
+  fail "needs systemd-nspawn (systemd-container) to boot a container"
   finish
 fi
 

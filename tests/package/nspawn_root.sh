@@ -13,7 +13,11 @@ if [ "$(cat "$ROOT/.kestrova-root" 2>/dev/null)" = "$STAMP" ]; then
   echo "ok: container root $ROOT is there"
   exit 0
 fi
-[ "$(id -u)" -eq 0 ] || { echo "FAIL: making the container root takes root"; exit 1; }
+# Not root: skipped (status 77), with the tests that boot it.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: making the container root with debootstrap needs root"
+  exit 77
+fi
 command -v debootstrap >/dev/null || {
   echo "FAIL: debootstrap is missing (tools/setup.sh test installs it)"
   exit 1

@@ -4,8 +4,8 @@
 # overlay, and the package goes through what a board's machine does to it: installed (nothing
 # starts), the services enabled (telnet and web callers get through), upgraded under an open
 # telnet call and a web call, the nightly refresh run under callers and from feeds, removed,
-# purged. The callers are Debian's telnet and curl, and a WebSocket spoken by bash. Where nspawn
-# cannot run, this fails and says why.
+# purged. The callers are Debian's telnet and curl, and a WebSocket spoken by bash. Not root, it
+# is skipped; as root where nspawn cannot run, it fails and says why.
 set -euo pipefail
 
 TOP=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,7 +26,11 @@ pass() { echo "ok: $*"; }
 expect() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$3]"; fi; }
 cannot() { echo "FAIL: $*"; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || cannot "systemd-nspawn needs root; this test does not run without it"
+# Skipped (status 77) for a user who is not root; as root, whatever keeps nspawn from running fails.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: booting the package's container with systemd-nspawn needs root"
+  exit 77
+fi
 command -v systemd-nspawn >/dev/null || cannot "systemd-nspawn is missing (package systemd-container)"
 [ -f "$ROOT/.kestrova-root" ] || cannot "no container root at $ROOT (tests/package/nspawn_root.sh)"
 
