@@ -92,6 +92,25 @@ expect "enabled: socket and web active" "active active inactive" "$(active)"
 expect "enabled: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
 expect "enabled: the web page" "200" "$(page)"
 
+# A burst of connections, as bots send to port 23: 300 opened within a second from the
+# container's own loopback (run from here in its network namespace), then closed. The socket
+# stays up through it, and once the burst's doors have ended a caller gets the door again.
+nsenter -t "$PID1" -n python3 - <<'PYTHON'
+import socket
+burst = []
+for _ in range(300):
+    burst.append(socket.create_connection(("127.0.0.1", 23), timeout=5))
+for sock in burst:
+    sock.close()
+PYTHON
+for _ in $(seq 300); do
+  [ -z "$(inside systemctl list-units --no-legend 'kestrova-telnet@*' 2>/dev/null)" ] && break
+  sleep 0.1
+done
+expect "after a burst of 300 connections: the socket is active" "active" \
+  "$(inside systemctl is-active kestrova-telnet.socket || true)"
+expect "after a burst of 300 connections: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
+
 # An open telnet call and an open web call, both left waiting through the upgrade.
 sh_inside 'sleep 120 | telnet 127.0.0.1 23 >/tmp/call.txt 2>&1 & disown'
 # shellcheck disable=SC2016
