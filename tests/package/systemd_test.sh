@@ -306,6 +306,11 @@ kill "$FEED_PID" 2>/dev/null || true
 wait "$FEED_PID" 2>/dev/null || true
 FEED_PID=
 
+# The timer started once: systemd keeps its last run in a stamp file from then on.
+inside systemctl start kestrova-refresh.timer
+expect "the started timer has its stamp" "yes" \
+  "$(inside test -e /var/lib/systemd/timers/stamp-kestrova-refresh.timer && echo yes || echo no)"
+
 # --- removed: nothing answers, nothing of the package runs.
 expect "dpkg -r" "0" "$(inside dpkg -r kestrova >>"$WORK/dpkg.log" 2>&1; echo $?)"
 expect "removed: nothing active" "inactive inactive inactive" "$(active)"
@@ -318,6 +323,9 @@ expect "removed: no telnet call's unit left" "" \
 
 # --- purged: the programs' traces go, the databases stay.
 expect "dpkg --purge" "0" "$(inside dpkg --purge kestrova >>"$WORK/dpkg.log" 2>&1; echo $?)"
+# A timer's stamp left behind would make a reinstalled, enabled timer catch up a night at once.
+expect "purged: the timer's stamp is gone" "no" \
+  "$(inside test -e /var/lib/systemd/timers/stamp-kestrova-refresh.timer && echo yes || echo no)"
 expect "purged: the databases stay" "AMES.DAT AMES.HMS METRO.DAT METRO.HMS OREGON.DAT OREGON.HMS PORTLAND.DAT PORTLAND.HMS" \
   "$(inside ls /var/lib/kestrova | paste -s -d ' ')"
 
