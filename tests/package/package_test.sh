@@ -34,6 +34,29 @@ mkdir -p "$WORK/lintian-tmp"
 errors=$(TMPDIR=$WORK/lintian-tmp lintian "$DEB" 2>/dev/null | grep '^E:' || true)
 expect "lintian reports no errors" "" "$errors"
 
+# The build's hardening beyond dpkg's own on Debian 12: every compile unit of the programs was
+# built with stack-clash probes and, on amd64, control-flow protection, as the debug symbols'
+# producer lines (one per set of flags, in the package's common debug file or its own) say.
+DBGSYM=$(ls "$(dirname "$DEB")"/kestrova-dbgsym_*.deb 2>/dev/null | head -n 1 || true)
+if [ -n "$DBGSYM" ]; then
+  mkdir -p "$WORK/dbgsym"
+  dpkg-deb -x "$DBGSYM" "$WORK/dbgsym"
+  producers=$(find "$WORK/dbgsym/usr/lib/debug" -type f -name '*.debug' -exec readelf -z -p .debug_str {} \; 2>/dev/null |
+    sed -n 's/^ *\[ *[0-9a-f]*\] *\(GNU C.*\)$/\1/p' | sort -u)
+  wanted_flags=(-fstack-clash-protection)
+  [ "$(dpkg-deb -f "$DEB" Architecture)" = amd64 ] && wanted_flags+=(-fcf-protection=full)
+  without=$(for flag in "${wanted_flags[@]}"; do
+    grep -v -e " $flag\( \|$\)" <<<"$producers" || true
+  done | sort -u)
+  if [ -n "$producers" ]; then
+    expect "every compile unit hardened (${wanted_flags[*]})" "" "$without"
+  else
+    fail "no producer lines in the debug symbols of $(basename "$DBGSYM")"
+  fi
+else
+  fail "no debug symbols package beside $DEB"
+fi
+
 expect "files in the package" "./etc/kestrova/refresh.conf
 ./lib/systemd/system/kestrova-refresh.service
 ./lib/systemd/system/kestrova-refresh.timer
