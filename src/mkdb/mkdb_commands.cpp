@@ -53,6 +53,7 @@ struct Arguments {
     std::vector<std::pair<std::string, std::string>> values;
     bool force = false;
     bool raw = false;
+    bool summary = false;
     bool help = false;
 
     std::optional<std::string> Value(std::string_view option) const {
@@ -84,7 +85,7 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 19> MkdbOptions{{
+constexpr std::array<MkdbOption, 20> MkdbOptions{{
     {"name", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"description", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"requested-by", 0, Argument::Required, ForBuild | ForSample | ForFetch},
@@ -103,6 +104,7 @@ constexpr std::array<MkdbOption, 19> MkdbOptions{{
     {"ca-file", 0, Argument::Required, ForFetch},
     {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport | ForFetch},
     {"raw", 0, Argument::None, ForExport},
+    {"summary", 0, Argument::None, ForCheck},
     {"help", 'h', Argument::None, ForEvery},
 }};
 
@@ -126,7 +128,7 @@ constexpr std::string_view SampleUsage =
     "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
     "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
 constexpr std::string_view SamplesUsage = "kestrova-mkdb samples DIR [--force]";
-constexpr std::string_view CheckUsage = "kestrova-mkdb check NAME [--dir DIR]";
+constexpr std::string_view CheckUsage = "kestrova-mkdb check NAME [--dir DIR] [--summary]";
 constexpr std::string_view ExportUsage =
     "kestrova-mkdb export NAME [--dir DIR] [--out FILE] [--force] [--raw]";
 
@@ -191,7 +193,9 @@ void PrintHelp(std::ostream& out) {
         << SamplesUsage << "\n"
         << "    Writes the sample databases PORTLAND, METRO and OREGON into DIR.\n\n"
         << CheckUsage << "\n"
-        << "    Reports whatever in database NAME the program would show or search oddly.\n\n"
+        << "    Reports whatever in database NAME the program would show or search oddly.\n"
+           "    --summary prints only homes=N, description=TEXT and requested-by=TEXT lines,\n"
+           "    for a program to read, without reading the homes.\n\n"
         << ExportUsage << "\n"
         << "    Writes database NAME as a CSV file in the columns above (to standard output\n"
            "    without --out); building that file gives the same database again. --out\n"
@@ -244,6 +248,8 @@ std::string TakeApart(const Command& command, const std::vector<std::string>& wo
             arguments.force = true;
         } else if (row.longName == "raw") {
             arguments.raw = true;
+        } else if (row.longName == "summary") {
+            arguments.summary = true;
         } else if (arguments.Value(name)) {
             return name + " is given twice";
         } else {
@@ -771,6 +777,20 @@ CheckedFile Checked(platform::safe_files::OpenedFile& opened) {
             }};
 }
 
+// The database's homes and header texts as KEY=VALUE lines for a program to read: the homes
+// the files hold past the header record, from the file's length alone.
+int PrintSummary(Io& io, const platform::safe_files::OpenedFile& home) {
+    database::HomeRecord header;
+    header.bytes.fill(' ');
+    home.file.ReadAt(0, header.bytes);
+    const ExportedHeader texts = ExportHeader(header);
+    const long long homes = std::max<long long>(0, home.size / database::HomeRecordLength - 1);
+    io.out << "homes=" << homes << "\n"
+           << "description=" << ShownText(texts.description, 200) << "\n"
+           << "requested-by=" << ShownText(texts.requestedBy, 200) << "\n";
+    return ExitSuccess;
+}
+
 int Check(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.positionals.front());
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
@@ -799,6 +819,7 @@ int Check(const Arguments& arguments, Io& io) {
         }
     }
 
+    if (arguments.summary) return PrintSummary(io, home);
     const std::vector<std::string> findings = CheckListingFiles(Checked(home), Checked(index));
     io.out << "Checking " << Shown(directory / names.home) << " and "
            << Shown(directory / names.index) << "\n";

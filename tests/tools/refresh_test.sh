@@ -55,6 +55,42 @@ status 0" "$(run 'new homes.csv --columns=homes.map --description "Homes, new" '
 expect "the line's texts" "NEW: description: Homes, new
 NEW: requested by: Us too" "$(header NEW)"
 
+# The counts come from the builder's summary, whatever their number: databases of 0, 1, 2 and
+# 32,766 homes, each built again from a file of another count (ZERO's files hold the header
+# record alone).
+for homes in 1 2 32766; do
+  "$KESTROVA_MKDB" sample --name "N$homes" --homes "$homes" --seed 5 --description "Of $homes" \
+    --requested-by "Desk $homes" --out db >/dev/null
+  "$KESTROVA_MKDB" export "N$homes" --dir db --out "homes$homes.csv" >/dev/null
+done
+head -c 1019 db/N1.HMS >db/N0.HMS
+head -c 32 db/N1.DAT >db/N0.DAT
+printf '    0' | dd of=db/N0.HMS bs=1 seek=150 conv=notrunc status=none
+expect "the builder's summary of a database of no homes" "homes=0
+description=Of 1
+requested-by=Desk 1" "$("$KESTROVA_MKDB" check N0 --dir db --summary)"
+while IFS='|' read -r name file said; do
+  expect "$name built again from $file" "$said
+kestrova-refresh: 1 database(s) rebuilt, 0 kept as they were
+status 0" "$(run "$name $file\n")"
+done <<'CASES'
+N0|homes1.csv|N0: rebuilt from homes1.csv: 0 homes before, 1 after; values that matched no label: none
+N1|homes2.csv|N1: rebuilt from homes2.csv: 1 home before, 2 after; values that matched no label: none
+N2|homes32766.csv|N2: rebuilt from homes32766.csv: 2 homes before, 32766 after; values that matched no label: none
+N32766|homes1.csv|N32766: rebuilt from homes1.csv: 32766 homes before, 1 after; values that matched no label: none
+N0|homes2.csv|N0: rebuilt from homes2.csv: 1 home before, 2 after; values that matched no label: none
+CASES
+expect "a database of one home kept, its count said" \
+  "N32766: kept as it was (1 home), refused.csv not built: refused.csv line 2, column 1 (price): \"1x\" is not a whole number (digits only, like 1250); kestrova-mkdb: nothing written
+kestrova-refresh: 0 database(s) rebuilt, 1 kept as they were
+status 1" "$(run "N32766 refused.csv\n")"
+expect "the headers kept through every night" "homes=1
+description=Of 32766
+requested-by=Desk 32766
+homes=2
+description=Of 1
+requested-by=Desk 1" "$("$KESTROVA_MKDB" check N32766 --dir db --summary; "$KESTROVA_MKDB" check N0 --dir db --summary)"
+
 # Lines the script refuses, each with what it says; the databases after them still built.
 while IFS='|' read -r what line said; do
   said=${said//\/WORK/$WORK}
