@@ -124,9 +124,16 @@ std::string NumberText(std::string_view text) {
 class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RecordHandler> {
   public:
     using RecordTaker = std::function<bool(const csv::Row&)>;
+    // A record refused whole: its number in the text, and the name it gives twice.
+    using RecordRefuser = std::function<void(int number, std::string_view twice)>;
 
-    RecordHandler(SourceStream& stream, const std::vector<std::string>& names, RecordTaker taker)
-        : stream_(stream), taker_(std::move(taker)), fields_(names.size()) {
+    RecordHandler(SourceStream& stream, const std::vector<std::string>& names, RecordTaker taker,
+                  RecordRefuser refuser = {})
+        : stream_(stream),
+          taker_(std::move(taker)),
+          refuser_(std::move(refuser)),
+          fields_(names.size()),
+          given_(names.size()) {
         for (std::size_t i = 0; i < names.size(); ++i) columns_.emplace(names[i], int(i));
     }
 
@@ -159,6 +166,10 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
         if (depth_ == recordDepth_) {
             const auto found = columns_.find(key);
             column_ = found == columns_.end() ? -1 : found->second;
+            // A name given twice would join its two values into one field.
+            if (column_ >= 0 && given_[static_cast<std::size_t>(column_)] && twice_.empty())
+                twice_ = key;
+            if (column_ >= 0) given_[static_cast<std::size_t>(column_)] = true;
         }
         if (depth_ == errorDepth_) errorKey_ = key;
         return true;
@@ -271,10 +282,18 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
         column_ = -1;
         collection_ = -1;
         for (csv::Field& field : fields_) field = csv::Field{};
+        std::fill(given_.begin(), given_.end(), false);
+        twice_.clear();
     }
 
     bool EndRecord() {
         ++recordsInDocument_;
+        if (!twice_.empty()) {
+            ++records_;
+            if (refuser_) refuser_(static_cast<int>(records_), twice_);
+            stream_.Mark();
+            return true;
+        }
         csv::Row row;
         row.line = ++records_;
         for (csv::Field& field : fields_) field.line = row.line;
@@ -289,8 +308,11 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
 
     SourceStream& stream_;
     RecordTaker taker_;
+    RecordRefuser refuser_;
     std::map<std::string, int, std::less<>> columns_;
     std::vector<csv::Field> fields_;
+    std::vector<bool> given_;  // the names of the record so far, by field
+    std::string twice_;        // the first name the record gives twice, or empty
     int depth_ = 0;
     bool rootIsObject_ = false;
     bool page_ = false;
@@ -375,7 +397,12 @@ CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& sou
     header.fieldCount = header.fields.size();
     if (!rows.Header(header)) return rows.Finish();
 
-    RecordHandler handler(stream, names, [&](const csv::Row& row) { return rows.Row(row); });
+    RecordHandler handler(
+        stream, names, [&](const csv::Row& row) { return rows.Row(row); },
+        [&](int number, std::string_view twice) {
+            rows.SourceError(record(number) + ", " + ShownText(twice) +
+                             ": given twice in the record (a record gives each name once)");
+        });
     current = &handler;
     const std::string problem = ReadDocuments(stream, handler, {});
     if (!problem.empty()) {

@@ -144,6 +144,14 @@ const RefusalCase Refusals[] = {
      "feed.json record 2 (line 2), ListPrice: \"call\" is not a whole number"},
     {"NotUtf8", "{\"ListPrice\":1,\"City\":\"\xC3\x28\"}",
      "feed.json line 1: not JSON: Invalid encoding in string."},
+    {"PriceGivenTwice",
+     "{\"ListPrice\":1,\"City\":\"141\"}\n{\"ListPrice\":150000,\"City\":\"141\",\"ListPrice\":2}",
+     "feed.json record 2 (line 2), ListPrice: given twice in the record (a record gives each "
+     "name once)"},
+    {"CityGivenTwice",
+     "{\"value\":[\n{\"ListPrice\":1,\"City\":\"Port\",\n\"Media\":[],\"City\":\"land\"}]}",
+     "feed.json record 1 (line 2), City: given twice in the record (a record gives each name "
+     "once)"},
 };
 
 class JsonRefusals : public testing::TestWithParam<RefusalCase> {};
@@ -161,11 +169,14 @@ TEST(JsonListings, FeedRecordsAreNamedByPage) {
     const Read read = ReadJson(
         "{\"value\":[{\"ListPrice\":1,\"City\":\"141\"}]}\n"
         "{\"value\":[{\"ListPrice\":2,\"City\":\"141\"},{\"ListPrice\":-3,\"City\":\"141\"}]}\n"
-        "{\"value\":[{\"ListPrice\":4,\"City\":\"Nowhere\"}]}\n",
+        "{\"value\":[{\"ListPrice\":4,\"City\":\"Nowhere\"}]}\n"
+        "{\"value\":[{\"ListPrice\":5,\"City\":\"141\",\"Heating\":[\"Gas\"],\"Heating\":\"Oil\"}]}\n",
         JsonOrigin::Feed);
     EXPECT_EQ(read.report.errors,
               (std::vector<std::string>{
                   "page 2 record 2, ListPrice: \"-3\" is not a whole number",
+                  "page 4 record 1, Heating: given twice in the record (a record gives each name "
+                  "once)",
                   "feed.json: 1 home had an area text that matched no area label and no line of "
                   "the areas file: 'Nowhere' 1; every home needs an area"}));
 }
