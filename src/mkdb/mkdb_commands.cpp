@@ -887,6 +887,13 @@ class ExportTarget {
         if (!problem.empty()) return problem + " (nothing written)";
         file_ = directory_.CreateUnique("." + name_ + ".new-", temporary_, problem);
         if (!file_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
+        // The file replaced keeps its permissions (a private export stays private), set before
+        // a byte is written.
+        const int replaced = directory_.Permissions(name_);
+        if (replaced >= 0 && !file_.SetPermissions(replaced)) {
+            Abandon();
+            return "cannot give the new " + ShownText(*path_) + " the permissions of the old";
+        }
         return {};
     }
 

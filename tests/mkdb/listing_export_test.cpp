@@ -443,5 +443,20 @@ TEST(ListingExportTest, OutWithForceReplacesARegularFileWhole) {
     EXPECT_EQ(entries.size(), 3u);  // PORTLAND.HMS, PORTLAND.DAT and the CSV: no temporary
 }
 
+TEST(ListingExportTest, OutWithForceKeepsThePermissionsOfTheFileReplaced) {
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0604),
+                                 fs::perms(0444), fs::perms(0666)}) {
+        testsupport::ScratchDirectory scratch;
+        ASSERT_TRUE(WriteSampleDatabase(scratch.Path().string(), SampleDatabases[0]));
+        testsupport::WriteBytes("PORTLAND.csv", "old contents");
+        fs::permissions("PORTLAND.csv", mode);
+        const ToolRun run = RunTool({"export", "PORTLAND", "--out", "PORTLAND.csv", "--force"});
+        EXPECT_EQ(run.status, ExitSuccess) << run.err;
+        EXPECT_EQ(fs::status("PORTLAND.csv").permissions(), mode)
+            << std::oct << static_cast<int>(mode);
+        EXPECT_EQ(testsupport::ReadBytes("PORTLAND.csv").size(), RunTool({"export", "PORTLAND"}).out.size());
+    }
+}
+
 }  // namespace
 }  // namespace mkdb

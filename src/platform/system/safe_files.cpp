@@ -143,6 +143,10 @@ int File::Permissions() const {
     return static_cast<int>(facts.st_mode & 07777);
 }
 
+bool File::SetPermissions(int permissions) {
+    return ::fchmod(descriptor_, static_cast<mode_t>(permissions & 0777)) == 0;
+}
+
 bool File::Close() {
     const int descriptor = Release();
     return descriptor < 0 || ::close(descriptor) == 0;
@@ -194,6 +198,12 @@ std::string Directory::KindText(const std::string& name) const {
     if (S_ISREG(facts.st_mode)) return "a regular file";
     if (S_ISLNK(facts.st_mode)) return "a symbolic link";
     return platform::safe_files::KindText(facts.st_mode);
+}
+
+int Directory::Permissions(const std::string& name) const {
+    struct stat facts {};
+    if (::fstatat(Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    return static_cast<int>(facts.st_mode & 07777);
 }
 
 OpenedFile Directory::OpenForReading(const std::string& name) const {

@@ -37,6 +37,8 @@ class File {
     // Its permission bits (0600 for a file only its owner may read or write), -1 when they
     // cannot be told.
     int Permissions() const;
+    // Sets its permission bits (of 0777); false when they cannot be set.
+    bool SetPermissions(int permissions);
     // Closes the file; false when closing reported an error (data not stored).
     bool Close();
 
@@ -78,6 +80,8 @@ class Directory {
     EntryKind Kind(const std::string& name) const;
     // What the name is, for messages: "a FIFO", "a character device", "a symbolic link", ...
     std::string KindText(const std::string& name) const;
+    // The permission bits of the entry itself (a link is not followed), -1 when it is missing.
+    int Permissions(const std::string& name) const;
     OpenedFile OpenForReading(const std::string& name) const;
     // A new file named `prefix` and twelve random letters and digits, made with O_EXCL and
     // O_NOFOLLOW (never an existing name, never through a link), mode 0644 less the umask.
