@@ -7,6 +7,7 @@
 #include <charconv>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -85,7 +86,7 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 20> MkdbOptions{{
+constexpr std::array<MkdbOption, 21> MkdbOptions{{
     {"name", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"description", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"requested-by", 0, Argument::Required, ForBuild | ForSample | ForFetch},
@@ -96,6 +97,7 @@ constexpr std::array<MkdbOption, 20> MkdbOptions{{
     {"columns", 0, Argument::Required, ForBuild | ForFetch},
     {"dir", 0, Argument::Required, ForCheck | ForExport},
     {"url", 0, Argument::Required, ForFetch},
+    {"url-file", 0, Argument::Required, ForFetch},
     {"token-file", 0, Argument::Required, ForFetch},
     {"client-id", 0, Argument::Required, ForFetch},
     {"client-secret-file", 0, Argument::Required, ForFetch},
@@ -120,7 +122,7 @@ constexpr std::string_view BuildUsage =
     "                    [--requested-by TEXT] [--columns MAP|reso] [--areas FILE] [--out DIR]\n"
     "                    [--force]";
 constexpr std::string_view FetchUsage =
-    "kestrova-mkdb fetch --url URL --name NAME --description TEXT\n"
+    "kestrova-mkdb fetch --url URL|--url-file FILE --name NAME --description TEXT\n"
     "                    [--token-file FILE | --client-id ID --client-secret-file FILE\n"
     "                    --token-url URL] [--filter ODATA] [--ca-file FILE] [--columns MAP|reso]\n"
     "                    [--areas FILE] [--requested-by TEXT] [--out DIR] [--force]";
@@ -185,7 +187,9 @@ void PrintHelp(std::ostream& out) {
            "    --token-file or from --token-url for a client id and secret. Certificates are\n"
            "    always checked (--ca-file names the authorities to trust instead of the\n"
            "    system's); a token or secret file must be readable by its owner only. The old\n"
-           "    database stays as it was unless every page came and was read.\n\n"
+           "    database stays as it was unless every page came and was read. --url-file FILE\n"
+           "    reads the address from the first line of FILE (- standard input), where a\n"
+           "    command line would show a user and password in it to every user.\n\n"
         << SampleUsage << "\n"
         << "    Writes a database of N made-up homes; the same options give the same files.\n"
            "    PORTLAND, METRO and OREGON have their own defaults; other names need --homes\n"
@@ -510,6 +514,50 @@ int Build(const Arguments& arguments, Io& io) {
 // ----------------------------------------------------------------------------------------------
 // fetch
 
+// Whether `text` starts with `scheme` ("https://"), in any letter case.
+bool HasScheme(std::string_view text, std::string_view scheme) {
+    return Lower(text.substr(0, scheme.size())) == scheme;
+}
+
+// The longest address --url-file takes.
+constexpr std::size_t MostAddressBytes = 8192;
+
+// The feed's address: --url URL, or the first line of --url-file FILE (- standard input);
+// `usage` tells a wrong command line from a file that cannot be read.
+std::string TakeAddress(const Arguments& arguments, std::string& address, bool& usage) {
+    const std::optional<std::string> url = arguments.Value("--url");
+    const std::optional<std::string> file = arguments.Value("--url-file");
+    usage = true;
+    if (url && file) return "--url or --url-file: not both";
+    if (!url && !file) return "--url is required";
+    if (url) {
+        address = *url;
+    } else {
+        std::string text;
+        if (*file == "-") {
+            char c = 0;
+            while (text.size() <= MostAddressBytes && std::cin.get(c) && c != '\n') text += c;
+        } else if (std::string problem = ReadSmallFile(*file, text); !problem.empty()) {
+            usage = false;
+            return problem;
+        }
+        text = text.substr(0, text.find('\n'));
+        const std::size_t first = text.find_first_not_of(" \t\r");
+        const std::size_t last = text.find_last_not_of(" \t\r");
+        address = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+        if (address.empty()) {
+            usage = false;
+            return (*file == "-" ? std::string("standard input") : ShownText(*file)) +
+                   " holds no address (--url-file); nothing written";
+        }
+    }
+    if (!HasScheme(address, "https://"))
+        return "--url must be an https:// address: listings are fetched only over HTTPS, the "
+               "certificate checked";
+    usage = false;
+    return {};
+}
+
 #ifdef KESTROVA_FEEDS
 // The token options: a token file, or all three of the client-credentials grant, or none.
 std::string TakeCredentials(const Arguments& arguments, FeedRequest& request, bool& usage) {
@@ -523,7 +571,7 @@ std::string TakeCredentials(const Arguments& arguments, FeedRequest& request, bo
         return "--token-file, or --client-id, --client-secret-file and --token-url: not both";
     if (grant && !(id && secretFile && tokenUrl))
         return "--client-id, --client-secret-file and --token-url go together";
-    if (tokenUrl && !tokenUrl->starts_with("https://"))
+    if (tokenUrl && !HasScheme(*tokenUrl, "https://"))
         return "--token-url must be an https:// address";
     usage = false;
     if (tokenFile) return ReadSecretFile(*tokenFile, request.token);
@@ -551,13 +599,10 @@ int Fetch(const Arguments& arguments, Io& io) {
     if (!IsDatabaseName(name))
         return UsageError(io, "--name must be one to eight letters or digits");
     if (!arguments.Value("--description")) return UsageError(io, "--description is required");
-    const std::optional<std::string> url = arguments.Value("--url");
-    if (!url) return UsageError(io, "--url is required");
-    if (!url->starts_with("https://"))
-        return UsageError(io,
-                          "--url must be an https:// address: listings are fetched only "
-                          "over HTTPS, the certificate checked");
-    std::string problem;
+    std::string address;
+    bool usage = false;
+    std::string problem = TakeAddress(arguments, address, usage);
+    if (!problem.empty()) return usage ? UsageError(io, problem) : DataError(io, problem);
     ListingHeader header;
     header.databaseDescription =
         HeaderText(arguments, "--description", database::DatabaseDescriptionLayout, problem);
@@ -570,10 +615,9 @@ int Fetch(const Arguments& arguments, Io& io) {
                      "libcurl); nothing fetched");
 #else
     FeedRequest request;
-    request.url = *url;
+    request.url = address;
     request.filter = arguments.Value("--filter").value_or("StandardStatus eq 'Active'");
     request.caFile = arguments.Value("--ca-file").value_or("");
-    bool usage = false;
     problem = TakeCredentials(arguments, request, usage);
     if (!problem.empty())
         return usage ? UsageError(io, problem) : DataError(io, problem + "; nothing fetched");

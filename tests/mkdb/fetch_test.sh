@@ -96,6 +96,28 @@ expect "a service that asks to wait, waited for" \
 FEED: 250 homes written to db/FEED.HMS and db/FEED.DAT
 status 0" "$(fetch busy)"
 
+# The address from a file or standard input (a command line shows it to every user), in any
+# letter case.
+printf '  HTTPS://127.0.0.1:%s/ok/Property\r\n' "$(cat port)" >address
+fetch_from() {
+  local status=0
+  "$MKDB" fetch "$@" --name FEED --description "The Ames feed" --out db --force \
+    --ca-file test-ca.pem --token-file token 2>&1 || status=$?
+  echo "status $status"
+}
+while IFS='|' read -r what options said; do
+  # shellcheck disable=SC2086
+  expect "$what" "$(printf '%b' "$said")" "$(eval fetch_from $options)"
+done <<'CASES'
+the address from a file|--url-file address|63 homes had a heating text that matched no heat label: 'Radiant' 63\nFEED: 250 homes written to db/FEED.HMS and db/FEED.DAT\nstatus 0
+the address from standard input|--url-file - <address|63 homes had a heating text that matched no heat label: 'Radiant' 63\nFEED: 250 homes written to db/FEED.HMS and db/FEED.DAT\nstatus 0
+an address in capitals on the command line|--url "HTTPS://127.0.0.1:$(cat port)/ok/Property"|63 homes had a heating text that matched no heat label: 'Radiant' 63\nFEED: 250 homes written to db/FEED.HMS and db/FEED.DAT\nstatus 0
+an empty standard input|--url-file - </dev/null|kestrova-mkdb: standard input holds no address (--url-file); nothing written\nstatus 1
+a file that is not there|--url-file nowhere|kestrova-mkdb: cannot read nowhere: no such file; nothing written\nstatus 1
+both ways at once|--url-file address --url https://x|kestrova-mkdb: --url or --url-file: not both\nTry 'kestrova-mkdb --help'.\nstatus 2
+HTTP in capitals|--url HTTP://127.0.0.1:9/ok/Property|kestrova-mkdb: --url must be an https:// address: listings are fetched only over HTTPS, the certificate checked\nTry 'kestrova-mkdb --help'.\nstatus 2
+CASES
+
 cp db/FEED.HMS old.hms
 cp db/FEED.DAT old.dat
 chmod 644 secret

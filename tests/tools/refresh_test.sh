@@ -168,6 +168,20 @@ a token file its group may read|FEED /BASE/ok/Property --token-file open-token -
 an http:// address|FEED http://127.0.0.1:9/ok/Property --token-file token|FEED: kept as it was (250 homes), http://127.0.0.1:9/ok/Property not built: kestrova-mkdb: --url must be an https:// address: listings are fetched only over HTTPS, the certificate checked; Try 'kestrova-mkdb --help'.
 a password and a query in the address, left out of the log|FEED https://office:pa55word@127.0.0.1:/PORT/unauthorized/Property?api_key=k3y --ca-file test-ca.pem|FEED: kept as it was (250 homes), https://127.0.0.1:/PORT/unauthorized/Property not built: kestrova-mkdb: page 1: the service refused the token (HTTP 401 Unauthorized); nothing written
 CASES
+  # An address in capitals is an address, and its user and password reach the builder other
+  # than on its command line (which every user of the machine sees in ps): the builder here is
+  # a wrapper that keeps each command line it is given.
+  printf '#!/bin/bash\nprintf "%%s\\n" "$*" >>"%s/arguments"\nexec "%s" "$@"\n' "$WORK" \
+    "$KESTROVA_MKDB" >mkdb-wrapper
+  chmod +x mkdb-wrapper
+  expect "an address in capitals with a user and password" \
+    "FEED: rebuilt from HTTPS://127.0.0.1:${BASE##*:}/ok/Property: 250 homes before, 250 after; $UNMATCHED
+kestrova-refresh: 1 database(s) rebuilt, 0 kept as they were
+status 0" "$(KESTROVA_MKDB=$WORK/mkdb-wrapper run "FEED HTTPS://office:pa55word@127.0.0.1:${BASE##*:}/ok/Property --token-file token --ca-file test-ca.pem\n")"
+  expect "the builder's command lines: the fetch's without the address" \
+    "check FEED --dir $WORK/db --summary
+fetch --url-file - --name FEED --out $WORK/db --force --token-file token --ca-file test-ca.pem --description=The Ames feed --requested-by=The office
+check FEED --dir $WORK/db --summary" "$(cat arguments)"
   expect "the feed's token in no log line" "" "$(run "FEED $BASE/ok/Property --token-file token --ca-file test-ca.pem\n" | grep -F file-token-123 || true)"
 else
   echo "no feed checks: this kestrova-mkdb was built without listing feeds"
