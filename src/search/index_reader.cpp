@@ -3,6 +3,7 @@
 #include "search/index_reader.h"
 
 #include <array>
+#include <memory>
 
 #include "platform/system/files.h"
 
@@ -17,8 +18,15 @@ std::int64_t BlockOf(std::int32_t recordNumber) {
     return (recordNumber - 1) / IndexBlockRecords + 1;
 }
 
+// The block's bytes, taken from the heap the first time (left as they are: every byte read is
+// written first).
+IndexBlock& Block() {
+    if (!reader.bytes) reader.bytes = std::make_unique_for_overwrite<IndexBlock>();
+    return *reader.bytes;
+}
+
 void LoadBlock(std::int64_t block) {
-    const int got = files::ReadRecord(reader.file, block, reader.bytes);
+    const int got = files::ReadRecord(reader.file, block, Block());
     reader.block = block;
     reader.recordsHeld = got / database::IndexRecordLength;
 }
@@ -39,12 +47,12 @@ void CloseIndexReader() {
 }
 
 int ScanRecordsAt(std::int32_t first, const char*& bytes) {
-    bytes = reader.bytes.data();
+    bytes = Block().data();
     if (first < 1) return 0;
     if (reader.file == 0) {
         database::IndexRecord record;
         if (!database::ReadIndexRecord(first, record)) return 0;
-        database::PackIndexRecord(record, reader.bytes.data());
+        database::PackIndexRecord(record, Block().data());
         return 1;
     }
     const std::int64_t block = BlockOf(first);

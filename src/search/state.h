@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "database/listing_files.h"
 #include "platform/system/files.h"
@@ -22,12 +23,16 @@ inline constexpr int AllItemsEntry = 14;  // MatchCounts entry counting homes me
 inline constexpr int IndexBlockRecords = 2048;
 inline constexpr int IndexBlockBytes = IndexBlockRecords * database::IndexRecordLength;
 
-// The index reader: one block of raw index records and the block's place in the file.
+using IndexBlock = std::array<char, IndexBlockBytes>;
+
+// The index reader: one block of raw index records and the block's place in the file. The block
+// is taken from the heap at the first search and kept for the run, so that a door that never
+// searches never touches its pages.
 struct IndexReader {
     platform::files::FileNumber file = 0;  // 0: records come from the open database one at a time
     std::int64_t block = 0;                // block number held (from 1), 0 for none
     int recordsHeld = 0;                   // whole records of the block read
-    std::array<char, IndexBlockBytes> bytes{};
+    std::unique_ptr<IndexBlock> bytes;     // none until the first search
 };
 
 struct SearchState {
