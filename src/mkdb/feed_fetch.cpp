@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "mkdb/column_map.h"
+#include "mkdb/curl_on_demand.h"
 #include "mkdb/json_listings.h"
 #include "mkdb/shown_text.h"
 #include "version.h"
@@ -417,6 +418,8 @@ std::string FirstPageUrl(const FeedRequest& request) {
 
 FeedResult FetchFeed(const FeedRequest& request, platform::safe_files::File& scratch,
                      const FeedProgress& progress, const FeedWait& wait) {
+    const std::string missing = CurlLoadProblem();
+    if (!missing.empty()) return {"libcurl could not be loaded (" + missing + ")", 0, 0, 0};
     static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (started != CURLE_OK) return {"libcurl could not be started", 0, 0, 0};
     return FeedFetcher(request, scratch, progress, wait).Run();
