@@ -41,6 +41,16 @@ TEST_PACKAGES=(
   openssh-client              # ... and logs in with ssh -tt
   nginx openssl               # the manual's TLS proxy in front of kestrova-web, a test CA's certificate
 )
+# Servers the tests run themselves, on loopback, whose Debian packages enable and start a service
+# on all interfaces when installed: the package the test list names, the package that carries the
+# units, the units. Where this run installs the carrier, its units are kept from starting during
+# the installation (a policy-rc.d of this run's own, where the machine has none) and are left
+# disabled and stopped; a unit the machine had already is left as it was.
+SERVICE_UNITS=(
+  "openssh-server openssh-server ssh.service ssh.socket"
+  "nginx nginx-common nginx.service"
+)
+POLICY_RC_D=${KESTROVA_SETUP_POLICY_RC_D:-/usr/sbin/policy-rc.d}  # (tests/tools/setup_test.sh's)
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
 if [ "$purpose" != run ] && ! command -v npm >/dev/null 2>&1; then DEB_PACKAGES+=(npm) WEB_PACKAGES+=(npm); fi
 
@@ -57,11 +67,20 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q '^install 
 need=()
 for package in "${wanted[@]}"; do installed "$package" || need+=("$package"); done
 if [ ${#need[@]} -eq 0 ]; then exit 0; fi
+new_units=()
+for entry in "${SERVICE_UNITS[@]}"; do
+  read -r package carrier units <<<"$entry"
+  if [[ " ${need[*]} " == *" $package "* ]] && ! installed "$carrier"; then
+    read -ra units <<<"$units"
+    new_units+=("${units[@]}")
+  fi
+done
 
 # apt-get waits for the package lock when another installation is running; debconf asks
 # nothing (the non-interactive setting goes through sudo by env, which sudo always lets by).
 APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
 line="apt-get update && apt-get install -y ${need[*]}"
+if [ ${#new_units[@]} -gt 0 ]; then line+=" && systemctl disable --now ${new_units[*]}"; fi
 
 cannot_install() {
   cat >&2 <<MESSAGE
@@ -92,6 +111,20 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing them from Debian's packages (a few minutes the first time) ..."
 quietly "${as_root[@]}" "${APT[@]}" update -qq || cannot_install "apt-get update failed"
+# The policy says "do not start" (101) for the new units, by unit and by init script name.
+if [ ${#new_units[@]} -gt 0 ] && [ ! -e "$POLICY_RC_D" ]; then
+  names=$(printf '%s|' "${new_units[@]}" "${new_units[@]%.*}")
+  printf '#!/bin/sh\n# Made by Kestrova'"'"'s tools/setup.sh for one installation, removed after it.\ncase "$1" in %s) exit 101 ;; esac\nexit 0\n' \
+    "${names%|}" | "${as_root[@]}" tee "$POLICY_RC_D" >/dev/null
+  "${as_root[@]}" chmod 755 "$POLICY_RC_D"
+  trap '"${as_root[@]}" rm -f "$POLICY_RC_D"' EXIT
+fi
 quietly "${as_root[@]}" "${APT[@]}" install -y -qq "${need[@]}" ||
   cannot_install "apt-get install failed"
 echo "Installed: ${need[*]}"
+if [ ${#new_units[@]} -gt 0 ]; then
+  quietly "${as_root[@]}" systemctl disable "${new_units[@]}"
+  # Stopped where systemd runs (a machine without it started none).
+  if [ -d /run/systemd/system ]; then quietly "${as_root[@]}" systemctl stop "${new_units[@]}"; fi
+  echo "Left disabled and stopped (the tests run their own, on loopback): ${new_units[*]}"
+fi

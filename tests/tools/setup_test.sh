@@ -2,7 +2,8 @@
 # tools/setup.sh as a user who is not root meets it, on a machine where nothing is installed
 # yet: stand-ins for id, dpkg-query, sudo and apt-get record what the script runs. Without
 # sudo, or with sudo refusing, it prints the exact line to run as root; through sudo it keeps
-# the non-interactive setting; `run` asks only for what running needs.
+# the non-interactive setting; `run` asks only for what running needs. The SSH server and nginx
+# it installs are kept from starting and left disabled; ones the machine had are left alone.
 set -euo pipefail
 
 SETUP=$(cd "$(dirname "$0")/../.." && pwd)/tools/setup.sh
@@ -17,10 +18,22 @@ expect() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$
 make_bin() {
   local bin=$WORK/bin-$1 sudo_kind=$1
   rm -rf "$bin" && mkdir -p "$bin"
-  for tool in grep cat env; do ln -s "$(command -v $tool)" "$bin/$tool"; done
+  for tool in grep cat env tee chmod rm; do ln -s "$(command -v $tool)" "$bin/$tool"; done
   printf '#!/bin/bash\n[ "$1" = -u ] && echo 1000 || echo "uid=1000(user)"\n' >"$bin/id"
-  printf '#!/bin/bash\nexit 1\n' >"$bin/dpkg-query"
-  printf '#!/bin/bash\necho "apt-get $* (DEBIAN_FRONTEND=$DEBIAN_FRONTEND)" >>%s/log\n' "$WORK" >"$bin/apt-get"
+  # Installed: the packages listed in $WORK/installed.
+  printf '#!/bin/bash\ngrep -qx -- "${@: -1}" %s/installed 2>/dev/null && printf "install ok installed"\n' \
+    "$WORK" >"$bin/dpkg-query"
+  # An installation asks the policy, as a package's scripts do, whether three services may start.
+  cat >"$bin/apt-get" <<APT
+#!/bin/bash
+echo "apt-get \$* (DEBIAN_FRONTEND=\$DEBIAN_FRONTEND)" >>$WORK/log
+if [[ " \$* " == *" install "* ]] && [ -x $WORK/policy-rc.d ]; then
+  for name in ssh.service ssh nginx.service cron.service; do
+    $WORK/policy-rc.d \$name start; echo "policy-rc.d \$name start: \$?" >>$WORK/log
+  done
+fi
+APT
+  printf '#!/bin/bash\necho "systemctl $*" >>%s/log\n' "$WORK" >"$bin/systemctl"
   case $sudo_kind in
   refusing) printf '#!/bin/bash\necho "user is not in the sudoers file." >&2\nexit 1\n' >"$bin/sudo" ;;
   working) printf '#!/bin/bash\necho "sudo $*" >>%s/log\n[ "$1" = -n ] && exit 0\nexec "$@"\n' "$WORK" >"$bin/sudo" ;;
@@ -35,7 +48,8 @@ run_setup() {
   local bin status=0
   bin=$(make_bin "$1")
   rm -f "$WORK/log"
-  PATH=$bin /bin/bash "$SETUP" "$2" 2>"$WORK/err" >"$WORK/out" || status=$?
+  PATH=$bin KESTROVA_SETUP_POLICY_RC_D=$WORK/policy-rc.d /bin/bash "$SETUP" "$2" 2>"$WORK/err" \
+    >"$WORK/out" || status=$?
   cat "$WORK/err"
   echo "status $status"
 }
@@ -68,8 +82,9 @@ status 1" "$got"
 # The test list grows with the tests; whatever it holds, the su line names the same packages.
 got=$(run_setup none test)
 listed=$(sed -n 3p <<<"$got" | sed 's/^    //')
-expect "test purpose: the su line installs what is listed" \
-  "    su -c 'apt-get update && apt-get install -y $listed'" "$(sed -n 6p <<<"$got")"
+expect "test purpose: the su line installs what is listed, then disables the new servers" \
+  "    su -c 'apt-get update && apt-get install -y $listed && systemctl disable --now ssh.service ssh.socket nginx.service'" \
+  "$(sed -n 6p <<<"$got")"
 expect "test purpose: run's packages first, then the tests' (tmux first)" "cmake g++ make tmux" \
   "$(cut -d' ' -f1-4 <<<"$listed")"
 expect "test purpose: make setup" "(or, from the top of this repository: su -c 'make setup')" \
@@ -88,6 +103,30 @@ sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 updat
 apt-get -o DPkg::Lock::Timeout=600 update -qq (DEBIAN_FRONTEND=noninteractive)
 sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq cmake g++ make
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq cmake g++ make (DEBIAN_FRONTEND=noninteractive)" "$(cat "$WORK/log")"
+
+# The servers of the test list: kept from starting while installed, then disabled (and stopped,
+# where systemd runs); the policy is gone after. One the machine has (its package installed) is
+# left as it was, and so is a policy-rc.d the machine has.
+servers_log() { grep -E '^(policy-rc.d|systemctl)' "$WORK/log" || true; }
+stop_line=""
+if [ -d /run/systemd/system ]; then stop_line=$'\nsystemctl stop ssh.service ssh.socket nginx.service'; fi
+while IFS='|' read -r case installed policy_before wanted; do
+  printf '%s\n' $installed >"$WORK/installed"
+  rm -f "$WORK/policy-rc.d"
+  if [ "$policy_before" = machine ]; then printf '#!/bin/sh\nexit 0\n' >"$WORK/policy-rc.d" && chmod +x "$WORK/policy-rc.d"; fi
+  expect "$case: installed" "status 0" "$(run_setup working test | tail -n 1)"
+  expect "$case: the services" "$(printf '%b' "$wanted")" "$(servers_log)"
+  if [ "$policy_before" = machine ]; then
+    expect "$case: the machine's policy-rc.d kept" "exit 0" "$(tail -n 1 "$WORK/policy-rc.d")"
+  elif [ -e "$WORK/policy-rc.d" ]; then fail "$case: the policy-rc.d was left behind"; fi
+done <<TABLE
+nothing installed|cmake|none|policy-rc.d ssh.service start: 101\npolicy-rc.d ssh start: 101\npolicy-rc.d nginx.service start: 101\npolicy-rc.d cron.service start: 0\nsystemctl disable ssh.service ssh.socket nginx.service$stop_line
+SSH server there|openssh-server|none|policy-rc.d ssh.service start: 0\npolicy-rc.d ssh start: 0\npolicy-rc.d nginx.service start: 101\npolicy-rc.d cron.service start: 0\nsystemctl disable nginx.service${stop_line/ssh.service ssh.socket /}
+both there|openssh-server nginx-common nginx|none|
+the machine's own policy-rc.d|cmake|machine|policy-rc.d ssh.service start: 0\npolicy-rc.d ssh start: 0\npolicy-rc.d nginx.service start: 0\npolicy-rc.d cron.service start: 0\nsystemctl disable ssh.service ssh.socket nginx.service$stop_line
+TABLE
+expect "servers there: the su line installs only" "" \
+  "$(printf '%s\n' openssh-server nginx-common nginx >"$WORK/installed"; run_setup none test | grep -F 'systemctl' || true)"
 
 [ "$FAILURES" -eq 0 ] || { echo "$FAILURES failure(s)"; exit 1; }
 echo "all setup checks passed"
