@@ -41,15 +41,16 @@ TEST_PACKAGES=(
   openssh-client              # ... and logs in with ssh -tt
   nginx openssl               # the manual's TLS proxy in front of kestrova-web, a test CA's certificate
 )
-# Servers the tests run themselves, on loopback, whose Debian packages enable and start a service
-# on all interfaces when installed: the package the test list names, the package that carries the
-# units, the units. Where this run installs the carrier, its units are kept from starting during
-# the installation (a policy-rc.d of this run's own, where the machine has none) and are left
-# disabled and stopped; a unit the machine had already is left as it was.
+# Servers on all interfaces that Debian enables and starts as their packages are installed: the
+# package of the lists that brings one, the package that carries its units, the units. Where this
+# run installs the carrier, its units are kept from starting during the installation (a
+# policy-rc.d of this run's own, where the machine has none) and are left disabled and stopped;
+# a unit the machine had already is left as it was.
 SERVICE_UNITS=(
-  "openssh-server openssh-server ssh.service ssh.socket"
-  "nginx nginx-common nginx.service"
-)
+  "openssh-server openssh-server ssh.service ssh.socket"  # the SSH test runs its own sshd
+  "nginx nginx-common nginx.service"                       # the TLS test runs its own nginx
+  "chromium avahi-daemon avahi-daemon.service avahi-daemon.socket"  # mDNS, recommended by the
+)                                                          # browser's printing dialogue
 POLICY_RC_D=${KESTROVA_SETUP_POLICY_RC_D:-/usr/sbin/policy-rc.d}  # (tests/tools/setup_test.sh's)
 # npm comes with some builds of nodejs; Debian's own is a package of its own.
 if [ "$purpose" != run ] && ! command -v npm >/dev/null 2>&1; then DEB_PACKAGES+=(npm) WEB_PACKAGES+=(npm); fi
@@ -122,6 +123,16 @@ fi
 quietly "${as_root[@]}" "${APT[@]}" install -y -qq "${need[@]}" ||
   cannot_install "apt-get install failed"
 echo "Installed: ${need[*]}"
+# (Only the units whose carrier came: apt may have been told to leave out what is recommended.)
+installed_units=()
+for entry in "${SERVICE_UNITS[@]}"; do
+  read -r package carrier units <<<"$entry"
+  read -ra units <<<"$units"
+  for unit in "${units[@]}"; do
+    [[ " ${new_units[*]} " == *" $unit "* ]] && installed "$carrier" && installed_units+=("$unit")
+  done
+done
+new_units=("${installed_units[@]}")
 if [ ${#new_units[@]} -gt 0 ]; then
   quietly "${as_root[@]}" systemctl disable "${new_units[@]}"
   # Stopped where systemd runs (a machine without it started none).

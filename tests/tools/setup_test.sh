@@ -27,8 +27,9 @@ make_bin() {
   cat >"$bin/apt-get" <<APT
 #!/bin/bash
 echo "apt-get \$* (DEBIAN_FRONTEND=\$DEBIAN_FRONTEND)" >>$WORK/log
+if [[ " \$* " == *" install "* ]]; then cat $WORK/brings >>$WORK/installed 2>/dev/null; fi
 if [[ " \$* " == *" install "* ]] && [ -x $WORK/policy-rc.d ]; then
-  for name in ssh.service ssh nginx.service cron.service; do
+  for name in ssh.service ssh nginx.service avahi-daemon.socket cron.service; do
     $WORK/policy-rc.d \$name start; echo "policy-rc.d \$name start: \$?" >>$WORK/log
   done
 fi
@@ -83,7 +84,7 @@ status 1" "$got"
 got=$(run_setup none test)
 listed=$(sed -n 3p <<<"$got" | sed 's/^    //')
 expect "test purpose: the su line installs what is listed, then disables the new servers" \
-  "    su -c 'apt-get update && apt-get install -y $listed && systemctl disable --now ssh.service ssh.socket nginx.service'" \
+  "    su -c 'apt-get update && apt-get install -y $listed && systemctl disable --now ssh.service ssh.socket nginx.service avahi-daemon.service avahi-daemon.socket'" \
   "$(sed -n 6p <<<"$got")"
 expect "test purpose: run's packages first, then the tests' (tmux first)" "cmake g++ make tmux" \
   "$(cut -d' ' -f1-4 <<<"$listed")"
@@ -104,29 +105,36 @@ apt-get -o DPkg::Lock::Timeout=600 update -qq (DEBIAN_FRONTEND=noninteractive)
 sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq cmake g++ make
 apt-get -o DPkg::Lock::Timeout=600 install -y -qq cmake g++ make (DEBIAN_FRONTEND=noninteractive)" "$(cat "$WORK/log")"
 
-# The servers of the test list: kept from starting while installed, then disabled (and stopped,
-# where systemd runs); the policy is gone after. One the machine has (its package installed) is
-# left as it was, and so is a policy-rc.d the machine has.
+# The servers of the lists: kept from starting while installed, then disabled (and stopped, where
+# systemd runs); the policy is gone after. One the machine has (its package installed) is left as
+# it was, and so is a policy-rc.d the machine has. Columns: the case, the packages there before,
+# the carriers the installation brings, whose policy-rc.d, what the policy said during the
+# installation, the units disabled and stopped after.
 servers_log() { grep -E '^(policy-rc.d|systemctl)' "$WORK/log" || true; }
-stop_line=""
-if [ -d /run/systemd/system ]; then stop_line=$'\nsystemctl stop ssh.service ssh.socket nginx.service'; fi
-while IFS='|' read -r case installed policy_before wanted; do
-  printf '%s\n' $installed >"$WORK/installed"
+while IFS='|' read -r case before brings policy_before said units; do
+  printf '%s\n' $before >"$WORK/installed"
+  printf '%s\n' $brings >"$WORK/brings"
   rm -f "$WORK/policy-rc.d"
   if [ "$policy_before" = machine ]; then printf '#!/bin/sh\nexit 0\n' >"$WORK/policy-rc.d" && chmod +x "$WORK/policy-rc.d"; fi
+  wanted=$(printf '%b' "$said")
+  if [ -n "$units" ]; then
+    wanted+=$'\n'"systemctl disable $units"
+    if [ -d /run/systemd/system ]; then wanted+=$'\n'"systemctl stop $units"; fi
+  fi
   expect "$case: installed" "status 0" "$(run_setup working test | tail -n 1)"
-  expect "$case: the services" "$(printf '%b' "$wanted")" "$(servers_log)"
+  expect "$case: the services" "$wanted" "$(servers_log)"
   if [ "$policy_before" = machine ]; then
     expect "$case: the machine's policy-rc.d kept" "exit 0" "$(tail -n 1 "$WORK/policy-rc.d")"
   elif [ -e "$WORK/policy-rc.d" ]; then fail "$case: the policy-rc.d was left behind"; fi
-done <<TABLE
-nothing installed|cmake|none|policy-rc.d ssh.service start: 101\npolicy-rc.d ssh start: 101\npolicy-rc.d nginx.service start: 101\npolicy-rc.d cron.service start: 0\nsystemctl disable ssh.service ssh.socket nginx.service$stop_line
-SSH server there|openssh-server|none|policy-rc.d ssh.service start: 0\npolicy-rc.d ssh start: 0\npolicy-rc.d nginx.service start: 101\npolicy-rc.d cron.service start: 0\nsystemctl disable nginx.service${stop_line/ssh.service ssh.socket /}
-both there|openssh-server nginx-common nginx|none|
-the machine's own policy-rc.d|cmake|machine|policy-rc.d ssh.service start: 0\npolicy-rc.d ssh start: 0\npolicy-rc.d nginx.service start: 0\npolicy-rc.d cron.service start: 0\nsystemctl disable ssh.service ssh.socket nginx.service$stop_line
+done <<'TABLE'
+nothing there|cmake|openssh-server nginx-common avahi-daemon|none|policy-rc.d ssh.service start: 101\npolicy-rc.d ssh start: 101\npolicy-rc.d nginx.service start: 101\npolicy-rc.d avahi-daemon.socket start: 101\npolicy-rc.d cron.service start: 0|ssh.service ssh.socket nginx.service avahi-daemon.service avahi-daemon.socket
+recommends left out|cmake|openssh-server nginx-common|none|policy-rc.d ssh.service start: 101\npolicy-rc.d ssh start: 101\npolicy-rc.d nginx.service start: 101\npolicy-rc.d avahi-daemon.socket start: 101\npolicy-rc.d cron.service start: 0|ssh.service ssh.socket nginx.service
+SSH server there|openssh-server avahi-daemon|nginx-common|none|policy-rc.d ssh.service start: 0\npolicy-rc.d ssh start: 0\npolicy-rc.d nginx.service start: 101\npolicy-rc.d avahi-daemon.socket start: 0\npolicy-rc.d cron.service start: 0|nginx.service
+all there|openssh-server nginx-common nginx avahi-daemon chromium|||
+the machine's own policy-rc.d|cmake|openssh-server nginx-common avahi-daemon|machine|policy-rc.d ssh.service start: 0\npolicy-rc.d ssh start: 0\npolicy-rc.d nginx.service start: 0\npolicy-rc.d avahi-daemon.socket start: 0\npolicy-rc.d cron.service start: 0|ssh.service ssh.socket nginx.service avahi-daemon.service avahi-daemon.socket
 TABLE
 expect "servers there: the su line installs only" "" \
-  "$(printf '%s\n' openssh-server nginx-common nginx >"$WORK/installed"; run_setup none test | grep -F 'systemctl' || true)"
+  "$(printf '%s\n' openssh-server nginx-common nginx avahi-daemon >"$WORK/installed"; run_setup none test | grep -F 'systemctl' || true)"
 
 [ "$FAILURES" -eq 0 ] || { echo "$FAILURES failure(s)"; exit 1; }
 echo "all setup checks passed"
