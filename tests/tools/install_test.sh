@@ -63,5 +63,19 @@ expect "the service runs the installed program" \
   "ExecStart=$PREFIX/bin/kestrova --telnet --dir /var/lib/kestrova --log - --idle-minutes 10" \
   "$(grep '^ExecStart=' "$STAGE/lib/systemd/system/kestrova-telnet@.service")"
 
+# The nightly refresh reads the refresh.conf of this install, the one the manual names for it, and
+# the example installed there names nothing: the refresh says so, naming the file.
+expect "the refresh reads this install's refresh.conf" \
+  "ExecStart=$PREFIX/libexec/kestrova/kestrova-refresh $PREFIX/etc/kestrova/refresh.conf /var/lib/kestrova" \
+  "$(grep '^ExecStart=' "$STAGE/lib/systemd/system/kestrova-refresh.service")"
+TOP=$(cd "$(dirname "$0")/../.." && pwd)
+expect "the manual names both installs' refresh.conf" \
+  "is \`/etc/kestrova/refresh.conf\`; \`make install\`'s is \`PREFIX/etc/kestrova/refresh.conf\`,
+that is \`/usr/local/etc/kestrova/refresh.conf\` for the default prefix (\`systemctl cat" \
+  "$(grep -o -e 'is `/etc/kestrova/refresh.conf`.*' -e 'that is `/usr/local/etc/kestrova/refresh.conf`.*' "$TOP/docs/MANUAL.md")"
+expect "the installed example names nothing, and the refresh says where it looked" \
+  "kestrova-refresh: warning: $STAGE/etc/kestrova/refresh.conf names no database, so nothing was built; name them there, one a line (see the manual)
+status 0" "$(status=0; bash "$STAGE/libexec/kestrova/kestrova-refresh" "$STAGE/etc/kestrova/refresh.conf" "$WORK" 2>&1 || status=$?; echo "status $status")"
+
 [ "$FAILURES" -eq 0 ] || { echo "$FAILURES failure(s)"; exit 1; }
 echo "all install checks passed"

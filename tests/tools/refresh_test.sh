@@ -114,8 +114,17 @@ kestrova-refresh: 0 database(s) rebuilt, 1 kept as they were
 status 1" "$(run "SMALL $word\n")"
 expect "... ran nothing" "" "$(ls ran ran2 2>/dev/null || true)"
 
-expect "no refresh.conf" "kestrova-refresh: cannot read $WORK/none.conf: it names the databases to build again (see the manual)
+expect "no refresh.conf" "kestrova-refresh: cannot read $WORK/none.conf: there is no such file; it names the databases to build again (see the manual)
 status 2" "$(status=0; bash "$REFRESH" "$WORK/none.conf" "$WORK/db" 2>&1 || status=$?; echo "status $status")"
+# A refresh.conf that names nothing (as installed, comments only): a warning naming it.
+while IFS='|' read -r what text; do
+  expect "$what" "kestrova-refresh: warning: $WORK/refresh.conf names no database, so nothing was built; name them there, one a line (see the manual)
+status 0" "$(run "$text")"
+done <<'CASES'
+comments only|# NAME FILE [OPTION...]\n#   HOMES /srv/listings/homes.csv\n
+blank lines|\n  \n\r\n
+empty|
+CASES
 
 # --- feeds: the fetch test's listing service over HTTPS, its certificate from a CA made here.
 if [ "$FEEDS" = feeds ]; then
