@@ -35,6 +35,7 @@ struct CurlFunctions {
     decltype(&::curl_url_cleanup) urlCleanup = nullptr;
     decltype(&::curl_url_set) urlSet = nullptr;
     decltype(&::curl_url_get) urlGet = nullptr;
+    decltype(&::curl_getdate) getdate = nullptr;
     bool complete = false;
 };
 
@@ -64,7 +65,8 @@ struct LoadedCurl {
                      FindInto(library, "curl_url", f.url) &&
                      FindInto(library, "curl_url_cleanup", f.urlCleanup) &&
                      FindInto(library, "curl_url_set", f.urlSet) &&
-                     FindInto(library, "curl_url_get", f.urlGet);
+                     FindInto(library, "curl_url_get", f.urlGet) &&
+                     FindInto(library, "curl_getdate", f.getdate);
     }
 };
 
@@ -95,6 +97,10 @@ extern "C" {
 
 CURLcode curl_global_init(long flags) {
     return Curl() ? Curl()->globalInit(flags) : CURLE_FAILED_INIT;
+}
+
+time_t curl_getdate(const char* text, const time_t* now) {
+    return Curl() ? Curl()->getdate(text, now) : -1;
 }
 
 CURL* curl_easy_init() { return Curl() ? Curl()->easyInit() : nullptr; }

@@ -1,6 +1,7 @@
 // The feed's pages over HTTPS with libcurl: certificates always checked, only https spoken,
 // no redirect followed, the token only ever in the Authorization header; 429 and 503 waited
-// out as the service asks, every other failure a message naming the page.
+// out as the service asks, every other failure a message naming the page. Every wait ends: a
+// page that stalls is given up, and the whole fetch has a deadline.
 #include "mkdb/feed_fetch.h"
 
 #include <curl/curl.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,8 +27,9 @@ namespace mkdb {
 namespace {
 
 constexpr long ConnectSeconds = 30;
-// A service that sends nothing for this long is given up on.
-constexpr long StalledSeconds = 120;
+// The pause before asking again when the service asks for one it does not say how long.
+constexpr int UsualRetrySeconds = 1;
+using Clock = std::chrono::steady_clock;
 constexpr long long MostPages = 40000;
 // Pages in a row without a record, each with a next link, before the feed is taken for
 // endless.
@@ -50,9 +53,48 @@ struct Answer {
     long status = 0;
     std::string body;
     bool tooLarge = false;
-    std::optional<int> retryAfter;  // seconds
-    std::string error;              // curl's text for `code`
+    std::optional<std::string> retryAfter;  // the header's value, as given
+    std::string error;                      // curl's text for `code`
+    bool overran = false;                   // the fetch's deadline passed
+    bool stalled = false;                   // the page stopped coming
+    bool gotFirstByte = false;
 };
+
+// Watches one transfer: the fetch's deadline, and the page's bytes against the stall rule.
+struct TransferWatch {
+    Answer* answer = nullptr;
+    Clock::time_point deadline;
+    Clock::time_point windowStart;  // the transfer's start, then the last StallBytes mark
+    curl_off_t windowBytes = 0;
+};
+
+int WatchTransfer(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* watch = static_cast<TransferWatch*>(user);
+    const Clock::time_point now = Clock::now();
+    if (now >= watch->deadline) {
+        watch->answer->overran = true;
+        return 1;  // ends the transfer
+    }
+    if (!watch->answer->gotFirstByte) {
+        if (received > 0) {
+            watch->answer->gotFirstByte = true;
+            watch->windowStart = now;
+            watch->windowBytes = received;
+        } else if (now - watch->windowStart >= std::chrono::seconds(FirstByteSeconds)) {
+            watch->answer->stalled = true;
+            return 1;
+        }
+        return 0;
+    }
+    if (received - watch->windowBytes >= StallBytes) {
+        watch->windowStart = now;
+        watch->windowBytes = received;
+    } else if (now - watch->windowStart >= std::chrono::seconds(StallSeconds)) {
+        watch->answer->stalled = true;
+        return 1;
+    }
+    return 0;
+}
 
 std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* answer = static_cast<std::pair<Answer*, std::int64_t>*>(user);
@@ -65,25 +107,42 @@ std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user
     return bytes;
 }
 
-// "Retry-After: 3" (an HTTP date is taken as the longest wait).
+// "Retry-After: 3" or "Retry-After: Wed, 21 Oct 2026 07:28:00 GMT", kept as given.
 std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* answer = static_cast<Answer*>(user);
     const std::string_view line(data, size * count);
     constexpr std::string_view Name = "retry-after:";
     if (line.size() > Name.size() && Lower(line.substr(0, Name.size())) == Name) {
         std::string_view value = line.substr(Name.size());
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        long long seconds = 0;
-        bool digits = false;
-        for (char c : value) {
-            if (c < '0' || c > '9') break;
-            digits = true;
-            seconds = std::min<long long>(seconds * 10 + (c - '0'), 1000000);
-        }
-        answer->retryAfter = digits ? static_cast<int>(seconds) : MostRetryWaitSeconds + 1;
+        const std::size_t first = value.find_first_not_of(" \t");
+        const std::size_t last = value.find_last_not_of(" \t\r\n");
+        answer->retryAfter = std::string(
+            first == std::string_view::npos ? std::string_view() : value.substr(first, last - first + 1));
     }
     return size * count;
+}
+
+// How long a Retry-After asks to wait: its seconds, or the time until its HTTP date (none
+// for a date past); a value that is neither gets the usual pause.
+struct RetryWait {
+    long long seconds = UsualRetrySeconds;
+    std::string asked;  // "86400 seconds" or "until Fri, 01 Jan 2100 00:00:00 GMT"
+};
+
+RetryWait ReadRetryAfter(const std::optional<std::string>& value) {
+    RetryWait wait;
+    if (!value || value->empty()) return wait;
+    if (std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        wait.seconds = 0;
+        for (char c : *value) wait.seconds = std::min<long long>(wait.seconds * 10 + (c - '0'), 999999999);
+        wait.asked = std::to_string(wait.seconds) + (wait.seconds == 1 ? " second" : " seconds");
+        return wait;
+    }
+    const time_t date = curl_getdate(value->c_str(), nullptr);
+    if (date == -1) return wait;
+    wait.seconds = std::max<long long>(0, static_cast<long long>(date - std::time(nullptr)));
+    wait.asked = "until " + ShownText(*value, 40);
+    return wait;
 }
 
 // A connection to the service, kept across pages.
@@ -100,8 +159,8 @@ class Connection {
         if (!caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, ConnectSeconds);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StalledSeconds);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchTransfer);
         curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(h, CURLOPT_USERAGENT, "kestrova-mkdb/" KESTROVA_VERSION);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_);
@@ -111,10 +170,13 @@ class Connection {
 
     bool IsOpen() const { return handle_ != nullptr; }
 
-    // GET `url` (with the bearer token, when there is one), or POST `form` when it is set.
+    // GET `url` (with the bearer token, when there is one), or POST `form` when it is set;
+    // ended at `deadline`, or when the answer stalls.
     Answer Ask(const std::string& url, const std::string& token,
-               const std::optional<std::string>& form, std::int64_t most) {
+               const std::optional<std::string>& form, std::int64_t most,
+               Clock::time_point deadline) {
         Answer answer;
+        TransferWatch watch{&answer, deadline, Clock::now(), 0};
         CURL* h = handle_.get();
         std::unique_ptr<curl_slist, HeaderListDeleter> headers;
         const auto add = [&](const std::string& line) {
@@ -129,6 +191,10 @@ class Connection {
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
+        // The deadline once more, where no progress is reported (a name being looked up).
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - watch.windowStart);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, left.count())));
         if (form) {
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(form->size()));
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, form->c_str());
@@ -138,6 +204,7 @@ class Connection {
         answer.code = curl_easy_perform(h);
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
         answer.error = error_[0] != '\0' ? error_ : curl_easy_strerror(answer.code);
+        if (answer.code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline) answer.overran = true;
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
         return answer;
@@ -268,12 +335,14 @@ class FeedFetcher {
           progress_(progress),
           wait_(wait),
           connection_(request.caFile),
-          token_(request.token) {}
+          token_(request.token),
+          deadline_(Clock::now() + std::chrono::seconds(request.maxSeconds)) {}
 
     FeedResult Run() {
         if (!connection_.IsOpen()) return Failed("libcurl could not be started");
         if (!request_.tokenUrl.empty()) {
             const std::string problem = AskForToken();
+            if (overran_) return Failed(OverranProblem("the token service"));
             if (!problem.empty()) return Failed(problem);
         }
         const std::string first = FirstPageUrl(request_);
@@ -287,6 +356,7 @@ class FeedFetcher {
             seen.emplace(url, page);
             std::string body;
             std::string problem = FetchPage(url, page, body);
+            if (overran_) return Failed(OverranProblem("page " + std::to_string(page)));
             if (!problem.empty()) return Failed("page " + std::to_string(page) + ": " + problem);
             const JsonPageCheck check = CheckJsonPage(body);
             if (!check.problem.empty())
@@ -331,6 +401,24 @@ class FeedFetcher {
     }
 
   private:
+    std::string OverranProblem(const std::string& where) const {
+        return "the fetch took longer than --max-time " + std::to_string(request_.maxSeconds) +
+               (request_.maxSeconds == 1 ? " second" : " seconds") + " (at " + where + ")";
+    }
+
+    // Whether the transfer ended for the deadline or a stall; the problem for a stall.
+    std::string Interrupted(const Answer& answer) {
+        if (answer.overran) {
+            overran_ = true;
+            return "past the deadline";
+        }
+        if (!answer.stalled) return {};
+        if (!answer.gotFirstByte)
+            return "stalled: nothing came for " + std::to_string(FirstByteSeconds) + " seconds";
+        return "stalled: less than " + std::to_string(StallBytes / 1024) + " KiB came in " +
+               std::to_string(StallSeconds) + " seconds";
+    }
+
     FeedResult Failed(std::string problem) {
         result_.problem = std::move(problem);
         return std::move(result_);
@@ -340,7 +428,8 @@ class FeedFetcher {
     std::string FetchPage(const std::string& url, long long page, std::string& body) {
         bool renewed = false;
         for (int attempt = 1;; ++attempt) {
-            Answer answer = connection_.Ask(url, token_, std::nullopt, MostPageBytes);
+            Answer answer = connection_.Ask(url, token_, std::nullopt, MostPageBytes, deadline_);
+            if (std::string problem = Interrupted(answer); !problem.empty()) return problem;
             if (answer.tooLarge) return "larger than 64 MiB, more than a page may be";
             if (answer.code != CURLE_OK) return TransferProblem(answer);
             if (answer.status == 200) {
@@ -352,14 +441,19 @@ class FeedFetcher {
                 renewed = true;
                 const std::string problem = AskForToken();
                 if (!problem.empty()) return problem;
+                if (overran_) return "past the deadline";
                 continue;
             }
             const bool busy = answer.status == 429 || answer.status == 503;
             if (!busy || attempt > MostRetries) return StatusProblem(answer.status);
-            const int seconds = answer.retryAfter.value_or(1);
-            if (seconds > MostRetryWaitSeconds)
-                return "the service asks to wait " + std::to_string(seconds) + " seconds (HTTP " +
-                       std::to_string(answer.status) + "); try again later";
+            const RetryWait retry = ReadRetryAfter(answer.retryAfter);
+            const std::string asked = "the service asks to wait " + retry.asked + " (HTTP " +
+                                      std::to_string(answer.status) + ")";
+            if (retry.seconds > MostRetryWaitSeconds) return asked + "; try again later";
+            if (Clock::now() + std::chrono::seconds(retry.seconds) > deadline_)
+                return asked + ", past --max-time " + std::to_string(request_.maxSeconds) +
+                       " seconds; try again later";
+            const int seconds = static_cast<int>(retry.seconds);
             if (wait_) wait_(page, seconds, answer.status);
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
         }
@@ -369,8 +463,10 @@ class FeedFetcher {
         const std::string form =
             "grant_type=client_credentials&client_id=" + connection_.Escaped(request_.clientId) +
             "&client_secret=" + connection_.Escaped(request_.clientSecret);
-        Answer answer = connection_.Ask(request_.tokenUrl, "", form, MostTokenAnswerBytes);
+        Answer answer =
+            connection_.Ask(request_.tokenUrl, "", form, MostTokenAnswerBytes, deadline_);
         const std::string from = "the token service (--token-url): ";
+        if (std::string problem = Interrupted(answer); !problem.empty()) return from + problem;
         if (answer.tooLarge) return from + "its answer is larger than 1 MiB";
         if (answer.code != CURLE_OK) return from + TransferProblem(answer);
         if (answer.status == 400 || answer.status == 401)
@@ -393,6 +489,8 @@ class FeedFetcher {
     const FeedWait& wait_;
     Connection connection_;
     std::string token_;
+    Clock::time_point deadline_;
+    bool overran_ = false;
     bool followedLinks_ = false;
     FeedResult result_;
 };

@@ -21,6 +21,14 @@ inline constexpr int MostRetries = 5;
 inline constexpr int MostRetryWaitSeconds = 300;
 // Records asked for on each page ($top).
 inline constexpr int PageRecords = 1000;
+// The longest a whole fetch may take, waits included, unless --max-time says otherwise: what a
+// nightly run can give one feed.
+inline constexpr int DefaultMaxSeconds = 1800;
+// A page is given up as stalled when its first byte takes longer than FirstByteSeconds, or when
+// after it less than StallBytes come in StallSeconds (a link of 1200 bit/s still brings those).
+inline constexpr int FirstByteSeconds = 120;
+inline constexpr int StallSeconds = 30;
+inline constexpr int StallBytes = 4096;
 
 struct FeedRequest {
     std::string url;                  // the resource, https://host/.../Property
@@ -32,6 +40,7 @@ struct FeedRequest {
     std::string clientId;
     std::string clientSecret;
     std::string caFile;  // the certificate authorities to trust instead of the system's
+    int maxSeconds = DefaultMaxSeconds;  // the whole fetch, waits included
 };
 
 // Called after each page: pages and records so far.

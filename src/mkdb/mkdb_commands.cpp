@@ -86,7 +86,7 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 21> MkdbOptions{{
+constexpr std::array<MkdbOption, 22> MkdbOptions{{
     {"name", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"description", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"requested-by", 0, Argument::Required, ForBuild | ForSample | ForFetch},
@@ -104,6 +104,7 @@ constexpr std::array<MkdbOption, 21> MkdbOptions{{
     {"token-url", 0, Argument::Required, ForFetch},
     {"filter", 0, Argument::Required, ForFetch},
     {"ca-file", 0, Argument::Required, ForFetch},
+    {"max-time", 0, Argument::Required, ForFetch},
     {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport | ForFetch},
     {"raw", 0, Argument::None, ForExport},
     {"summary", 0, Argument::None, ForCheck},
@@ -125,7 +126,8 @@ constexpr std::string_view FetchUsage =
     "kestrova-mkdb fetch --url URL|--url-file FILE --name NAME --description TEXT\n"
     "                    [--token-file FILE | --client-id ID --client-secret-file FILE\n"
     "                    --token-url URL] [--filter ODATA] [--ca-file FILE] [--columns MAP|reso]\n"
-    "                    [--areas FILE] [--requested-by TEXT] [--out DIR] [--force]";
+    "                    [--areas FILE] [--requested-by TEXT] [--max-time SECONDS] [--out DIR]\n"
+    "                    [--force]";
 constexpr std::string_view SampleUsage =
     "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
     "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
@@ -189,7 +191,9 @@ void PrintHelp(std::ostream& out) {
            "    system's); a token or secret file must be readable by its owner only. The old\n"
            "    database stays as it was unless every page came and was read. --url-file FILE\n"
            "    reads the address from the first line of FILE (- standard input), where a\n"
-           "    command line would show a user and password in it to every user.\n\n"
+           "    command line would show a user and password in it to every user. The whole\n"
+           "    fetch, waits included, ends after --max-time SECONDS (default 1800); a page\n"
+           "    that stalls (no byte for 120 s, or less than 4 KiB in 30 s) ends it too.\n\n"
         << SampleUsage << "\n"
         << "    Writes a database of N made-up homes; the same options give the same files.\n"
            "    PORTLAND, METRO and OREGON have their own defaults; other names need --homes\n"
@@ -581,6 +585,9 @@ std::string TakeCredentials(const Arguments& arguments, FeedRequest& request, bo
     return ReadSecretFile(*secretFile, request.clientSecret);
 }
 
+// The longest --max-time: a day.
+constexpr long long MostFetchSeconds = 86400;
+
 // The names the map reads, each once: the $select of the request.
 std::vector<std::string> SelectedNames(const ColumnMap& map) {
     std::vector<std::string> names;
@@ -618,6 +625,13 @@ int Fetch(const Arguments& arguments, Io& io) {
     request.url = address;
     request.filter = arguments.Value("--filter").value_or("StandardStatus eq 'Active'");
     request.caFile = arguments.Value("--ca-file").value_or("");
+    if (const std::optional<std::string> seconds = arguments.Value("--max-time")) {
+        const std::optional<long long> value = ParseWholeNumber(*seconds);
+        if (!value || *value < 1 || *value > MostFetchSeconds)
+            return UsageError(io, "--max-time must be a whole number of seconds from 1 to " +
+                                      std::to_string(MostFetchSeconds));
+        request.maxSeconds = static_cast<int>(*value);
+    }
     problem = TakeCredentials(arguments, request, usage);
     if (!problem.empty())
         return usage ? UsageError(io, problem) : DataError(io, problem + "; nothing fetched");

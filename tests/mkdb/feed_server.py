@@ -11,6 +11,7 @@ import http.server
 import json
 import ssl
 import sys
+import time
 import urllib.parse
 
 HOMES = 250
@@ -22,6 +23,15 @@ AREAS = ["141", "142", "150"]
 HEATING = [["Forced Air", "Natural Gas"], ["Heat Pump"], ["Radiant"], ["Baseboard", "Electric"]]
 LOTS = [["Corner Lot"], ["Wooded", "View"], [], ["Cul-De-Sac"]]
 TERMS = ["Cash, Conventional", "FHA", "VA, Cash", ""]
+# The Retry-After that the first answer of page 1 (a 429) gives, by mode.
+RETRY_AFTER = {
+    "busy": "1",
+    "busypast": "Wed, 21 Oct 2015 07:28:00 GMT",
+    "busyjunk": "soon, please",
+    "busylong": "86400",
+    "busyfar": "Fri, 01 Jan 2100 00:00:00 GMT",
+    "busylater": "120",
+}
 
 
 def home(number):
@@ -88,6 +98,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_slowly(self, body, mode):
+        """Page 1 as a hung service sends it (drip: 8 bytes every 2 s) or as an honest slow link
+        does (slow: the first byte after 3 s, then 1 KiB a second for 5 KiB, then the rest)."""
+        if mode == "slow":
+            time.sleep(3)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.flush()
+        size, pause, slow_part = (8, 2, len(body)) if mode == "drip" else (1024, 1, 5 * 1024)
+        sent = 0
+        try:
+            while sent < slow_part:
+                self.wfile.write(body[sent:sent + size])
+                self.wfile.flush()
+                sent += size
+                time.sleep(pause)
+            self.wfile.write(body[sent:])
+        except OSError:
+            self.close_connection = True
+
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         form = dict(urllib.parse.parse_qsl(self.rfile.read(length).decode()))
@@ -115,8 +147,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send(401, b'{"error":{"code":"401","message":"token expired"}}')
         if mode == "forbidden":
             return self.send(403, b'{"error":{"code":"403","message":"not licensed"}}')
-        if mode == "busy" and number == 1 and count == 1:
-            return self.send(429, b"{}", [("Retry-After", "1")])
+        if mode in RETRY_AFTER and number == 1 and count == 1:
+            return self.send(429, b"{}", [("Retry-After", RETRY_AFTER[mode])])
         if mode == "busyforever":
             return self.send(503, b"{}", [("Retry-After", "0")])
         if mode == "failing" and number == 2:
@@ -132,6 +164,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.close()
             return
+        if mode in ("drip", "slow") and number == 1:
+            return self.send_slowly(body, mode)
         if mode == "broken" and number == 2:
             body = body[:-40] + b',,"value"]'
         if mode == "html":

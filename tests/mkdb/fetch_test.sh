@@ -90,11 +90,20 @@ expect "a token from the client-credentials grant" \
 FEED: 250 homes written to db/FEED.HMS and db/FEED.DAT
 status 0" "$(fetch grant --client-id kestrova --client-secret-file secret --token-url "$BASE/token")"
 expect "the token asked for first" "POST /token grant_type=client_credentials" "$(head -n 1 requests.log)"
-expect "a service that asks to wait, waited for" \
-  "kestrova-mkdb: page 1: the service answered HTTP 429; trying again in 1 second
-63 homes had a heating text that matched no heat label: 'Radiant' 63
+# Services that ask to wait, or that are slow, and are waited for: Retry-After in seconds, as
+# an HTTP date gone by (no wait), as neither (the usual pause); a link that brings its first
+# byte after 3 s, then 1 KiB a second.
+while IFS='|' read -r what mode said; do
+  expect "$what" "${said:+$said
+}63 homes had a heating text that matched no heat label: 'Radiant' 63
 FEED: 250 homes written to db/FEED.HMS and db/FEED.DAT
-status 0" "$(fetch busy)"
+status 0" "$(fetch "$mode")"
+done <<'CASES'
+a service that asks to wait, waited for|busy|kestrova-mkdb: page 1: the service answered HTTP 429; trying again in 1 second
+a wait until a date gone by: none|busypast|kestrova-mkdb: page 1: the service answered HTTP 429; trying again in 0 seconds
+a wait that is neither seconds nor a date: the usual pause|busyjunk|kestrova-mkdb: page 1: the service answered HTTP 429; trying again in 1 second
+an honest slow link|slow|
+CASES
 
 # The address from a file or standard input (a command line shows it to every user), in any
 # letter case.
@@ -115,6 +124,7 @@ an address in capitals on the command line|--url "HTTPS://127.0.0.1:$(cat port)/
 an empty standard input|--url-file - </dev/null|kestrova-mkdb: standard input holds no address (--url-file); nothing written\nstatus 1
 a file that is not there|--url-file nowhere|kestrova-mkdb: cannot read nowhere: no such file; nothing written\nstatus 1
 both ways at once|--url-file address --url https://x|kestrova-mkdb: --url or --url-file: not both\nTry 'kestrova-mkdb --help'.\nstatus 2
+no time at all|--url-file address --max-time 0|kestrova-mkdb: --max-time must be a whole number of seconds from 1 to 86400\nTry 'kestrova-mkdb --help'.\nstatus 2
 HTTP in capitals|--url HTTP://127.0.0.1:9/ok/Property|kestrova-mkdb: --url must be an https:// address: listings are fetched only over HTTPS, the certificate checked\nTry 'kestrova-mkdb --help'.\nstatus 2
 CASES
 
@@ -150,6 +160,11 @@ a server error on page 2|failing||kestrova-mkdb: page 2: the service answered HT
 a page of broken JSON|broken||kestrova-mkdb: page 2 is not a page of listings (line 1: not JSON: Missing a comma or '}' after an object member.); nothing written
 a page that is not JSON|html||kestrova-mkdb: page 1 is not a page of listings (line 1: not JSON: Invalid value.); nothing written
 next links that go round|loop||kestrova-mkdb: page 2's next link leads back to page 2: the service's pages go round in a loop; nothing written
+a page that trickles in, 8 bytes every 2 s|drip||kestrova-mkdb: page 1: stalled: less than 4 KiB came in 30 seconds; nothing written
+a fetch past its --max-time|drip|--max-time 5|kestrova-mkdb: the fetch took longer than --max-time 5 seconds (at page 1); nothing written
+a wait asked for past --max-time|busylater|--max-time 60|kestrova-mkdb: page 1: the service asks to wait 120 seconds (HTTP 429), past --max-time 60 seconds; try again later; nothing written
+a wait of a day|busylong||kestrova-mkdb: page 1: the service asks to wait 86400 seconds (HTTP 429); try again later; nothing written
+a wait until a date far off|busyfar||kestrova-mkdb: page 1: the service asks to wait until Fri, 01 Jan 2100 00:00:00 GMT (HTTP 429); try again later; nothing written
 pages without end|empty||kestrova-mkdb: 10 pages in a row without a record, each with a next link: the service's pages do not end; nothing written
 a next link to another server|offsite||kestrova-mkdb: page 1: its next link leads to another server ("https://elsewhere.invalid/Property?page=2"), where the token is not sent; nothing written
 a token file others may read|ok|--token-file open-token|kestrova-mkdb: permissions 0640 for open-token are too open: it must be readable by its owner only (chmod 600 open-token); nothing fetched

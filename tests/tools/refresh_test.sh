@@ -191,6 +191,17 @@ status 0" "$(KESTROVA_MKDB=$WORK/mkdb-wrapper run "FEED HTTPS://office:pa55word@
     "check FEED --dir $WORK/db --summary
 fetch --url-file - --name FEED --out $WORK/db --force --token-file token --ca-file test-ca.pem --description=The Ames feed --requested-by=The office
 check FEED --dir $WORK/db --summary" "$(cat arguments)"
+  expect "a line that runs too long ended, the next line built" \
+    "FEED: kept as it was (250 homes), $BASE/drip/Property not built: still at work after 3 seconds, the most one line may take (KESTROVA_REFRESH_LINE_SECONDS), and ended
+SMALL: rebuilt from homes.csv: 3 homes before, 3 after; values that matched no label: 2 homes had a heating text that matched no heat label: 'Radiant' 2
+kestrova-refresh: 1 database(s) rebuilt, 1 kept as they were
+status 1" "$(KESTROVA_REFRESH_LINE_SECONDS=3 run "FEED $BASE/drip/Property --ca-file test-ca.pem\nSMALL homes.csv --columns homes.map\n")"
+  if cmp -s db/FEED.HMS old.hms && cmp -s db/FEED.DAT old.dat; then
+    pass "the line ended: the old database untouched"
+  else
+    fail "the line ended: the old database changed"
+  fi
+  expect "the line ended: nothing of it left behind" "" "$(ls -A db | grep '^\.' || true)"
   expect "the feed's token in no log line" "" "$(run "FEED $BASE/ok/Property --token-file token --ca-file test-ca.pem\n" | grep -F file-token-123 || true)"
 else
   echo "no feed checks: this kestrova-mkdb was built without listing feeds"
