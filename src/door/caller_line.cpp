@@ -40,6 +40,22 @@ std::string Refusal(const std::string& path, const std::string& handle) {
            "\" for the caller, which is not an open, connected socket";
 }
 
+// The connection to the board's port, or why there is none.
+CallerLine ConnectToBoard(const platform::board_connection::BoardAddress& board,
+                          platform::telnet::LineProtocol protocol) {
+    CallerLine line;
+    const platform::board_connection::Connection connection =
+        platform::board_connection::ConnectToBoard(board);
+    if (connection.fd < 0) {
+        line.refusal = "the board at " + platform::board_connection::BoardAddressText(board) +
+                       " (--connect) cannot be reached: " + connection.problem;
+        return line;
+    }
+    line.inputFd = line.outputFd = connection.fd;
+    line.protocol = protocol;
+    return line;
+}
+
 }  // namespace
 
 bool IsConnectedSocket(int fd) { return platform::descriptors::IsConnectedStreamSocket(fd); }
@@ -48,6 +64,7 @@ CallerLine ChooseCallerLine(const LineSettings& settings) {
     CallerLine line;
     if (settings.telnet) line.protocol = platform::telnet::LineProtocol::Telnet;
     if (settings.runMode != screen::RunMode::Online) return line;
+    if (settings.board) return ConnectToBoard(*settings.board, settings.socketProtocol);
     const std::string path = DoorFilePath(settings.doorFile);
     if (!IsDoor32File(path)) return line;
     const auto lines = ReadDoorLines(path);

@@ -1,9 +1,12 @@
-// The caller's line: standard input and output, or the socket a board of today hands over and
-// names in its DOOR32.SYS; checked before a single byte goes to it.
+// The caller's line: standard input and output, the socket a board of today hands over and
+// names in its DOOR32.SYS, or a connection to the board's port; checked before a single byte
+// goes to it.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/system/board_connection.h"
 #include "platform/system/descriptors.h"
 #include "platform/terminal/telnet.h"
 #include "screen/run_mode.h"
@@ -21,6 +24,8 @@ struct LineSettings {
     std::string doorFile;  // empty: the default location
     // What a DOOR32.SYS socket carries: by default telnet of a line the board has negotiated.
     platform::telnet::LineProtocol socketProtocol = platform::telnet::LineProtocol::QuietTelnet;
+    // The board's port to connect to for the caller, whatever the door file says.
+    std::optional<platform::board_connection::BoardAddress> board = std::nullopt;
 };
 
 struct CallerLine {
@@ -34,7 +39,8 @@ struct CallerLine {
 // Off-line, or on-line without such a DOOR32.SYS: standard input and output, a telnet
 // connection with --telnet. On-line with a DOOR32.SYS saying telnet: the socket handle of its
 // line 2, which must be an open, connected stream socket (anything else is refused), spoken
-// with the socket protocol of the settings.
+// with the socket protocol of the settings. With a board's port: a connection to it, spoken
+// with the same socket protocol (refused when it cannot be made).
 CallerLine ChooseCallerLine(const LineSettings& settings);
 
 // True when `fd` is an open stream socket with a peer.

@@ -294,7 +294,7 @@ int RunKestrova(const Settings& given) {
     if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
     const door::CallerLine line =
         door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile,
-                                SocketProtocol(settings.socketKind)});
+                                SocketProtocol(settings.socketKind), settings.connectTo});
     if (!line.refusal.empty()) return Refuse(line.refusal);
     namespace descriptors = platform::descriptors;
     if (line.outputFd == descriptors::StandardOutput &&

@@ -116,6 +116,25 @@ std::string CheckSocketKind(const std::string& value) {
     return "--socket must be telnet or raw, not \"" + value + "\"";
 }
 
+std::string CheckConnect(const std::string& value) {
+    if (platform::board_connection::ReadBoardAddress(value)) return "";
+    return "--connect needs HOST:PORT, the host a numeric address (127.0.0.1, [::1]) or "
+           "localhost and the port 1-65535, not \"" +
+           value + "\"";
+}
+
+// What is wrong with the settings as a whole once every option is read (empty: nothing).
+std::string CheckTogether(const Settings& settings) {
+    if (!settings.connectTo) return "";
+    if (settings.telnet) return "--connect and --telnet cannot be used together";
+    if (!settings.connectRemote && !platform::ip_address::IsLoopback(settings.connectTo->address)) {
+        return "--connect " + platform::board_connection::BoardAddressText(*settings.connectTo) +
+               " is not on this machine's loopback (127.0.0.1, [::1]); add --connect-remote "
+               "to reach a board elsewhere";
+    }
+    return "";
+}
+
 std::string CheckDirectory(const std::string& value) {
     return value.empty() ? "--dir needs a directory, not an empty value" : "";
 }
@@ -124,7 +143,7 @@ std::string CheckLog(const std::string& value) {
     return value.empty() ? "--log needs a file (or - for standard error), not an empty value" : "";
 }
 
-constexpr std::array<SettingOption, 20> SettingOptions{{
+constexpr std::array<SettingOption, 22> SettingOptions{{
     {"online", 0, Argument::None,
      [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
     {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
@@ -154,6 +173,13 @@ constexpr std::array<SettingOption, 20> SettingOptions{{
      [](Settings& s, const std::string& v) { s.node = WholeNumber(v); }, CheckNode},
     {"socket", 0, Argument::Required,
      [](Settings& s, const std::string& v) { s.socketKind = SocketKindNamed(v); }, CheckSocketKind},
+    {"connect", 0, Argument::Required,
+     [](Settings& s, const std::string& v) {
+         s.connectTo = platform::board_connection::ReadBoardAddress(v);
+     },
+     CheckConnect},
+    {"connect-remote", 0, Argument::None,
+     [](Settings& s, const std::string&) { s.connectRemote = true; }},
     {"idle-minutes", 0, Argument::Required,
      [](Settings& s, const std::string& v) { s.idleMinutes = WholeNumber(v).value_or(0); },
      CheckIdleMinutes},
@@ -188,8 +214,12 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
         if (!parsed.error.empty()) return parsed;
         row.apply(parsed.settings, option.value);
     }
-    // Whoever is at the other end of a telnet connection is a caller, never the operator.
-    if (parsed.settings.telnet) parsed.settings.runMode = RunMode::Online;
+    parsed.error = CheckTogether(parsed.settings);
+    if (!parsed.error.empty()) return parsed;
+    // Whoever is at the other end of a telnet connection or a board's port is a caller, never
+    // the operator.
+    if (parsed.settings.telnet || parsed.settings.connectTo)
+        parsed.settings.runMode = RunMode::Online;
     return parsed;
 }
 
@@ -236,6 +266,11 @@ std::string UsageText() {
            "                     telnet connection, negotiated as --telnet does) or raw\n"
            "                     (a plain 8-bit stream); default: telnet commands taken\n"
            "                     out of the input, nothing offered\n"
+           "  --connect HOST:PORT\n"
+           "                     connect to the board's port for the caller and serve\n"
+           "                     the call on it as on a DOOR32.SYS socket (implies\n"
+           "                     --online); HOST 127.0.0.1, [::1] or localhost\n"
+           "  --connect-remote   let --connect reach a board on another machine\n"
            "  --offline          run off-line (the default)\n"
            "  --color, --mono    colour or monochrome screens (default: what the terminal\n"
            "                     can show; NO_COLOR gives monochrome; on-line the caller\n"

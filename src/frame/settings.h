@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/board_connection.h"
 #include "platform/terminal/terminal.h"
 #include "screen/run_mode.h"
 
@@ -37,6 +38,10 @@ struct Settings {
     std::string logFile;        // empty: no call log; "-": standard error
     std::optional<int> node;    // default: the door file's node, or 1
     SocketKind socketKind = SocketKind::Unsaid;
+    // The board's port to connect to for the caller (always on-line), spoken as a DOOR32.SYS
+    // socket is; only on this machine's loopback unless connectRemote.
+    std::optional<platform::board_connection::BoardAddress> connectTo;
+    bool connectRemote = false;
     int idleMinutes = 0;     // 0: no idle limit
     bool timeLimit = false;  // end the call when the door file's minutes left run out
     int addressLevel = DefaultAddressLevel;  // the security level from which streets are shown

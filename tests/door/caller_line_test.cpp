@@ -1,9 +1,11 @@
 // Choosing the caller's line: standard input and output unless a DOOR32.SYS says telnet and
-// names a connected socket, which then becomes the line; any other handle is refused.
+// names a connected socket, which then becomes the line (any other handle is refused), or a
+// connection to the board's port when there is one to connect to.
 #include "door/caller_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -121,6 +123,83 @@ TEST_F(CallerLineTest, OtherConnectionsAndOtherDoorFilesUseStandardInputAndOutpu
     ExpectStandardLine(Choose("DORINFO1.DEF", Door32("2", handle)), LineProtocol::Plain);
     ExpectStandardLine(Choose("DORINFO1.DEF", Door32("2", handle), true), LineProtocol::Telnet);
     ExpectStandardLine(Choose("DOOR32.SYS", ""), LineProtocol::Plain);
+}
+
+// A socket listening on 127.0.0.1 as a board's door port does, on a port of the system's
+// choosing.
+class BoardPort {
+  public:
+    BoardPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(fd_, 1) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~BoardPort() { Close(); }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int Port() const { return port_; }
+    // The door's connection as the board takes it.
+    int Accept() const { return ::accept(fd_, nullptr, nullptr); }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+platform::board_connection::BoardAddress Loopback(int port) {
+    return *platform::board_connection::ReadBoardAddress("127.0.0.1:" + std::to_string(port));
+}
+
+TEST_F(CallerLineTest, WithABoardsPortTheLineIsAConnectionToIt) {
+    BoardPort board;
+    ASSERT_NE(board.Port(), 0);
+    // The board's DOOR32.SYS names no socket when it offers a port instead.
+    testsupport::WriteBytes(directory_ / "DOOR32.SYS", Door32("2", "-1"));
+    const std::string doorFile = (directory_ / "DOOR32.SYS").string();
+    for (const LineProtocol protocol : {LineProtocol::QuietTelnet, LineProtocol::Plain}) {
+        const door::CallerLine line = door::ChooseCallerLine(
+            {frame::RunMode::Online, false, doorFile, protocol, Loopback(board.Port())});
+        ASSERT_EQ(line.refusal, "");
+        EXPECT_EQ(line.inputFd, line.outputFd);
+        EXPECT_EQ(line.protocol, protocol);
+        EXPECT_TRUE(door::IsConnectedSocket(line.inputFd));
+        EXPECT_NE(::fcntl(line.inputFd, F_GETFD) & FD_CLOEXEC, 0);
+        EXPECT_EQ(::fcntl(line.inputFd, F_GETFL) & O_NONBLOCK, 0);
+        // The bytes of each side reach the other.
+        const int boardSide = board.Accept();
+        ASSERT_GE(boardSide, 0);
+        ASSERT_EQ(::write(line.outputFd, "door", 4), 4);
+        char got[4] = {};
+        ASSERT_EQ(::recv(boardSide, got, sizeof got, MSG_WAITALL), 4);
+        EXPECT_EQ(std::string(got, 4), "door");
+        ASSERT_EQ(::write(boardSide, "key", 3), 3);
+        ASSERT_EQ(::recv(line.inputFd, got, 3, MSG_WAITALL), 3);
+        EXPECT_EQ(std::string(got, 3), "key");
+        ::close(boardSide);
+        ::close(line.inputFd);
+    }
+}
+
+TEST_F(CallerLineTest, ABoardsPortWithNobodyListeningIsRefused) {
+    BoardPort board;
+    const int port = board.Port();
+    ASSERT_NE(port, 0);
+    board.Close();
+    const door::CallerLine line = door::ChooseCallerLine(
+        {frame::RunMode::Online, false, "", LineProtocol::QuietTelnet, Loopback(port)});
+    EXPECT_EQ(line.refusal, "the board at 127.0.0.1:" + std::to_string(port) +
+                                " (--connect) cannot be reached: Connection refused");
+    EXPECT_EQ(line.inputFd, STDIN_FILENO);
+    EXPECT_EQ(line.outputFd, STDOUT_FILENO);
 }
 
 TEST_F(CallerLineTest, OfflineTheDoorFileIsNotLookedAt) {

@@ -2,10 +2,14 @@
 just enough of a terminal for the renderer's output (the telnet commands taken out, and agreed
 to where the caller is told to), the door started for the call, and the door files."""
 
+import fcntl
 import os
+import pty
 import select
 import socket
 import subprocess
+import sys
+import termios
 import threading
 import time
 
@@ -264,3 +268,88 @@ def log_lines(path):
             line = re.sub(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ", "", line)
             lines.append(re.sub(r" after \d+:\d\d:\d\d,", " after D,", line))
     return lines
+
+
+class PortBoard:
+    """A board that offers a port instead of handing a socket over, as ENiGMA½'s `io: socket`
+    does: for each call it listens on 127.0.0.1 on a port of the system's choosing, writes a
+    DOOR32.SYS that says telnet (line 1 2) but names no socket (line 2 -1), and starts the door
+    on a terminal of its own (a pty: standard input, output and error), with {srvPort} and
+    {dropFilePath} in its arguments replaced. The first connection to the port is the door's,
+    and the caller's bytes go over it as they come, telnet commands and all."""
+
+    def __init__(self, kestrova, directory):
+        self.kestrova, self.directory = kestrova, directory
+
+    def call(self, args, door_file, name, level, minutes, node, telnet=True):
+        """Starts the door; returns the caller on the door's connection (None when the door
+        never connected), the process and the pty's end the board reads."""
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        port = listener.getsockname()[1]
+        write_lines(door_file, ["2", "-1", "57600", "TEST BOARD", "1", name, "HANDLE",
+                                str(level), str(minutes), "1", str(node)])
+        words = [a.replace("{srvPort}", str(port)).replace("{dropFilePath}", door_file)
+                 for a in args]
+        board_end, door_end = pty.openpty()
+
+        def own_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        process = subprocess.Popen([self.kestrova] + words, cwd=self.directory,
+                                   stdin=door_end, stdout=door_end, stderr=door_end,
+                                   start_new_session=True, preexec_fn=own_terminal,
+                                   close_fds=True)
+        os.close(door_end)
+        listener.settimeout(WAIT_SECONDS)
+        try:
+            conn, _ = listener.accept()
+        except socket.timeout:
+            conn = None
+        listener.close()
+        return (Caller(conn, telnet) if conn else None), process, board_end
+
+
+def pty_output(board_end):
+    """What the door wrote to its terminal, once it has ended."""
+    data = b""
+    while True:
+        ready, _, _ = select.select([board_end], [], [], 0)
+        if not ready:
+            return data
+        try:
+            chunk = os.read(board_end, 65536)
+        except OSError:  # the door's end is closed
+            return data
+        if not chunk:
+            return data
+        data += chunk
+
+
+class Checks:
+    """The checks of a test script, from several threads at once too: each printed as it is
+    made and the failed ones kept; folders for the calls under the script's work directory."""
+
+    def __init__(self, work):
+        self.work = work
+        self.failures = []
+        self.lock = threading.Lock()
+
+    def check(self, who, good, text):
+        with self.lock:
+            print(f"{'ok' if good else 'FAIL'}: {who}: {text}", flush=True)
+            if not good:
+                self.failures.append(f"{who}: {text}")
+
+    def folder(self, name):
+        path = os.path.join(self.work, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def finish(self):
+        """Ends the script: status 1 when a check failed."""
+        if self.failures:
+            print(f"{len(self.failures)} check(s) failed")
+            sys.exit(1)
+        print("all checks passed")

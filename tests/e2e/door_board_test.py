@@ -8,28 +8,13 @@ import sys
 import threading
 import time
 
-from board_lib import (DO, IAC, WAIT_SECONDS, WILL, WONT, Board, door32_lines, dorinfo_lines,
-                       doorsys_lines, exit_status, log_lines, write_lines)
+from board_lib import (DO, IAC, WAIT_SECONDS, WILL, WONT, Board, Checks, door32_lines,
+                       dorinfo_lines, doorsys_lines, exit_status, log_lines, write_lines)
 
 KESTROVA, WORK = sys.argv[1], sys.argv[2]
 DEMO = os.path.join(WORK, "demo")
-failures = []
-lock = threading.Lock()
-
-
-def check(who, good, text):
-    with lock:
-        print(f"{'ok' if good else 'FAIL'}: {who}: {text}", flush=True)
-        if not good:
-            failures.append(f"{who}: {text}")
-
-
-def folder(name):
-    path = os.path.join(WORK, name)
-    os.makedirs(path, exist_ok=True)
-    return path
-
-
+checks = Checks(WORK)
+check, folder = checks.check, checks.folder
 board = Board(KESTROVA, DEMO)
 
 
@@ -241,7 +226,4 @@ for who, log, thread in threads:
                        f'node 1: end ({who}) after D, caller "{name}", level 30, databases none, '
                        'searches 0'], f"log {got}")
 
-if failures:
-    print(f"{len(failures)} check(s) failed")
-    sys.exit(1)
-print("all checks passed")
+checks.finish()

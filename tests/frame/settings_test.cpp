@@ -177,6 +177,61 @@ TEST(Settings, ValuesOutOfTheirRangeAreMistakes) {
     EXPECT_EQ(ParseSettings({"--idle-minutes", "0"}).settings.idleMinutes, 0);
 }
 
+// The board's port: on-line, on this machine unless --connect-remote says otherwise.
+TEST(Settings, ConnectNamesTheBoardsPortOnThisMachine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;  // empty: taken, and the address as it is written back
+        std::string address;
+    };
+    const std::string form =
+        "--connect needs HOST:PORT, the host a numeric address (127.0.0.1, [::1]) or localhost "
+        "and the port 1-65535, not ";
+    const std::vector<Case> cases{
+        {{"--connect", "127.0.0.1:2000"}, "", "127.0.0.1:2000"},
+        {{"--connect=127.8.9.10:65535"}, "", "127.8.9.10:65535"},
+        {{"--connect", "localhost:7"}, "", "127.0.0.1:7"},
+        {{"--connect", "[::1]:2000"}, "", "[::1]:2000"},
+        {{"--connect", "[::ffff:127.0.0.1]:2000"}, "", "127.0.0.1:2000"},
+        {{"--connect", "192.0.2.7:2000", "--connect-remote"}, "", "192.0.2.7:2000"},
+        {{"--connect-remote", "--connect", "[2001:db8::1]:23"}, "", "[2001:db8::1]:23"},
+        {{"--connect", "192.0.2.7:2000"},
+         "--connect 192.0.2.7:2000 is not on this machine's loopback (127.0.0.1, [::1]); add "
+         "--connect-remote to reach a board elsewhere",
+         ""},
+        {{"--connect", "[::2]:2000"},
+         "--connect [::2]:2000 is not on this machine's loopback (127.0.0.1, [::1]); add "
+         "--connect-remote to reach a board elsewhere",
+         ""},
+        {{"--connect", "127.0.0.1:2000", "--telnet"},
+         "--connect and --telnet cannot be used together",
+         ""},
+        {{"--connect", "2000"}, form + "\"2000\"", ""},
+        {{"--connect", "127.0.0.1"}, form + "\"127.0.0.1\"", ""},
+        {{"--connect", "127.0.0.1:0"}, form + "\"127.0.0.1:0\"", ""},
+        {{"--connect", "127.0.0.1:65536"}, form + "\"127.0.0.1:65536\"", ""},
+        {{"--connect", "127.0.0.1:-1"}, form + "\"127.0.0.1:-1\"", ""},
+        {{"--connect", "127.0.0.1:20x"}, form + "\"127.0.0.1:20x\"", ""},
+        {{"--connect", "::1:2000"}, form + "\"::1:2000\"", ""},
+        {{"--connect", "bbs.example.org:2000"}, form + "\"bbs.example.org:2000\"", ""},
+        {{"--connect", ":2000"}, form + "\":2000\"", ""},
+        {{"--connect", ""}, form + "\"\"", ""},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseSettings(c.arguments);
+        EXPECT_EQ(parsed.error, c.error) << c.arguments[1];
+        if (!c.error.empty()) continue;
+        ASSERT_TRUE(parsed.settings.connectTo) << c.arguments[1];
+        EXPECT_EQ(platform::board_connection::BoardAddressText(*parsed.settings.connectTo),
+                  c.address);
+        EXPECT_EQ(parsed.settings.runMode, frame::RunMode::Online) << c.arguments[1];
+    }
+    const auto defaults = ParseSettings({});
+    EXPECT_FALSE(defaults.settings.connectTo);
+    EXPECT_FALSE(defaults.settings.connectRemote);
+    EXPECT_EQ(ParseSettings({"--connect-remote"}).settings.runMode, frame::RunMode::Offline);
+}
+
 TEST(Settings, TheDoorFileOfANode) {
     struct Case {
         std::vector<std::string> arguments;

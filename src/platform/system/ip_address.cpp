@@ -15,6 +15,8 @@ bool IsMapped(const IpAddress& address) {
     return std::equal(MappedPrefix.begin(), MappedPrefix.end(), address.begin());
 }
 
+constexpr unsigned char LoopbackNetwork = 127;
+
 }  // namespace
 
 std::optional<IpAddress> ReadIpAddress(std::string_view text) {
@@ -42,6 +44,15 @@ std::string IpAddressText(const IpAddress& address) {
     else
         inet_ntop(AF_INET6, address.data(), text, sizeof text);
     return text;
+}
+
+bool IsIpv4(const IpAddress& address) { return IsMapped(address); }
+
+bool IsLoopback(const IpAddress& address) {
+    if (IsMapped(address)) return address[MappedPrefix.size()] == LoopbackNetwork;
+    IpAddress ownLoopback{};  // ::1
+    ownLoopback.back() = 1;
+    return address == ownLoopback;
 }
 
 }  // namespace platform::ip_address

@@ -18,4 +18,10 @@ std::optional<IpAddress> ReadIpAddress(std::string_view text);
 // "192.0.2.7" for an IPv4 (or IPv4-mapped) address, "2001:db8::1" for another.
 std::string IpAddressText(const IpAddress& address);
 
+// True for an IPv4 address (held in its IPv4-mapped form).
+bool IsIpv4(const IpAddress& address);
+
+// True for an address of this machine's own loopback: 127.0.0.0/8 and ::1.
+bool IsLoopback(const IpAddress& address);
+
 }  // namespace platform::ip_address
