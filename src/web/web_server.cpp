@@ -840,7 +840,7 @@ void WarnOfShortLimits(ServerState& state) {
 // The directory of the server's call directories, for as long as the server runs.
 struct RunDirectoryHeld {
     platform::run_directory::RunDirectory directory =
-        platform::run_directory::OpenRunDirectory(RunDirectoryPrefix);
+        platform::run_directory::OpenRunDirectory(RunDirectoryPrefix, CallDirectoryPrefix);
     ~RunDirectoryHeld() { platform::run_directory::CloseRunDirectory(directory); }
 };
 

@@ -33,6 +33,7 @@ std::vector<std::string> EntryNames(int dirFd) {
         close(listed);
         return names;
     }
+    rewinddir(directory);  // the copy shares its position with every other read of it
     while (const dirent* entry = readdir(directory)) {
         const std::string_view name = entry->d_name;
         if (name != "." && name != "..") names.emplace_back(name);
@@ -70,6 +71,35 @@ bool IsLeftOver(int baseFd, const std::string& name) {
     return free;
 }
 
+// Whether `name` is NAME_PREFIX.XXXXXX, as mkdtemp makes it.
+bool IsMadeName(std::string_view name, std::string_view namePrefix) {
+    if (name.size() != namePrefix.size() + RandomPartLength || !name.starts_with(namePrefix) ||
+        name[namePrefix.size()] != '.')
+        return false;
+    for (char c : name.substr(namePrefix.size() + 1)) {
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) return false;
+    }
+    return true;
+}
+
+// Removes the directories ENTRY_PREFIX.XXXXXX of this user in the open directory, with their
+// files; nothing else there, and never through a link.
+void RemoveMadeEntries(int dirFd, std::string_view entryPrefix) {
+    for (const std::string& name : EntryNames(dirFd)) {
+        if (!IsMadeName(name, entryPrefix)) continue;
+        struct stat facts {};
+        if (fstatat(dirFd, name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(facts.st_mode) || facts.st_uid != geteuid()) continue;
+        const int inner = openat(dirFd, name.c_str(), DirectoryFlags);
+        if (inner < 0) continue;
+        RemoveEntries(inner, 0);
+        close(inner);
+        unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
 void SweepLeftOvers(const std::string& base, std::string_view prefix) {
     const int baseFd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (baseFd < 0) return;
@@ -86,26 +116,39 @@ void SweepLeftOvers(const std::string& base, std::string_view prefix) {
     close(baseFd);
 }
 
-RunDirectory UseManagersDirectory(const char* given) {
+RunDirectory UseManagersDirectory(const char* given, std::string_view entryPrefix) {
     RunDirectory run;
     run.path = given;
     run.path = run.path.substr(0, run.path.find(':'));  // the first of several
+    run.entryPrefix = entryPrefix;
     const int directory = open(run.path.c_str(), DirectoryFlags);
     if (directory < 0) {
         run.error = "cannot open the runtime directory " + run.path + ": " + std::strerror(errno);
         run.path.clear();
         return run;
     }
-    RemoveEntries(directory, 1);
-    close(directory);
+    // Held while the server runs: a second server given the same directory would sweep the
+    // first one's calls.
+    if (flock(directory, LOCK_EX | LOCK_NB) != 0) {
+        run.error = errno == EWOULDBLOCK
+                        ? "another server uses the runtime directory " + run.path +
+                              "; each server needs one of its own"
+                        : "cannot lock the runtime directory " + run.path + ": " +
+                              std::strerror(errno);
+        close(directory);
+        run.path.clear();
+        return run;
+    }
+    RemoveMadeEntries(directory, entryPrefix);
+    run.lockFd = directory;
     return run;
 }
 
 }  // namespace
 
-RunDirectory OpenRunDirectory(std::string_view prefix) {
+RunDirectory OpenRunDirectory(std::string_view prefix, std::string_view entryPrefix) {
     const char* given = std::getenv("RUNTIME_DIRECTORY");
-    if (given != nullptr && given[0] == '/') return UseManagersDirectory(given);
+    if (given != nullptr && given[0] == '/') return UseManagersDirectory(given, entryPrefix);
     const char* temporary = std::getenv("TMPDIR");
     const std::string base = (temporary != nullptr && temporary[0] == '/') ? temporary : "/tmp";
     SweepLeftOvers(base, prefix);
@@ -117,6 +160,7 @@ RunDirectory OpenRunDirectory(std::string_view prefix) {
     }
     run.path = path;
     run.madeHere = true;
+    run.entryPrefix = entryPrefix;
     const std::string lock = path + "/" + LockName;
     run.lockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (run.lockFd < 0 || flock(run.lockFd, LOCK_EX | LOCK_NB) != 0) {
@@ -131,9 +175,8 @@ void CloseRunDirectory(RunDirectory& directory) {
     if (directory.path.empty()) return;
     if (directory.madeHere) {
         RemoveDirectoryTree(directory.path);
-    } else if (const int fd = open(directory.path.c_str(), DirectoryFlags); fd >= 0) {
-        RemoveEntries(fd, 1);
-        close(fd);
+    } else if (directory.lockFd >= 0) {
+        RemoveMadeEntries(directory.lockFd, directory.entryPrefix);
     }
     if (directory.lockFd >= 0) close(directory.lockFd);
     directory.lockFd = -1;

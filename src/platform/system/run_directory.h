@@ -13,15 +13,19 @@ struct RunDirectory {
     std::string error;
     bool madeHere = false;  // a directory of our own (removed at the end), not the manager's
     int lockFd = -1;        // held locked while the server lives, so no other start sweeps it
+    std::string entryPrefix;  // what the server makes in it: ENTRY_PREFIX.XXXXXX directories
 };
 
-// $RUNTIME_DIRECTORY (its first path) when set: what is in it is swept and it is used as it is.
+// $RUNTIME_DIRECTORY (its first path) when set: locked (the directory itself) for this server
+// alone, refused when another server holds it, and swept only of what a server makes there
+// (this user's directories ENTRY_PREFIX.XXXXXX, never a link), whatever else is in it left alone.
 // Otherwise the directories PREFIX.XXXXXX of this user in $TMPDIR (or /tmp) whose server is gone
 // (their lock is free) and which nothing has changed for a while are swept, and a new one is
 // made, mode 0700, and locked.
-RunDirectory OpenRunDirectory(std::string_view prefix);
+RunDirectory OpenRunDirectory(std::string_view prefix, std::string_view entryPrefix);
 
-// Removes what is in the directory and, when it was made here, the directory itself.
+// Removes what the server made in the directory and, when it was made here, the directory
+// itself.
 void CloseRunDirectory(RunDirectory& directory);
 
 // Removes the directory at `path` with its files and the files of its directories (two levels:
