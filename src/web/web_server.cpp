@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <list>
 #include <map>
 #include <memory>
 
@@ -63,9 +64,15 @@ constexpr std::size_t LargestCallerMessage = 1024;
 constexpr std::size_t DoorReadSize = 8 * 1024;
 // Connections in all (calls, page loads, handshakes): the calls and this many more.
 constexpr int SpareConnections = 64;
-// Connections from one address (an IPv6 one's /64): its calls and this many more, as many as a
-// browser opens for a page.
+// Connections of one address (an IPv6 one's /64) that hold a place there: its calls and its
+// connections idle or slow, at most its calls and this many more. A page request that comes in
+// time (within PromptRequestWait of the connection's start) holds none while it is answered, so
+// that many phones behind one address can load the page at once.
 constexpr int SpareConnectionsPerAddress = 8;
+constexpr auto PromptRequestWait = std::chrono::seconds(2);
+// All the connections of one address, held or not, are at most this many times those it may
+// hold: a bound on a burst of quick ones.
+constexpr int OpenPerHeldConnection = 3;
 // When accept fails for want of descriptors or memory, the server stops accepting this long.
 constexpr auto AcceptBackOff = std::chrono::milliseconds(250);
 // Refusals of one kind from one address: the first is logged at once, the others of the
@@ -98,9 +105,25 @@ constexpr std::string_view AddressBusyPage =
     "<p>Your address has as many calls open as this board allows. Hang up one of them "
     "(close its tab), then reload this page.</p>\n</body></html>\n";
 
-constexpr std::string_view CallsFullReason =
-    "All lines are busy. Please call again in a few minutes.";
-constexpr std::string_view AddressFullReason = "Too many calls from your address.";
+// Why a call is refused: in the log, and in words for the caller.
+enum class CallRefusal { None, LinesBusy, AddressFull };
+struct RefusalWords {
+    std::string_view logged;
+    std::string_view caller;
+};
+constexpr RefusalWords WordsOf(CallRefusal refusal) {
+    switch (refusal) {
+        case CallRefusal::LinesBusy:
+            return {"All lines are busy. Please call again in a few minutes.",
+                    "All lines are busy. Please call again in a few minutes."};
+        case CallRefusal::AddressFull:
+            return {"Too many calls from your address.",
+                    "Too many calls from your network at the moment; try again in a minute."};
+        case CallRefusal::None:
+            break;
+    }
+    return {};
+}
 constexpr std::string_view CallEndedReason = "The call has ended.";
 constexpr std::string_view DoorFailedReason = "The door could not be started.";
 constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
@@ -204,6 +227,14 @@ IpAddress AddressBytes(const asio::ip::address& address) {
 }
 
 class Call;
+class Connection;
+
+// The connections of one address group.
+struct AddressConnections {
+    int open = 0;  // all of them
+    int held = 0;  // those holding a place: calls, and connections idle or slow
+    std::list<std::weak_ptr<Connection>> idle;  // kept alive between requests, longest first
+};
 
 // Everything the server knows at one time: its settings and page, the open connections and
 // calls by address, the calls by their door's process.
@@ -215,7 +246,7 @@ struct ServerState {
     const std::string callDirectories;   // every call's private directory is made in it
     std::vector<Origin> allowedOrigins;  // read once the port is known
     int connections = 0;
-    std::map<std::string, int> connectionsByAddress;  // by address group, as calls
+    std::map<std::string, AddressConnections> connectionsByAddress;  // by address group
     int calls = 0;
     std::map<std::string, int> callsByAddress;
     long long callsMade = 0;
@@ -233,57 +264,116 @@ struct ServerState {
         platform::log_file::WriteLine(std::string_view(line).substr(0, line.size() - 1));
     }
     int MaxConnections() const { return settings.maxCallers + SpareConnections; }
-    int MaxConnectionsPerAddress() const {
-        return settings.maxPerAddress + SpareConnectionsPerAddress;
-    }
+    int MaxHeldPerAddress() const { return settings.maxPerAddress + SpareConnectionsPerAddress; }
+    int MaxOpenPerAddress() const { return OpenPerHeldConnection * MaxHeldPerAddress(); }
 };
 
-bool AddressGroupFull(const ServerState& state, const std::string& group) {
-    const auto found = state.connectionsByAddress.find(group);
-    return found != state.connectionsByAddress.end() &&
-           found->second >= state.MaxConnectionsPerAddress();
+// Closes the group's connection idle longest, to make room for another of the group; false
+// when none is idle.
+bool CloseLongestIdle(ServerState& state, const std::string& group);
+
+// Whether the group has room for one more connection, after closing idle ones of its own for it
+// where needed. A group's idle connections never make way for another group's.
+bool RoomForConnection(ServerState& state, const std::string& group) {
+    for (;;) {
+        const auto found = state.connectionsByAddress.find(group);
+        if (found == state.connectionsByAddress.end() ||
+            found->second.open < state.MaxOpenPerAddress())
+            return true;
+        if (!CloseLongestIdle(state, group)) return false;
+    }
+}
+
+// The same for a place held: a call's, or a connection's that is idle or slow.
+bool RoomToHold(ServerState& state, const std::string& group) {
+    for (;;) {
+        const auto found = state.connectionsByAddress.find(group);
+        if (found == state.connectionsByAddress.end() ||
+            found->second.held < state.MaxHeldPerAddress())
+            return true;
+        if (!CloseLongestIdle(state, group)) return false;
+    }
 }
 
 // Why a new connection from that address group cannot be taken now, or nothing when it can.
 // A trusted proxy's connections count for their callers once their requests say who they are
 // (Connection::TakeCaller), so the proxy itself is held to the limit in all only.
-std::string_view ConnectionRefusal(const ServerState& state, const std::string& group,
+std::string_view ConnectionRefusal(ServerState& state, const std::string& group,
                                    bool fromTrustedProxy) {
     if (state.connections >= state.MaxConnections()) return AllConnectionsTaken;
-    if (!fromTrustedProxy && AddressGroupFull(state, group)) return AddressConnectionsTaken;
+    if (!fromTrustedProxy && !RoomForConnection(state, group)) return AddressConnectionsTaken;
     return {};
 }
 
 // Holds one place among the server's connections, overall and for its address group, from the
-// accept to the close, whether the connection is a call or not; it moves with the connection.
+// accept to the close (or until it is freed sooner), whether the connection is a call or not;
+// it moves with the connection. Within its group it holds a place too while it is held (a
+// call, a connection slow to send its request) or idle (kept alive between requests).
 class ConnectionSlot {
   public:
     ConnectionSlot(ServerState& state, std::string group)
         : state_(&state), group_(std::move(group)) {
         ++state_->connections;
-        ++state_->connectionsByAddress[group_];
+        ++Counts().open;
     }
-    ~ConnectionSlot() {
-        if (state_ == nullptr) return;
-        --state_->connections;
-        if (--state_->connectionsByAddress[group_] <= 0) state_->connectionsByAddress.erase(group_);
-    }
+    ~ConnectionSlot() { Free(); }
     ConnectionSlot(ConnectionSlot&& other) noexcept
-        : state_(std::exchange(other.state_, nullptr)), group_(std::move(other.group_)) {}
+        : state_(std::exchange(other.state_, nullptr)),
+          group_(std::move(other.group_)),
+          held_(other.held_),
+          idleEntry_(std::exchange(other.idleEntry_, std::nullopt)) {}
     ConnectionSlot& operator=(ConnectionSlot&&) = delete;
     const std::string& group() const { return group_; }
+    bool held() const { return held_; }
 
-    // The connection counts for another address group from now on.
+    // The connection counts for another address group from now on (it is neither held nor idle).
     void MoveTo(const std::string& group) {
-        if (group == group_) return;
-        if (--state_->connectionsByAddress[group_] <= 0) state_->connectionsByAddress.erase(group_);
+        if (state_ == nullptr || group == group_) return;
+        Release();
+        --Counts().open;
+        ForgetEmptyGroup();
         group_ = group;
-        ++state_->connectionsByAddress[group_];
+        ++Counts().open;
+    }
+
+    void Hold() {
+        if (state_ == nullptr || held_) return;
+        held_ = true;
+        ++Counts().held;
+    }
+    // Idle: held, and the first to go when the group needs room.
+    void HoldIdle(std::weak_ptr<Connection> connection) {
+        if (state_ == nullptr) return;
+        Hold();
+        if (!idleEntry_) idleEntry_ = Counts().idle.insert(Counts().idle.end(), connection);
+    }
+    // A request has come: neither held nor idle while it is answered.
+    void Release() {
+        if (state_ == nullptr) return;
+        if (idleEntry_) Counts().idle.erase(*std::exchange(idleEntry_, std::nullopt));
+        if (held_) --Counts().held;
+        held_ = false;
+    }
+    // Its places are given back now: the connection is closing.
+    void Free() {
+        if (state_ == nullptr) return;
+        Release();
+        --state_->connections;
+        --Counts().open;
+        ForgetEmptyGroup();
+        state_ = nullptr;
     }
 
   private:
+    AddressConnections& Counts() { return state_->connectionsByAddress[group_]; }
+    void ForgetEmptyGroup() {
+        if (Counts().open <= 0) state_->connectionsByAddress.erase(group_);
+    }
+
     ServerState* state_;
     std::string group_;
+    bool held_ = false;
+    std::optional<std::list<std::weak_ptr<Connection>>::iterator> idleEntry_;
 };
 
 // Holds one call's place, overall and for its address group.
@@ -305,13 +395,13 @@ class CallSlot {
     std::string group_;
 };
 
-// Why a call from that address group cannot be taken now, or nothing when it can.
-std::string_view CallRefusal(const ServerState& state, const std::string& group) {
-    if (state.calls >= state.settings.maxCallers) return CallsFullReason;
+// Why a call from that address group cannot be taken now, if it cannot.
+CallRefusal CallRefusalFor(const ServerState& state, const std::string& group) {
+    if (state.calls >= state.settings.maxCallers) return CallRefusal::LinesBusy;
     const auto found = state.callsByAddress.find(group);
     if (found != state.callsByAddress.end() && found->second >= state.settings.maxPerAddress)
-        return AddressFullReason;
-    return {};
+        return CallRefusal::AddressFull;
+    return CallRefusal::None;
 }
 
 std::string DescribeEnd(const child::EndedChild& ended) {
@@ -332,7 +422,9 @@ class Call : public std::enable_shared_from_this<Call> {
           killTimer_(state.io),
           address_(std::move(address)),
           forwarding_(std::move(forwarding)),
-          number_(++state.callsMade) {}
+          number_(++state.callsMade) {
+        connection_.Hold();  // a call holds its place in its address group, refused or not
+    }
 
     ~Call() { child::RemovePrivateDirectory(directory_); }
 
@@ -350,8 +442,8 @@ class Call : public std::enable_shared_from_this<Call> {
             if (error)
                 return self->state_.refusals.Refused(self->connection_.group(), self->address_,
                                                      "handshake failed: " + error.message());
-            const std::string_view refusal = CallRefusal(self->state_, self->connection_.group());
-            if (!refusal.empty()) return self->Refuse(refusal);
+            const CallRefusal refusal = CallRefusalFor(self->state_, self->connection_.group());
+            if (refusal != CallRefusal::None) return self->Refuse(refusal);
             self->StartDoor();
         });
     }
@@ -391,13 +483,14 @@ class Call : public std::enable_shared_from_this<Call> {
   private:
     // The caller is told why in a close frame, and has a moment to answer it: a refused call
     // must not hold its connection.
-    void Refuse(std::string_view reason) {
+    void Refuse(CallRefusal refusal) {
+        const RefusalWords words = WordsOf(refusal);
         state_.refusals.Refused(connection_.group(), address_,
-                                "call refused: " + std::string(reason));
+                                "call refused: " + std::string(words.logged));
         reaped_ = true;  // no door to wait for
         logged_ = true;
         ws_.set_option(websocket::stream_base::timeout{ClosingGrace, SilentLineWait, false});
-        CloseCaller(reason, websocket::close_code::try_again_later);
+        CloseCaller(words.caller, websocket::close_code::try_again_later);
     }
 
     void StartDoor() {
@@ -556,17 +649,29 @@ class Connection : public std::enable_shared_from_this<Connection> {
           stream_(std::move(socket)),
           peer_(peer),
           peerText_(std::move(peerText)),
-          address_(peerText_) {}
+          address_(peerText_),
+          promptTimer_(state.io) {}
 
-    // A request's header, whole within its time; a request with a body is refused unread.
+    // A request's header, whole within its time; a request with a body is refused unread. A
+    // first request holds no place in its address group for a moment; a connection kept alive
+    // for the next holds one while it waits (and is the first to go when its group needs room).
     void ReadRequest() {
         parser_.emplace();
         parser_->header_limit(LargestRequestHeader);
         parser_->body_limit(0);
         stream_.expires_after(requests_ == 0 ? RequestWait : KeepAliveWait);
+        if (requests_ == 0) {
+            WaitForPromptRequest();
+        } else if (RoomToHold(state_, slot_.group())) {
+            slot_.HoldIdle(weak_from_this());
+        } else {
+            return Close();  // room for a kept-alive connection only while the group has it
+        }
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code error, std::size_t) {
                                     ++self->requests_;
+                                    self->promptTimer_.cancel();
+                                    self->slot_.Release();
                                     if (error) return self->RefuseUnread(error);
                                     if (self->parser_->chunked() || !self->parser_->is_done())
                                         return self->RefuseUnread(http::error::body_limit);
@@ -574,7 +679,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                 });
     }
 
+    // Its group needs room (see CloseLongestIdle): the connection ends now, without a word, as
+    // a kept-alive connection may at any time between requests.
+    void CloseIdle() {
+        slot_.Free();
+        Close();
+    }
+
   private:
+    // A connection slow to send its first request holds a place in its group from then on;
+    // without room for it there, it is closed.
+    void WaitForPromptRequest() {
+        promptTimer_.expires_after(PromptRequestWait);
+        promptTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (error || self->requests_ > 0) return;
+            if (RoomToHold(self->state_, self->slot_.group())) return self->slot_.Hold();
+            self->state_.refusals.Refused(self->slot_.group(), self->address_,
+                                          AddressConnectionsTaken);
+            self->Close();
+        });
+    }
+
     // Who sent this request: the connection's own address, or the caller a trusted proxy
     // names. The connection counts for that caller from here; false when the caller has all
     // the connections it may, and this one is closed.
@@ -587,7 +712,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         address_ = caller.address == peer_ ? peerText_ : IpAddressText(caller.address);
         forwarding_ = ForwardingNote(caller.forwarding, values);
         const std::string group = AddressGroup(caller.address);
-        if (group != slot_.group() && AddressGroupFull(state_, group)) {
+        if (group != slot_.group() && !RoomForConnection(state_, group)) {
             state_.refusals.Refused(group, address_, AddressConnectionsTaken);
             Close();
             return false;
@@ -638,11 +763,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
                          "Not found.\n");
         if (target.substr(0, target.find('?')) == "/") {
-            const std::string_view refusal = CallRefusal(state_, slot_.group());
-            if (refusal == CallsFullReason)
+            const CallRefusal refusal = CallRefusalFor(state_, slot_.group());
+            if (refusal == CallRefusal::LinesBusy)
                 return Reply(request, http::status::service_unavailable, "text/html; charset=utf-8",
                              BusyPage);
-            if (refusal == AddressFullReason)
+            if (refusal == CallRefusal::AddressFull)
                 return Reply(request, http::status::too_many_requests, "text/html; charset=utf-8",
                              AddressBusyPage);
         }
@@ -755,7 +880,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
     int requests_ = 0;
     std::array<char, 4096> dropped_{};
     std::size_t droppedBytes_ = 0;
+    asio::steady_timer promptTimer_;
 };
+
+bool CloseLongestIdle(ServerState& state, const std::string& group) {
+    const auto found = state.connectionsByAddress.find(group);
+    if (found == state.connectionsByAddress.end()) return false;
+    if (found->second.idle.empty()) return false;
+    // A connection takes itself off the list as it ends, so every one listed is there.
+    const std::shared_ptr<Connection> connection = found->second.idle.front().lock();
+    if (connection == nullptr) return false;
+    connection->CloseIdle();  // which takes it off the list
+    return true;
+}
 
 bool IsResourceShortage(beast::error_code error) {
     return error.category() == asio::error::get_system_category() &&

@@ -118,7 +118,7 @@ test("a flood of refused calls from one address leaves a caller from another roo
   assert.ok(refused.length > 0, "no call of the flood was refused with a close frame");
   for (const socket of refused) {
     // The close frame: opcode 8, its length, status 1013 (try again later), the reason.
-    assert.match(socket.received, /\r\n\r\n\x88[\s\S]\x03\xf5Too many calls from your address\./);
+    assert.match(socket.received, /\r\n\r\n\x88[\s\S]\x03\xf5Too many calls from your network at the moment; try again in a minute\./);
     await waitFor("the server to close a refused call", () => socket.closedAt, 5000);
     assert.ok(socket.closedAt - socket.upgradedAt < 3000,
       `a refused call held for ${socket.closedAt - socket.upgradedAt} ms`);
@@ -341,7 +341,7 @@ test("IPv6 callers of one /64 share its per-address limit", async (t) => {
   await waitFor("the callers' results", () => printed.includes("]"), 30000);
   assert.deepEqual(JSON.parse(printed), [
     "2001:db8:1:2::1 answered",
-    "2001:db8:1:2::2 closed 1013 Too many calls from your address.",
+    "2001:db8:1:2::2 closed 1013 Too many calls from your network at the moment; try again in a minute.",
     "2001:db8:1:3::1 answered",
   ]);
   assert.match(log, /UTC 2001:db8:1:2::2 call refused: Too many calls from your address\.\n/);

@@ -282,7 +282,7 @@ test("past --max-per-address one address is turned away while another is taken",
   await waitForText(first, "Do you have a color monitor");
   const again = await call(server.port);
   await waitForClose(again);
-  assert.deepEqual(again.closed, { code: 1013, reason: "Too many calls from your address." });
+  assert.deepEqual(again.closed, { code: 1013, reason: "Too many calls from your network at the moment; try again in a minute." });
   const page = await get(server.port, "/");
   assert.equal(statusLine(page), "HTTP/1.1 429 Too Many Requests");
   assert.ok(bodyOf(page).includes("<h1>Too many calls from your address</h1>"));

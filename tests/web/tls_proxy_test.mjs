@@ -231,7 +231,7 @@ test("through nginx, each caller is counted by the address nginx saw, not the on
 
     // --max-per-address 1: the same caller again is refused, through the proxy...
     const again = await callThroughProxy("127.0.0.2");
-    assert.deepEqual(again.closed, { code: 1013, reason: "Too many calls from your address." });
+    assert.deepEqual(again.closed, { code: 1013, reason: "Too many calls from your network at the moment; try again in a minute." });
     await expectLogLine(/^127\.0\.0\.2 call refused: Too many calls from your address\.$/);
     // ... and another caller through the same proxy gets in.
     const other = await callThroughProxy("127.0.0.3");

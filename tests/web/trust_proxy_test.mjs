@@ -82,7 +82,7 @@ test("the per-address call limit holds each forwarded caller, and whoever sent t
     const first = await call(server.port, "127.0.0.1", "203.0.113.20");
     assert.equal(first.closed, null);
     const again = await call(server.port, "127.0.0.1", "203.0.113.20");
-    assert.deepEqual(again.closed, { code: 1013, reason: "Too many calls from your address." });
+    assert.deepEqual(again.closed, { code: 1013, reason: "Too many calls from your network at the moment; try again in a minute." });
     const other = await call(server.port, "127.0.0.1", "203.0.113.21");
     assert.equal(other.closed, null, "another caller behind the same proxy gets in");
 
@@ -91,7 +91,7 @@ test("the per-address call limit holds each forwarded caller, and whoever sent t
     assert.equal(claimed.closed, null);
     const claimedAgain = await call(server.port, "127.0.0.3", "203.0.113.23");
     assert.deepEqual(claimedAgain.closed,
-      { code: 1013, reason: "Too many calls from your address." });
+      { code: 1013, reason: "Too many calls from your network at the moment; try again in a minute." });
 
     await expectLogLine(server, "203.0.113.20 call refused: Too many calls from your address.");
     await expectLogLine(server, "127.0.0.3 call refused: Too many calls from your address.");
@@ -99,11 +99,13 @@ test("the per-address call limit holds each forwarded caller, and whoever sent t
   });
 
 // A GET / kept alive from the proxy's address for that caller; resolves with its status line,
-// or "closed" when the server closed it unanswered. The connection stays open.
-function keptAlivePageLoad(port, forwardedFor) {
+// or "closed" when the server closed it unanswered. The connection stays open; `held` has it
+// until the server closes it.
+function keptAlivePageLoad(port, forwardedFor, held = new Set()) {
   return new Promise((resolve) => {
     const socket = net.connect({ port, host: "127.0.0.1", localAddress: "127.0.0.1" });
     sockets.add(socket);
+    held.add(socket);
     let received = "";
     socket.setEncoding("latin1");
     socket.on("connect", () => socket.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +
@@ -115,19 +117,28 @@ function keptAlivePageLoad(port, forwardedFor) {
     socket.on("error", () => undefined);
     socket.on("close", () => {
       sockets.delete(socket);
+      held.delete(socket);
       resolve(received ? received.split("\r\n")[0] : "closed");
     });
   });
 }
 
 test("a trusted proxy's connections count for the callers they carry", async () => {
-  // One call from an address: 1 + 8 connections.
+  // One call from an address: 1 + 8 places, which its kept-alive connections hold.
   const server = await serve(["--trust-proxy", "127.0.0.1", "--max-per-address", "1"]);
+  const first = new Set();
   const statuses = [];
-  for (let i = 0; i < 10; i++) statuses.push(await keptAlivePageLoad(server.port, "203.0.113.30"));
-  assert.deepEqual(statuses, [...Array(9).fill("HTTP/1.1 200 OK"), "closed"]);
-  // The proxy's eleventh connection, for another caller, is served.
-  assert.equal(await keptAlivePageLoad(server.port, "203.0.113.31"), "HTTP/1.1 200 OK");
-  await expectLogLine(server,
-    "203.0.113.30 connection refused: too many connections from this address");
+  for (let i = 0; i < 10; i++) {
+    statuses.push(await keptAlivePageLoad(server.port, "203.0.113.30", first));
+  }
+  assert.deepEqual(statuses, Array(10).fill("HTTP/1.1 200 OK"));
+  // The tenth took the place of the one idle longest, which the server closed.
+  await waitFor("the longest idle connection to be closed", () => first.size === 9);
+  // Another caller's kept-alive connections take places of their own: none of the first's go.
+  const second = new Set();
+  for (let i = 0; i < 9; i++) {
+    assert.equal(await keptAlivePageLoad(server.port, "203.0.113.31", second), "HTTP/1.1 200 OK");
+  }
+  assert.equal(first.size, 9);
+  assert.equal(second.size, 9);
 });
