@@ -33,6 +33,7 @@ TEST_PACKAGES=(
   nodejs chromium             # kestrova-web's page in a real browser, its tests and load script
   man-db adduser              # the installed package's man pages; its postinst's adduser
   iproute2                    # ss shows the keep-alive timer of a caller's socket
+  nftables                    # a dead link (every packet dropped) in a network namespace
   telnet                      # the socket-activated telnet service, called by Debian's client
   systemd                     # systemd-socket-activate and systemd-analyze for the units
   systemd-container debootstrap  # a real systemd: the package in a Debian root, the telnet unit

@@ -17,9 +17,10 @@ struct CallEndWord {
     std::string_view word;
 };
 
-constexpr std::array<CallEndWord, 5> CallEndWords{{
+constexpr std::array<CallEndWord, 6> CallEndWords{{
     {CallEnd::Quit, "quit"},
     {CallEnd::HangUp, "hang-up"},
+    {CallEnd::LineLost, "line lost"},
     {CallEnd::Idle, "idle"},
     {CallEnd::Time, "time"},
     {CallEnd::Error, "error"},

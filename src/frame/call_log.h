@@ -12,7 +12,7 @@
 namespace frame {
 
 // How a call ended, as the end line names it.
-enum class CallEnd { Quit, HangUp, Idle, Time, Error };
+enum class CallEnd { Quit, HangUp, LineLost, Idle, Time, Error };
 
 // Who is on the line, as the start and end lines tell it.
 struct CallFacts {
@@ -48,7 +48,7 @@ std::string EscapedForLog(std::string_view text, std::size_t longest = 80);
 std::string CallStartText(const CallFacts& facts);
 // "end (quit) after 0:05:00, caller ..., databases "METRO.HMS", searches 3".
 std::string CallEndText(const CallRecord& record, CallEnd how, std::chrono::seconds duration);
-// "quit", "hang-up", "idle", "time", "error".
+// "quit", "hang-up", "line lost", "idle", "time", "error".
 std::string_view CallEndName(CallEnd how);
 
 // Opens the log named by --log (nothing when it is empty); the record of the call starts afresh. A

@@ -31,6 +31,7 @@
 #include "platform/system/descriptors.h"
 #include "platform/system/directory.h"
 #include "platform/system/files.h"
+#include "platform/system/hang_up.h"
 #include "platform/system/process.h"
 #include "platform/terminal/console.h"
 #include "platform/terminal/keyboard.h"
@@ -185,7 +186,8 @@ int Refuse(const std::string& problem) {
 CallEnd HowTheCallEnded() {
     if (door::State.endedBy == door::LimitEnd::Idle) return CallEnd::Idle;
     if (door::State.endedBy == door::LimitEnd::Time) return CallEnd::Time;
-    return platform::keyboard::LineGone() ? CallEnd::HangUp : CallEnd::Quit;
+    if (!platform::keyboard::LineGone()) return CallEnd::Quit;
+    return platform::hang_up::LineLost() ? CallEnd::LineLost : CallEnd::HangUp;
 }
 
 int RunToEnd(const Settings& settings) {

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "platform/system/child_process.h"
+#include "platform/system/descriptors.h"
 #include "platform/system/log_file.h"
 #include "platform/system/resource_limits.h"
 #include "platform/system/run_directory.h"
@@ -916,6 +917,8 @@ void TakeConnection(ServerState& state, tcp::socket socket) {
         return;
     }
     ConnectionSlot slot(state, std::move(group));
+    // As on the door's own lines: a caller whose link died is let go within about a minute.
+    platform::descriptors::KeepAlive(socket.native_handle());
     std::make_shared<Connection>(state, std::move(socket), std::move(slot), bytes, address)
         ->ReadRequest();
 }

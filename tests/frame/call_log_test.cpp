@@ -78,6 +78,9 @@ TEST(CallLogText, EndLinesForEveryWayOut) {
         {frame::CallEnd::HangUp, 59s,
          "end (hang-up) after 0:00:59, caller \"Pat Caller\", level 29, databases \"METRO.HMS\" "
          "\"OREGON.HMS\", searches 3"},
+        {frame::CallEnd::LineLost, 61s,
+         "end (line lost) after 0:01:01, caller \"Pat Caller\", level 29, databases \"METRO.HMS\" "
+         "\"OREGON.HMS\", searches 3"},
         {frame::CallEnd::Idle, 3600s + 61s,
          "end (idle) after 1:01:01, caller \"Pat Caller\", level 29, databases \"METRO.HMS\" "
          "\"OREGON.HMS\", searches 3"},

@@ -19,10 +19,18 @@ bool IsConnectedStreamSocket(int fd);
 inline constexpr int KeepAliveIdleSeconds = 120;
 inline constexpr int KeepAliveIntervalSeconds = 30;
 inline constexpr int KeepAliveProbes = 4;
+// Data sent and not acknowledged for this long gives the line up as well (TCP_USER_TIMEOUT):
+// keep-alive never starts while the screen is being written (the clock's second-by-second
+// bytes keep a dead line retransmitting), and retransmission alone would take a quarter of an
+// hour. With keep-alive probing, an unanswered probe past this long ends it too.
+inline constexpr int UnacknowledgedSeconds = 60;
 
-// Turns keep-alive on for `fd` when it is a socket (with the timings above on TCP); false when
-// it is not a socket or the system refused.
+// Turns keep-alive on for `fd` when it is a socket (with the timings above on TCP, and the
+// time-out for unacknowledged data); false when it is not a socket or the system refused.
 bool KeepAlive(int fd);
+
+// The error pending on a socket (SO_ERROR, which reading it clears), or 0.
+int PendingSocketError(int fd);
 
 // The descriptor is closed in every program this one starts.
 void KeepFromChildren(int fd);

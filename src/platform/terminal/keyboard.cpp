@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/system/descriptors.h"
 #include "platform/system/hang_up.h"
 #include "platform/system/wake_pipe.h"
 
@@ -371,6 +372,7 @@ void ReadChunk(Input& input) {
         Take(input, std::string_view(buffer, static_cast<std::size_t>(count)),
              std::chrono::steady_clock::now());
     } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        if (count < 0) hang_up::NoteLineFailure(errno);
         input.endOfInput = true;
     }
 }
@@ -386,6 +388,8 @@ bool AwaitInput(Input& input, int timeoutMilliseconds) {
     if (entries[0].revents & POLLIN) {
         ReadChunk(input);
     } else if (entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        if (entries[0].revents & POLLERR)
+            hang_up::NoteLineFailure(descriptors::PendingSocketError(input.fd));
         input.endOfInput = true;
     }
     if (entries[1].revents & POLLIN) keyWakePipe.Drain();  // a hang-up stays asked for all the same

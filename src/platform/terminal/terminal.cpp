@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/system/descriptors.h"
+#include "platform/system/hang_up.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/keyboard.h"
 
@@ -349,6 +350,14 @@ ssize_t WriteChunk(const Output& output, std::string_view chunk) {
     return write(output.fd, chunk.data(), chunk.size());
 }
 
+// The line failed with `error` (0: unknown; a socket then says what is pending on it), noted
+// for the call log's end line.
+bool LineFailed(const Output& output, int error) {
+    if (error == 0 && output.socket) error = descriptors::PendingSocketError(output.fd);
+    hang_up::NoteLineFailure(error);
+    return false;
+}
+
 // Writes everything or nothing more: a failure means the caller's line is gone. Each write is
 // small and never blocks: a blocking descriptor (which is not ours to make non-blocking: the
 // board shares it) is written only after a wait for room, and a socket with no room waits for it.
@@ -359,9 +368,9 @@ bool WriteAll(Output& output, std::string_view bytes) {
             output.bytesSent += static_cast<std::uint64_t>(written);
             bytes.remove_prefix(static_cast<std::size_t>(written));
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitWritable(output.fd)) return false;
+            if (!WaitWritable(output.fd)) return LineFailed(output, 0);
         } else if (!(written < 0 && errno == EINTR)) {
-            return false;
+            return LineFailed(output, written < 0 ? errno : 0);
         }
     }
     return true;
