@@ -110,6 +110,10 @@ block verify;   systemd-analyze verify /lib/systemd/system/kestrova-telnet.socke
                   /lib/systemd/system/kestrova-web.service \
                   /lib/systemd/system/kestrova-refresh.service \
                   /lib/systemd/system/kestrova-refresh.timer 2>&1; echo "status $?"
+block security; for unit in kestrova-telnet@.service kestrova-web.service kestrova-refresh.service; do
+                  systemd-analyze security --offline=yes --no-pager "/lib/systemd/system/$unit" 2>&1 |
+                    sed -n "s/.*Overall exposure level for \(.*\) [^ ]*\$/\1/p"
+                done
 block enabled;  ls /etc/systemd/system/sockets.target.wants/ /etc/systemd/system/multi-user.target.wants/ 2>/dev/null | grep -c kestrova
 block web;      kestrova-web --listen 127.0.0.1:0 --dir /var/lib/kestrova 2>/tmp/web.log & web=$!
                 for _ in $(seq 100); do grep -q "listening on" /tmp/web.log && break; sleep 0.1; done
@@ -158,6 +162,9 @@ kestrova-web $project_version" "$(answer version)"
 /usr/share/man/man1/kestrova-mkdb.1.gz
 /usr/share/man/man1/kestrova-web.1.gz" "$(answer man)"
   expect "systemd-analyze verify of the installed units" "status 0" "$(answer verify)"
+  expect "systemd-analyze security of the installed services" "kestrova-telnet@i.service: 0.2 SAFE
+kestrova-web.service: 0.9 SAFE
+kestrova-refresh.service: 1.2 OK" "$(answer security)"
   expect "the socket and the web service are not enabled by installing" "0" "$(answer enabled)"
   expect "the installed kestrova-web serves its installed page" "HTTP/1.1 200 OK
 status 0" "$(answer web)"

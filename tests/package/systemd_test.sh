@@ -306,6 +306,19 @@ kill "$FEED_PID" 2>/dev/null || true
 wait "$FEED_PID" 2>/dev/null || true
 FEED_PID=
 
+# The refresh's sandbox lets nothing listen: the one program of the package that would
+# (kestrova-web) run in the refresh's place under the unit's own settings, by a drop-in.
+sh_inside 'mkdir -p /run/systemd/system/kestrova-refresh.service.d
+  printf "[Service]\nExecStart=\nExecStart=/usr/bin/timeout 5 /usr/bin/kestrova-web --listen 127.0.0.1:0 --dir /var/lib/kestrova --log -\n" \
+    >/run/systemd/system/kestrova-refresh.service.d/listen.conf
+  systemctl daemon-reload'
+inside systemctl start kestrova-refresh.service 2>/dev/null || true
+expect "under the refresh's sandbox nothing listens" \
+  "kestrova-web: cannot listen on 127.0.0.1:0: Operation not permitted" \
+  "$(inside journalctl -u kestrova-refresh.service -o cat --no-pager |
+    grep -e '^kestrova-web: ' -e ' listening on ' | tail -n 1 | sed 's/^[0-9: -]*UTC - //')"
+sh_inside 'rm -r /run/systemd/system/kestrova-refresh.service.d; systemctl daemon-reload'
+
 # The timer started once: systemd keeps its last run in a stamp file from then on.
 inside systemctl start kestrova-refresh.timer
 expect "the started timer has its stamp" "yes" \
