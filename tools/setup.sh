@@ -10,7 +10,9 @@ purpose="${1:-test}"
 # Building and running Kestrova and its builder.
 RUN_PACKAGES=(cmake g++ make)
 # Serving the web page from the build tree (make web).
-WEB_PACKAGES=(libboost-dev nodejs fonts-dejavu-core)
+# python3-fonttools and python3-brotli build the page: the font cut down to WOFF2, the files
+# precompressed with gzip and Brotli.
+WEB_PACKAGES=(libboost-dev nodejs fonts-dejavu-core fonttools python3-brotli)
 # The Debian package's build (make deb): its Build-Depends and the packaging tools.
 DEB_PACKAGES=(
   build-essential debhelper   # dpkg-buildpackage and dh
@@ -18,6 +20,7 @@ DEB_PACKAGES=(
   fakeroot lintian            # building the package as a user; checking it
   libboost-dev                # kestrova-web's HTTP and WebSocket side (Boost.Beast, Boost.Asio)
   fonts-dejavu-core           # the font kestrova-web's page serves
+  fonttools python3-brotli    # ... cut down to WOFF2; the page's files precompressed (gzip, Brotli)
   rapidjson-dev libcurl4-openssl-dev  # kestrova-mkdb's listing feeds (JSON, HTTPS)
 )
 # Everything else the tests need, one package a line with what it is for.

@@ -772,7 +772,29 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 return Reply(request, http::status::too_many_requests, "text/html; charset=utf-8",
                              AddressBusyPage);
         }
-        Reply(request, http::status::ok, file->contentType, file->body);
+        ServePageFile(request, *file, target);
+    }
+
+    // A page file in the encoding the browser takes; a 304 where its copy is this one.
+    void ServePageFile(const http::request<http::empty_body>& request, const PageFile& file,
+                       std::string_view target) {
+        const PageAnswer answer =
+            AnswerPageRequest(file, target, View(request[http::field::accept_encoding]),
+                              View(request[http::field::if_none_match]));
+        auto response = std::make_shared<http::response<http::span_body<const char>>>(
+            answer.notModified ? http::status::not_modified : http::status::ok,
+            request.version());
+        AddSafetyHeaders(*response);
+        response->set(http::field::content_type, Text(file.contentType));
+        response->set(http::field::cache_control, Text(answer.cacheControl));
+        response->set(http::field::etag, Text(answer.etag));
+        response->set(http::field::vary, "Accept-Encoding");
+        if (!answer.encoding.empty())
+            response->set(http::field::content_encoding, Text(answer.encoding));
+        response->body() = {answer.body.data(), answer.body.size()};
+        if (!answer.notModified) response->prepare_payload();
+        if (request.method() == http::verb::head) response->body() = {};
+        Send(request, response, true);
     }
 
     void OnUpgrade(http::request<http::empty_body> request) {
@@ -805,6 +827,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
         response->body() = {body.data(), body.size()};
         response->prepare_payload();
         if (request.method() == http::verb::head) response->body() = {};
+        Send(request, response, keepAlive);
+    }
+
+    void Send(const http::request<http::empty_body>& request,
+              const std::shared_ptr<http::response<http::span_body<const char>>>& response,
+              bool keepAlive) {
         response->keep_alive(keepAlive && request.keep_alive() &&
                              requests_ < RequestsPerConnection);
         http::async_write(

@@ -79,12 +79,22 @@ expect "files in the package" "./etc/kestrova/refresh.conf
 ./usr/share/doc/kestrova/pictures/short-list.png
 ./usr/share/doc/kestrova/pictures/web-long-view.png
 ./usr/share/doc/kestrova/pictures/web-phone.png
-./usr/share/kestrova-web/DejaVuSansMono.ttf
+./usr/share/kestrova-web/DejaVuSansMono.woff2
 ./usr/share/kestrova-web/index.html
+./usr/share/kestrova-web/index.html.br
+./usr/share/kestrova-web/index.html.gz
 ./usr/share/kestrova-web/kestrova-web.css
+./usr/share/kestrova-web/kestrova-web.css.br
+./usr/share/kestrova-web/kestrova-web.css.gz
 ./usr/share/kestrova-web/kestrova-web.js
+./usr/share/kestrova-web/kestrova-web.js.br
+./usr/share/kestrova-web/kestrova-web.js.gz
 ./usr/share/kestrova-web/xterm.css
+./usr/share/kestrova-web/xterm.css.br
+./usr/share/kestrova-web/xterm.css.gz
 ./usr/share/kestrova-web/xterm.js
+./usr/share/kestrova-web/xterm.js.br
+./usr/share/kestrova-web/xterm.js.gz
 ./usr/share/man/man1/kestrova-mkdb.1.gz
 ./usr/share/man/man1/kestrova-web.1.gz
 ./usr/share/man/man1/kestrova.1.gz" "$(dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sort)"

@@ -36,12 +36,22 @@ share/doc/kestrova/pictures/search-complete.png
 share/doc/kestrova/pictures/short-list.png
 share/doc/kestrova/pictures/web-long-view.png
 share/doc/kestrova/pictures/web-phone.png
-share/kestrova-web/DejaVuSansMono.ttf
+share/kestrova-web/DejaVuSansMono.woff2
 share/kestrova-web/index.html
+share/kestrova-web/index.html.br
+share/kestrova-web/index.html.gz
 share/kestrova-web/kestrova-web.css
+share/kestrova-web/kestrova-web.css.br
+share/kestrova-web/kestrova-web.css.gz
 share/kestrova-web/kestrova-web.js
+share/kestrova-web/kestrova-web.js.br
+share/kestrova-web/kestrova-web.js.gz
 share/kestrova-web/xterm.css
+share/kestrova-web/xterm.css.br
+share/kestrova-web/xterm.css.gz
 share/kestrova-web/xterm.js
+share/kestrova-web/xterm.js.br
+share/kestrova-web/xterm.js.gz
 share/man/man1/kestrova-mkdb.1
 share/man/man1/kestrova-web.1
 share/man/man1/kestrova.1" "$(cd "$STAGE" && find . -type f | sed 's|^\./||' | sort)"

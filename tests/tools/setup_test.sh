@@ -92,7 +92,7 @@ expect "test purpose: make setup" "(or, from the top of this repository: su -c '
   "$(sed -n 8p <<<"$got")"
 
 expect "deb purpose: the packaging tools and the package's build needs, no browser" \
-  "    cmake g++ make build-essential debhelper pkg-config fakeroot lintian libboost-dev fonts-dejavu-core rapidjson-dev libcurl4-openssl-dev npm" \
+  "    cmake g++ make build-essential debhelper pkg-config fakeroot lintian libboost-dev fonts-dejavu-core fonttools python3-brotli rapidjson-dev libcurl4-openssl-dev npm" \
   "$(run_setup none deb | sed -n 3p)"
 
 expect "working sudo: installs without questions" "status 0" "$(run_setup working run)"

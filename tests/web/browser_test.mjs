@@ -68,7 +68,8 @@ async function openCallPage() {
   const page = await browser.newPage();
   await page.setViewport({ width: 1100, height: 760 });
   const response = await page.goto(`${server.url}/`);
-  assert.equal(response.status(), 200);
+  // The page itself: whole the first time, then a 304 for the copy the browser kept.
+  assert.ok([200, 304].includes(response.status()), `status ${response.status()}`);
   await waitForScreen(page, "Do you have a color monitor");
   return page;
 }

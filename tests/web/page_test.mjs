@@ -296,6 +296,10 @@ async function startRelay(refuseCalls = false) {
   const sockets = new Set();
   let target = null;
   const relay = net.createServer((caller) => {
+    // Kept from the start: a browser opens connections ahead of its requests, and may leave
+    // one unused until the relay stops.
+    sockets.add(caller);
+    caller.on("close", () => sockets.delete(caller));
     caller.once("data", (request) => {
       if (refuseCalls && request.toString("latin1").startsWith("GET /call ")) {
         caller.destroy();

@@ -71,6 +71,25 @@
     terminal.options.fontSize = size;
   };
 
+  // The screen opens in the browser's monospace font and takes the page's own when it has come
+  // (at once when the browser has kept it): the cells are measured again and the screen refitted.
+  const WebFont = '"Kestrova Mono"';
+  const FallbackFonts = '"DejaVu Sans Mono", monospace';
+  const WithWebFont = `${WebFont}, ${FallbackFonts}`;
+  const webFontReady = () => !document.fonts || document.fonts.check(`16px ${WebFont}`);
+  const takeWebFont = (terminal) => {
+    if (terminal.options.fontFamily === WithWebFont) {
+      document.body.classList.add("web-font");
+      return;
+    }
+    document.fonts.load(`16px ${WebFont}`).then((faces) => {
+      if (faces.length === 0) return;  // no font served: the fallback stays
+      document.body.classList.add("web-font");
+      terminal.options.fontFamily = WithWebFont;
+      fitScreen(terminal);
+    }, () => undefined);
+  };
+
   const keysOfButton = (terminal, button) => {
     if (!button.arrow) return button.keys;
     return (terminal.modes.applicationCursorKeysMode ? "\x1bO" : "\x1b[") + button.arrow;
@@ -141,7 +160,7 @@
   const start = () => {
     const terminal = new Terminal({
       cols: Columns, rows: Rows, scrollback: 0, theme: Theme,
-      fontFamily: '"Kestrova Mono", "DejaVu Sans Mono", monospace',
+      fontFamily: webFontReady() ? WithWebFont : FallbackFonts,
       fontSize: SmallestFont, lineHeight: 1, letterSpacing: 0,
       fontWeight: "normal", fontWeightBold: "normal", drawBoldTextInBrightColors: true,
       customGlyphs: true, cursorBlink: false, cursorStyle: "underline",
@@ -153,6 +172,7 @@
     makeKeyBar(terminal);
     makeScreenReaderSwitch(terminal);
     fitScreen(terminal);
+    takeWebFont(terminal);
     // Turning a phone, resizing the window, a longer status line: fitted again.
     window.addEventListener("resize", () => fitScreen(terminal));
     new ResizeObserver(() => fitScreen(terminal)).observe(element("below"));
@@ -200,7 +220,5 @@
   };
 
   element("call-again").addEventListener("click", () => location.reload());
-  // The cell size is measured from the font: load it first (a missing font falls back).
-  const fontLoaded = document.fonts ? document.fonts.load('16px "Kestrova Mono"') : Promise.resolve();
-  fontLoaded.catch(() => undefined).then(start);
+  start();
 })();
