@@ -302,9 +302,14 @@ test("the page sends the arrows, ESC, ENTER and the character keys, and nothing 
   try {
     await page.goto(`${keysServer.url}/`);
     await waitForScreen(page, "ready");
-    // Keys of the browser the program has no use for: none may reach the door.
-    for (const key of ["Tab", "F1", "F12", "Home", "End", "PageDown", "Insert", "Delete",
-      "Backspace"]) {
+    // Keys of the browser the program has no use for: none may reach the door. Tab leaves the
+    // screen for the page's buttons and Shift+Tab comes back.
+    await page.keyboard.press("Tab");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    assert.equal(await page.evaluate(() => document.activeElement.className), "xterm-helper-textarea");
+    for (const key of ["F1", "F12", "Home", "End", "PageDown", "Insert", "Delete", "Backspace"]) {
       await page.keyboard.press(key);
     }
     for (const chord of [["Control", "l"], ["Control", "c"], ["Alt", "x"]]) {

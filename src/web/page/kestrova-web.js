@@ -37,6 +37,15 @@
   // The door's last notice when it ends a call itself (time up, no key for too long).
   const DoorEndNotice = /[A-Z][^│|]*: this call has ended\./;
   const CallAgain = "To call again, reload this page or press Call again.";
+  // The page's title: the call's state, for the tab and a screen reader.
+  const Titles = {
+    calling: "Kestrova — calling", connected: "Kestrova — connected", ended: "Kestrova — call ended",
+  };
+  const showCallState = (state) => { document.title = Titles[state]; };
+  // Where the browser keeps the brighter-colours switch, and the contrast it asks for (the
+  // door's dark blue and red on black are below it).
+  const BrighterColoursSetting = "kestrova-web.brighter-colours";
+  const BrighterContrast = 4.5;
   const LineDropped = "The line was dropped: the connection to the board was lost.";
   const NoAnswer = "The board could not be reached.";
 
@@ -109,38 +118,56 @@
     }
   };
 
-  const readScreenReaderSetting = () => {
+  const readSetting = (name) => {
     try {
-      return window.localStorage.getItem(ScreenReaderSetting) === "on";
+      return window.localStorage.getItem(name) === "on";
     } catch {
       return false;  // storage refused (private window, blocked cookies): off
     }
   };
-  const keepScreenReaderSetting = (on) => {
+  const keepSetting = (name, on) => {
     try {
-      window.localStorage.setItem(ScreenReaderSetting, on ? "on" : "off");
+      window.localStorage.setItem(name, on ? "on" : "off");
     } catch {
       // Not kept: this page still has it.
     }
   };
 
-  // The switch of xterm.js's screen-reader mode (the rows in the page's accessibility tree,
-  // changed lines announced), as the browser last had it.
-  const makeScreenReaderSwitch = (terminal) => {
-    const button = element("reader");
-    const set = (on) => {
-      terminal.options.screenReaderMode = on;
+  // A switch under the screen (a toggle button saying "on" or "off"), as the browser last had
+  // it; `apply` puts it in force.
+  const makeSwitch = (terminal, id, setting, apply) => {
+    const button = element(id);
+    let on = false;
+    const set = (value) => {
+      on = value;
+      apply(on);
       button.setAttribute("aria-pressed", String(on));
-      element("reader-state").textContent = on ? "on" : "off";
+      element(`${id}-state`).textContent = on ? "on" : "off";
     };
-    set(readScreenReaderSetting());
+    set(readSetting(setting));
     button.addEventListener("click", () => {
-      const on = !terminal.options.screenReaderMode;
-      set(on);
-      keepScreenReaderSetting(on);
+      set(!on);
+      keepSetting(setting, on);
       // The keys go to the door again (a phone's keyboard comes up only when the screen is tapped).
       if (!touchScreen()) terminal.focus();
     });
+  };
+
+  // xterm.js's screen-reader mode (the rows in the page's accessibility tree, changed lines
+  // announced), and the brighter colours (every colour raised to a contrast of 4.5:1 against
+  // its background; off, the door's colours are exactly the PC's).
+  const makeSwitches = (terminal) => {
+    makeSwitch(terminal, "reader", ScreenReaderSetting,
+      (on) => { terminal.options.screenReaderMode = on; });
+    makeSwitch(terminal, "brighter", BrighterColoursSetting,
+      (on) => { terminal.options.minimumContrastRatio = on ? BrighterContrast : 1; });
+  };
+
+  // Tab and Shift+Tab are the browser's (the door has no use for them): a keyboard leaves the
+  // screen for the buttons and comes back; the terminal's field says so to a screen reader.
+  const letTabLeave = (terminal) => {
+    terminal.attachCustomKeyEventHandler((event) => event.key !== "Tab");
+    terminal.textarea.setAttribute("aria-describedby", "tab-hint");
   };
 
   // Why the call ended: the door's own last notice where it drew one, else the server's words
@@ -170,7 +197,8 @@
     window.kestrovaTerminal = terminal;  // for scripts and accessibility tools
     terminal.open(element("screen"));
     makeKeyBar(terminal);
-    makeScreenReaderSwitch(terminal);
+    makeSwitches(terminal);
+    letTabLeave(terminal);
     fitScreen(terminal);
     takeWebFont(terminal);
     // Turning a phone, resizing the window, a longer status line: fitted again.
@@ -185,8 +213,9 @@
     let opened = false;
     socket.onopen = () => {
       opened = true;
+      showCallState("connected");
       say(touchScreen() ? "Connected. Tap the screen to type."
-        : "Connected. The keys: arrows, ESC, ENTER and the letters.");
+        : "Connected. The keys: arrows, ESC, ENTER and the letters; Tab goes to the buttons.");
       terminal.focus();
     };
     socket.onmessage = (event) => terminal.write(new Uint8Array(event.data));
@@ -197,7 +226,9 @@
       terminal.write("", () => {
         document.body.classList.add("ended");
         say(`${endOfCall(terminal, event, opened)} ${CallAgain}`, true);
+        showCallState("ended");
         element("again").hidden = false;
+        element("call-again").focus();
       });
     };
 
