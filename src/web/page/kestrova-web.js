@@ -157,10 +157,99 @@
   // announced), and the brighter colours (every colour raised to a contrast of 4.5:1 against
   // its background; off, the door's colours are exactly the PC's).
   const makeSwitches = (terminal) => {
-    makeSwitch(terminal, "reader", ScreenReaderSetting,
-      (on) => { terminal.options.screenReaderMode = on; });
+    makeSwitch(terminal, "reader", ScreenReaderSetting, (on) => {
+      terminal.options.screenReaderMode = on;
+      silenceTerminalLiveRegion(terminal);
+    });
     makeSwitch(terminal, "brighter", BrighterColoursSetting,
       (on) => { terminal.options.minimumContrastRatio = on ? BrighterContrast : 1; });
+  };
+
+  // What a screen reader is told, with the switch on, comes from the page, not from xterm.js's
+  // own live region (which strings the characters together in the order they were drawn, the
+  // clock's seconds among them): each row that changed, apart from the next, without the frames'
+  // box-drawing characters; a row whose only change is the clock's time is not told again.
+  const Clock = /\b\d{1,2}:\d\d:\d\d ?[ap]m\b/gi;
+  const FrameCharacters = /[\u2500-\u259f]/g;
+  const TellAfter = 100;  // ms without output: the screen is drawn
+  const spoken = (row) => row.replace(FrameCharacters, " ").replace(/\s+/g, " ").trim();
+  const silenceTerminalLiveRegion = (terminal) => {
+    const region = terminal.element.querySelector(".live-region");
+    if (!region) return;
+    region.setAttribute("aria-live", "off");
+    region.setAttribute("aria-hidden", "true");
+  };
+  const tellChangedRows = (terminal) => {
+    const region = element("spoken");
+    let told = [];  // each row as last told, its clock left out
+    let waiting = null;
+    const tell = () => {
+      waiting = null;
+      if (!terminal.options.screenReaderMode) {
+        told = [];
+        region.replaceChildren();
+        return;
+      }
+      silenceTerminalLiveRegion(terminal);
+      const buffer = terminal.buffer.active;
+      const rows = Array.from({ length: Rows }, (_, row) => buffer.getLine(row).translateToString(true));
+      const changed = rows.filter((row, index) => spoken(row.replace(Clock, "")) !== told[index])
+        .map(spoken).filter(Boolean);
+      told = rows.map((row) => spoken(row.replace(Clock, "")));
+      if (changed.length === 0) return;
+      region.replaceChildren(...changed.map((text) => {
+        const line = document.createElement("p");
+        line.textContent = text;
+        return line;
+      }));
+    };
+    terminal.onWriteParsed(() => { waiting ??= setTimeout(tell, TellAfter); });
+  };
+
+  // Text that comes without keys of its own (dictation, voice control, a tapped suggestion, a
+  // phone keyboard that composes words) is typed as keys are, letter by letter as it comes; a
+  // key of the keyboard is left to xterm.js. The terminal's field never keeps what was typed.
+  const takeTextInput = (terminal) => {
+    const field = terminal.textarea;
+    const screen = element("screen");
+    let keyDown = false;   // a key of the keyboard is down: xterm.js types it
+    let composed = null;   // the composition's text so far, while one is open
+    const type = (text) => {
+      if (text) terminal.input(text, true);
+    };
+    // Of a composition, the letters beyond what was typed of it already.
+    const typeComposed = (text) => {
+      let same = 0;
+      while (same < text.length && same < composed.length && text[same] === composed[same]) same++;
+      type(text.slice(same));
+      composed = text;
+    };
+    const ours = (listener) => (event) => {
+      if (event.target !== field) return;
+      event.stopPropagation();  // xterm.js's own listeners, on the field, do not see it
+      listener(event);
+    };
+    screen.addEventListener("keydown", (event) => {
+      if (event.target !== field) return;
+      keyDown = !(event.isComposing || event.keyCode === 229);
+      if (!keyDown) event.stopPropagation();  // a composing keyboard's key: its text follows
+    }, true);
+    screen.addEventListener("keyup", () => { keyDown = false; }, true);
+    screen.addEventListener("compositionstart", ours(() => { composed = ""; }), true);
+    screen.addEventListener("compositionupdate", ours(() => undefined), true);
+    screen.addEventListener("compositionend", ours((event) => {
+      typeComposed(event.data || "");
+      composed = null;
+      setTimeout(() => { if (composed === null) field.value = ""; }, 0);
+    }), true);
+    screen.addEventListener("input", ours((event) => {
+      const text = event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
+      if (event.inputType === "insertCompositionText" && composed !== null) typeComposed(text);
+      else if (event.inputType === "insertText" || event.inputType === "insertReplacementText") {
+        if (!keyDown) type(text);
+      }
+      if (composed === null) field.value = "";
+    }), true);
   };
 
   // Tab and Shift+Tab are the browser's (the door has no use for them): a keyboard leaves the
@@ -199,6 +288,8 @@
     makeKeyBar(terminal);
     makeSwitches(terminal);
     letTabLeave(terminal);
+    tellChangedRows(terminal);
+    takeTextInput(terminal);
     fitScreen(terminal);
     takeWebFont(terminal);
     // Turning a phone, resizing the window, a longer status line: fitted again.
