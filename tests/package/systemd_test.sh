@@ -4,8 +4,11 @@
 # overlay, and the package goes through what a board's machine does to it: installed (nothing
 # starts), the services enabled (telnet and web callers get through), upgraded under an open
 # telnet call and a web call, the nightly refresh run under callers and from feeds, removed,
-# purged. The callers are Debian's telnet and curl, and a WebSocket spoken by bash. Not root, it
-# is skipped; as root where nspawn cannot run, it fails and says why.
+# purged. The callers are Debian's telnet (driven by what it reads, tests/package/telnet_caller.py)
+# and curl, and a WebSocket spoken by bash. Every wait is for the thing awaited (a listener, a
+# unit's state, a caller's text), with a bound; a failed check ends the test at once with the
+# container's journal of the package's units. Not root, it is skipped; as root where nspawn
+# cannot run, it fails and says why.
 set -euo pipefail
 
 TOP=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,8 +23,24 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$TOP/tests/package/container_lib.sh"
-FAILURES=0
-fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+# why: what the container's journal says of the package's units, and dpkg's output.
+why() {
+  if [ -n "$PID1" ]; then
+    echo "--- the container's journal of kestrova's units, its last 80 lines"
+    inside journalctl --no-pager -o short-monotonic -n 80 -u 'kestrova*' 2>&1 || true
+    echo "--- the container's journal, its last 40 lines"
+    inside journalctl --no-pager -o short-monotonic -n 40 2>&1 || true
+    echo "--- the package's units"
+    inside systemctl list-units --all --no-pager --no-legend 'kestrova*' 2>&1 || true
+  fi
+  echo "--- dpkg's output"
+  cat "$WORK/dpkg.log" 2>/dev/null || true
+}
+fail() {
+  echo "FAIL: $*"
+  why
+  exit 1
+}
 pass() { echo "ok: $*"; }
 expect() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$3]"; fi; }
 cannot() { echo "FAIL: $*"; exit 1; }
@@ -51,7 +70,8 @@ sed -i "s/^Version: .*/Version: $VERSION+1/" "$WORK/repack/tree/DEBIAN/control"
 dpkg-deb -b "$WORK/repack/tree" "$WORK/share/kestrova-upgrade.deb" >/dev/null
 
 # The container: its own network (loopback only), the package's folder read-only at /mnt/share.
-container_boot "kestrova-test-$$" "$WORK/share"
+# A machine name of this tree's and this run's own: other trees' tests may boot theirs meanwhile.
+container_boot "kestrova-$(basename "$TOP" | tr -c 'A-Za-z0-9\n' - | cut -c 1-30)-$$" "$WORK/share"
 # sh SCRIPT: a shell script in the container; its standard output.
 sh_inside() { inside bash -c "$1"; }
 case "$CONTAINER_STATE" in
@@ -60,18 +80,54 @@ running | degraded) pass "systemd booted in the container ($CONTAINER_STATE)" ;;
 esac
 
 UNITS=(kestrova-telnet.socket kestrova-web.service kestrova-refresh.timer)
-# active: the three units' states on one line.
-active() { inside systemctl is-active "${UNITS[@]}" | paste -s -d ' '; }
-# telnet_answer: what a telnet caller reads in its first two seconds, escape sequences taken out.
-# The door's first question comes after its character-set question (up to 3 s on a line that
-# has not answered the telnet offers yet), later still on a loaded machine.
+# settled UNIT...: the units' states on one line, once none of them is on its way (activating,
+# deactivating, reloading); a minute at most.
+settled() {
+  local states=
+  for _ in $(seq 600); do
+    states=$(inside systemctl is-active "$@" | paste -s -d ' ' || true)
+    [[ "$states" == *activating* || "$states" == *reloading* ]] || break
+    sleep 0.1
+  done
+  echo "$states"
+}
+# active: the three units' states on one line, settled.
+active() { settled "${UNITS[@]}"; }
+# listening PORT: whether something in the container listens on TCP port PORT.
+listening() {
+  inside cat /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+    awk -v port="$(printf ':%04X' "$1")" '$2 ~ port "$" && $4 == "0A" { found = 1 } END { exit !found }'
+}
+# wait_listening PORT: until something listens on PORT, a minute at most.
+wait_listening() {
+  for _ in $(seq 600); do
+    listening "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# caller STEP...: a telnet caller in the container that goes by what it reads (the steps of
+# telnet_caller.py, each text waited for 90 s at most); what it read on standard output, why it
+# stopped short (when it did) on standard error.
+caller() {
+  python3 "$TOP/tests/package/telnet_caller.py" 90 "$@" -- nsenter -t "$PID1" -a \
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 HOME=/root telnet 127.0.0.1 23
+}
+# telnet_answer: what a telnet caller reads until the door's first question (or a refusal),
+# escape sequences taken out.
 telnet_answer() {
-  sh_inside 'sleep 12 | telnet 127.0.0.1 23 2>&1' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
+  { caller 'Do you have a color monitor Y or N|Connection refused' 2>/dev/null || true; } |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r' |
     grep -o -e 'Do you have a color monitor Y or N' -e 'Connection refused' -e 'Connected to 127.0.0.1' |
-    paste -s -d ' '
+    paste -s -d ' ' || true
 }
 # page: the status of kestrova-web's page (000: nothing answered).
 page() { sh_inside 'curl -s -o /dev/null -w "%{http_code}" http://127.0.0.1:8080/' || true; }
+# served_page: the status of the page once kestrova-web listens.
+served_page() {
+  wait_listening 8080 || true
+  page
+}
 TELNET_DOOR="Connected to 127.0.0.1 Do you have a color monitor Y or N"
 TELNET_NONE="Connection refused"
 
@@ -90,7 +146,7 @@ inside kestrova-mkdb samples /var/lib/kestrova >/dev/null
 inside systemctl enable --now kestrova-telnet.socket kestrova-web.service 2>/dev/null
 expect "enabled: socket and web active" "active active inactive" "$(active)"
 expect "enabled: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
-expect "enabled: the web page" "200" "$(page)"
+expect "enabled: the web page" "200" "$(served_page)"
 
 # A burst of connections, as bots send to port 23: 300 opened within a second from the
 # container's own loopback (run from here in its network namespace), then closed. The socket
@@ -103,7 +159,7 @@ for _ in range(300):
 for sock in burst:
     sock.close()
 PYTHON
-for _ in $(seq 300); do
+for _ in $(seq 1200); do
   [ -z "$(inside systemctl list-units --no-legend 'kestrova-telnet@*' 2>/dev/null)" ] && break
   sleep 0.1
 done
@@ -118,9 +174,9 @@ sh_inside '
   exec 3<>/dev/tcp/127.0.0.1/8080
   printf "GET /call HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" >&3
   timeout 120 cat <&3 >/tmp/web-call.bin & disown'
-# The door may take a while to start on a loaded machine: up to 30 s.
+# The door may take a while to start on a loaded machine: up to a minute.
 call_pid=
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   call_pid=$(inside systemctl show -p MainPID --value 'kestrova-telnet@*.service' 2>/dev/null | grep -v '^0$' | head -n 1 || true)
   [ -n "$call_pid" ] && break
   sleep 0.1
@@ -129,9 +185,12 @@ if [ -n "$call_pid" ]; then
   pass "a telnet call is open (door $call_pid)"
 else
   fail "no telnet call's door is running"
-  inside journalctl --no-pager -n 30 -u 'kestrova-telnet*' || true
 fi
-for _ in $(seq 300); do sh_inside 'grep -qa "101 Switching Protocols" /tmp/web-call.bin' && break; sleep 0.1; done
+for _ in $(seq 600); do
+  sh_inside 'grep -qa "Do you have a color monitor Y or N" /tmp/call.txt' && break
+  sleep 0.1
+done
+for _ in $(seq 600); do sh_inside 'grep -qa "101 Switching Protocols" /tmp/web-call.bin' && break; sleep 0.1; done
 expect "a web call is open" "HTTP/1.1 101 Switching Protocols" \
   "$(sh_inside 'head -n 1 /tmp/web-call.bin | tr -d "\r"')"
 web_pid=$(inside systemctl show -p MainPID --value kestrova-web.service)
@@ -145,7 +204,7 @@ expect "upgraded: the package's version" "$VERSION+1" "$(inside dpkg-query -W -f
 expect "upgraded: socket and web active, the timer enabled but stopped as before" \
   "active active inactive" "$(active)"
 expect "upgraded: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
-expect "upgraded: the web page" "200" "$(page)"
+expect "upgraded: the web page" "200" "$(served_page)"
 new_web_pid=$(inside systemctl show -p MainPID --value kestrova-web.service)
 # The timer enabled but not started: an upgrade leaves it so.
 inside systemctl enable kestrova-refresh.timer 2>/dev/null
@@ -156,15 +215,16 @@ expect "the restarted kestrova-web runs the installed program" "/usr/bin/kestrov
 expect "the open telnet call's door still runs" "0" "$(inside kill -0 "$call_pid" 2>/dev/null; echo $?)"
 expect "the open telnet call still has its door's question" "Do you have a color monitor Y or N" \
   "$(sh_inside 'tr -d "\r" </tmp/call.txt' | sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | grep -o 'Do you have a color monitor Y or N' | head -n 1)"
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   sh_inside 'grep -qa "The board is closing. Please call again later." /tmp/web-call.bin' && break
   sleep 0.1
 done
 if sh_inside 'grep -qa "The board is closing. Please call again later." /tmp/web-call.bin'; then
   pass "the web caller got the closing notice"
 else
-  fail "the web caller got no closing notice; the call's last bytes:"
+  echo "--- the web call's last bytes"
   sh_inside 'tail -c 300 /tmp/web-call.bin | od -c | tail -n 12'
+  fail "the web caller got no closing notice"
 fi
 
 # --- the nightly refresh: METRO and OREGON swap their homes three times over, callers on-line
@@ -185,26 +245,62 @@ sh_inside '
     echo "OREGON /srv/listings/metro.csv --description \"Oregon, refreshed\""
     echo "NOWHERE /srv/listings/none.csv --description Nowhere"
   } >/etc/kestrova/refresh.conf' >/dev/null 2>&1
-# A caller: the database menu's two counts, then the first database (METRO) opened. A door
-# that chooses a database while a build runs waits for the builder's lock, so the caller stays
-# on the line 4 s after ENTER. Callers come every 1.2 s and stay 7 s: at most 6 at once, within
-# the socket's 8 connections from one address.
-CALLER_KEYS='{ sleep 1; printf Y; sleep 0.5; printf x; sleep 0.5; printf x; sleep 1; printf "\r"; sleep 4; }'
+# A caller: the colour question, the opening and access screens, the database menu's two
+# counts, then the first database opened (a door that chooses a database while a build runs
+# waits for the builder's lock), each key once the screen before it has come.
+CALL_STEPS=('Do you have a color monitor Y or N' =Y 'Press Any Key To Continue' =x
+  'Security Level' 'Press Any Key To Continue' =x 'Description Of Database'
+  '~METRO\.HMS +[0-9]+' '~OREGON\.HMS +[0-9]+' '=\r' 'Search Database For Matches|could not be opened')
 caller_saw() {
   sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$1" | tr -d '\r' |
     grep -ao -e 'METRO.HMS *[0-9]*' -e 'OREGON.HMS *[0-9]*' -e 'Search Database For Matches' \
       -e 'could not be opened' | sed 's/ \+/ /' | sort -u | paste -s -d ' ' || true
 }
-call() { sh_inside "$CALLER_KEYS | telnet 127.0.0.1 23 2>/dev/null" >"$1"; }
+# call FILE: one such call; what it read in FILE, why it stopped short (if it did) in FILE.why.
+call() { caller "${CALL_STEPS[@]}" >"$1" 2>"$1.why" || true; }
+# refresh_state: the refresh's state; refresh_started: once it has left "inactive" (a minute at
+# most); refresh_ended: once it is no longer "activating" (five minutes at most).
+refresh_state() { inside systemctl is-active kestrova-refresh.service || true; }
+refresh_started() {
+  for _ in $(seq 600); do
+    [ "$(refresh_state)" != inactive ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+refresh_ended() {
+  for _ in $(seq 3000); do
+    [ "$(refresh_state)" != activating ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# refresh_log: the log lines of the refresh's last run, once its closing line is in the journal
+# (journald may take its time on a loaded machine); a minute at most.
+refresh_log() {
+  local id lines=
+  id=$(inside systemctl show -p InvocationID --value kestrova-refresh.service)
+  for _ in $(seq 600); do
+    lines=$(inside journalctl _SYSTEMD_INVOCATION_ID="$id" -o cat --no-pager |
+      grep -e '^[A-Z]*: ' -e '^kestrova-refresh: ' || true)
+    grep -q '^kestrova-refresh: ' <<<"$lines" && break
+    sleep 0.1
+  done
+  printf '%s\n' "$lines"
+}
 inside systemctl start --no-block kestrova-refresh.service
-callers=0
-while [ "$(inside systemctl is-active kestrova-refresh.service || true)" = activating ] &&
-  [ "$callers" -lt 40 ]; do
+refresh_started || fail "the refresh did not start"
+# Callers while it runs, four at a time (within the socket's 8 connections from one address):
+# each comes when the one four before it has ended.
+callers=0 caller_pids=()
+while [ "$(refresh_state)" = activating ] && [ "$callers" -lt 40 ]; do
+  [ "$callers" -lt 4 ] || wait "${caller_pids[callers - 4]}" || true
   callers=$((callers + 1))
   call "$WORK/caller.$callers" &
-  sleep 1.2
+  caller_pids+=($!)
 done
-for job in $(jobs -p); do [ "$job" = "$NSPAWN" ] || wait "$job" || true; done
+for pid in "${caller_pids[@]}"; do wait "$pid" || true; done
+refresh_ended || fail "the refresh still runs after five minutes"
 [ "$callers" -ge 4 ] && pass "$callers callers called during the rebuild" ||
   fail "only $callers callers called during the rebuild"
 for number in $(seq "$callers"); do
@@ -215,14 +311,16 @@ for number in $(seq "$callers"); do
     "METRO.HMS 20000 OREGON.HMS 2000 Search Database For Matches" | \
     "METRO.HMS 2000 OREGON.HMS 2000 Search Database For Matches") ;;
   *)
-    fail "caller $number during the rebuild saw [$saw]"
+    cat "$WORK/caller.$number.why"
     sed 's/\x1b\[[0-9;?]*[A-Za-z]/ /g' "$WORK/caller.$number" | tr -s ' \r\n' ' ' | tail -c 800
     echo
+    fail "caller $number during the rebuild saw [$saw]"
     ;;
   esac
 done
-expect "the refresh ended failed (one database kept)" "failed" \
-  "$(inside systemctl is-active kestrova-refresh.service || true)"
+expect "the refresh ended failed (one database kept)" "failed" "$(refresh_state)"
+expect "the refresh's limit: a night's run ends after four hours" "4h" \
+  "$(inside systemctl show -p TimeoutStartUSec --value kestrova-refresh.service)"
 expect "the refresh's log" "METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; values that matched no label: none
 OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
 METRO: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
@@ -259,7 +357,7 @@ METRO: rebuilt from /srv/listings/oregon.csv: 2000 homes before, 20000 after; va
 OREGON: rebuilt from /srv/listings/metro.csv: 20000 homes before, 2000 after; values that matched no label: none
 NOWHERE: kept as it was (no homes), /srv/listings/none.csv not built: kestrova-mkdb: cannot read /srv/listings/none.csv: no such file; nothing written
 kestrova-refresh: 34 database(s) rebuilt, 1 kept as they were" \
-  "$(inside journalctl -u kestrova-refresh.service -o cat --no-pager | grep -e '^[A-Z]*: ' -e '^kestrova-refresh: ')"
+  "$(refresh_log)"
 call "$WORK/caller.after"
 expect "after the refresh a caller sees the new counts" \
   "METRO.HMS 20000 OREGON.HMS 2000 Search Database For Matches" "$(caller_saw "$WORK/caller.after")"
@@ -286,19 +384,23 @@ mkdir "$WORK/feed"
 nsenter -t "$PID1" -n python3 "$TOP/tests/mkdb/feed_server.py" "$WORK/feed/server.pem" \
   "$WORK/feed/server.key" "$WORK/feed/port" "$WORK/feed/requests.log" &
 FEED_PID=$!
-for _ in $(seq 100); do [ -s "$WORK/feed/port" ] && break; sleep 0.1; done
-FEED="https://127.0.0.1:$(cat "$WORK/feed/port" 2>/dev/null)"
+for _ in $(seq 600); do [ -s "$WORK/feed/port" ] && break; sleep 0.1; done
+[ -s "$WORK/feed/port" ] || fail "the test's listing service did not start"
+FEED="https://127.0.0.1:$(cat "$WORK/feed/port")"
 inside bash -c 'cat >/etc/kestrova/feed-ca.pem' <"$WORK/feed/test-ca.pem"
 printf 'file-token-123\n' | inside bash -c 'install -m 600 -o kestrova-refresh -g kestrova-refresh \
   /dev/null /etc/kestrova/ames.token && cat >/etc/kestrova/ames.token'
 printf '%s\n' "AMES $FEED/ok/Property --token-file /etc/kestrova/ames.token --ca-file /etc/kestrova/feed-ca.pem --description \"Ames feed\"" \
   "METRO $FEED/unauthorized/Property --token-file /etc/kestrova/ames.token --ca-file /etc/kestrova/feed-ca.pem" |
   inside bash -c 'cat >/etc/kestrova/refresh.conf'
-inside systemctl start kestrova-refresh.service 2>/dev/null || true
+inside systemctl reset-failed kestrova-refresh.service
+inside systemctl start --no-block kestrova-refresh.service
+refresh_started || fail "the refresh did not start again"
+refresh_ended || fail "the refresh of two feeds still runs after five minutes"
 expect "the refresh's log of two feeds" "AMES: rebuilt from $FEED/ok/Property: no homes before, 250 after; values that matched no label: 63 homes had a heating text that matched no heat label: 'Radiant' 63
 METRO: kept as it was (20000 homes), $FEED/unauthorized/Property not built: kestrova-mkdb: page 1: the service refused the token (HTTP 401 Unauthorized); nothing written
 kestrova-refresh: 1 database(s) rebuilt, 1 kept as they were" \
-  "$(inside journalctl -u kestrova-refresh.service -o cat --no-pager | grep -e '^[A-Z]*: ' -e '^kestrova-refresh: ' | tail -n 3)"
+  "$(refresh_log)"
 call "$WORK/caller.feed"
 expect "after the feeds a caller sees METRO as it was" \
   "METRO.HMS 20000 OREGON.HMS 2000 Search Database For Matches" "$(caller_saw "$WORK/caller.feed")"
@@ -342,9 +444,4 @@ expect "purged: the timer's stamp is gone" "no" \
 expect "purged: the databases stay" "AMES.DAT AMES.HMS METRO.DAT METRO.HMS OREGON.DAT OREGON.HMS PORTLAND.DAT PORTLAND.HMS" \
   "$(inside ls /var/lib/kestrova | paste -s -d ' ')"
 
-if [ "$FAILURES" -ne 0 ]; then
-  echo "--- dpkg's output"; cat "$WORK/dpkg.log"
-  echo "$FAILURES failure(s)"
-  exit 1
-fi
 echo "all checks under systemd passed"
