@@ -5,14 +5,40 @@
 NSPAWN=
 PID1=
 CONTAINER_STATE=
+CGROUPS=()
+
+# own_cgroups MACHINE: on a host whose cgroups no systemd manages (cgroup v1 under another PID 1,
+# as in a bare virtual machine), nspawn puts every container's systemd in the same cgroups
+# (/payload), where one container's units remove the cgroups of another's units of the same
+# name and its socket then accepts no more calls. Each container gets cgroups of its own in
+# every hierarchy (CGROUPS), made here and removed by container_stop.
+own_cgroups() {
+  local hierarchy dir
+  [ "$(cat /proc/1/comm 2>/dev/null)" != systemd ] || return 0
+  [ "$(stat -fc %T /sys/fs/cgroup 2>/dev/null)" = tmpfs ] || return 0
+  for hierarchy in /sys/fs/cgroup/*; do
+    [ -f "$hierarchy/cgroup.procs" ] && [ ! -L "$hierarchy" ] || continue
+    dir=$hierarchy/$1
+    mkdir "$dir" 2>/dev/null || continue
+    if [ -f "$dir/cpuset.cpus" ]; then
+      cat "$hierarchy/cpuset.cpus" >"$dir/cpuset.cpus"
+      cat "$hierarchy/cpuset.mems" >"$dir/cpuset.mems"
+    fi
+    CGROUPS+=("$dir")
+  done
+}
 
 # container_boot MACHINE SHARE: boots ROOT as MACHINE with the folder SHARE read-only at
 # /mnt/share, then waits until its systemd has booted; CONTAINER_STATE is then what
 # `systemctl is-system-running` said ("running" or "degraded" when all went well).
 container_boot() {
-  systemd-nspawn -b -D "$ROOT" --volatile=overlay --private-network --register=no --keep-unit \
-    --system-call-filter=bpf --console=passive --machine="$1" \
-    --bind-ro="$2:/mnt/share" </dev/null >"$WORK/nspawn.log" 2>&1 &
+  own_cgroups "$1"
+  (
+    for dir in "${CGROUPS[@]}"; do echo "$BASHPID" >"$dir/cgroup.procs"; done
+    exec systemd-nspawn -b -D "$ROOT" --volatile=overlay --private-network --register=no \
+      --keep-unit --system-call-filter=bpf --console=passive --machine="$1" \
+      --bind-ro="$2:/mnt/share" </dev/null >"$WORK/nspawn.log" 2>&1
+  ) &
   NSPAWN=$!
   for _ in $(seq 300); do
     PID1=$(pgrep -P "$NSPAWN" -x systemd || true)
@@ -47,4 +73,14 @@ container_stop() {
   if [ -n "$PID1" ] && kill -0 "$PID1" 2>/dev/null; then
     kill -KILL "$PID1" 2>/dev/null || true
   fi
+  # The container's cgroups, deepest first, once its last processes are gone (a few seconds).
+  local dir
+  for dir in "${CGROUPS[@]}"; do
+    for _ in $(seq 100); do
+      find "$dir" -depth -type d -exec rmdir {} + 2>/dev/null
+      [ -d "$dir" ] || break
+      sleep 0.1
+    done
+  done
+  CGROUPS=()
 }
