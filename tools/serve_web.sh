@@ -29,16 +29,21 @@ trap 'echo; exit 0' INT TERM
 
 "$web" --listen "$listen" --dir "$databases" --log "$work/web.log" &
 server=$!
+# A server that could not listen has said why; make web's own word for another address follows.
+another() {
+  echo "make web: another address or port: make web WEB_LISTEN=ADDR:PORT (such as WEB_LISTEN=127.0.0.1:8081; port 0: any free port)" >&2
+  exit 1
+}
 address=""
 for _ in $(seq 100); do
   address="$(sed -n 's|.* listening on \(http://[^ ]*\)$|\1|p' "$work/web.log" 2>/dev/null || true)"
   [ -n "$address" ] && break
-  kill -0 "$server" 2>/dev/null || { wait "$server" || true; server=""; exit 1; }
+  kill -0 "$server" 2>/dev/null || { wait "$server" || true; server=""; another; }
   sleep 0.1
 done
 if [ -z "$address" ]; then
   echo "kestrova-web did not start listening on $listen" >&2
-  exit 1
+  another
 fi
 
 echo "The databases of $databases are served at $address"

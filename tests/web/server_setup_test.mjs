@@ -7,6 +7,7 @@ import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
+import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import {
@@ -273,5 +274,29 @@ test("make web's server shows its address and stops at ENTER or Ctrl-C", async (
     } finally {
       if (!exited) process.kill(-child.pid, "SIGKILL");
     }
+  }
+});
+
+test("make web on an address that is taken names WEB_LISTEN=", async () => {
+  const taken = net.createServer();
+  await new Promise((resolve) => taken.listen(0, "127.0.0.1", resolve));
+  const port = taken.address().port;
+  try {
+    const temporary = fs.mkdtempSync(path.join(work, "serve-taken-"));
+    const child = spawn("bash", [path.join(sourceRoot, "tools/serve_web.sh"), Programs.web, databases,
+      `127.0.0.1:${port}`], { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, TMPDIR: temporary } });
+    let shown = "";
+    child.stdout.on("data", (text) => { shown += text; });
+    child.stderr.on("data", (text) => { shown += text; });
+    const code = await new Promise((resolve) => child.on("exit", resolve));
+    assert.deepEqual({ code, shown }, {
+      code: 1,
+      shown: `kestrova-web: cannot listen on 127.0.0.1:${port}: Address already in use\n` +
+        "make web: another address or port: make web WEB_LISTEN=ADDR:PORT (such as " +
+        "WEB_LISTEN=127.0.0.1:8081; port 0: any free port)\n",
+    });
+    assert.deepEqual(fs.readdirSync(temporary), []);
+  } finally {
+    taken.close();
   }
 });
