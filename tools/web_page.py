@@ -21,8 +21,8 @@ FONT_NAME = "DejaVuSansMono.woff2"
 # keeps as controls; the rest of the code page comes from the codec.
 CP437_CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
 # The order matters: a file's version is taken after the names in it were given theirs.
-VERSIONED_ORDER = [FONT_NAME, "xterm.css", "kestrova-web.css", "xterm.js", "kestrova-web.js",
-                   "index.html"]
+VERSIONED_ORDER = [FONT_NAME, "favicon.svg", "xterm.css", "kestrova-web.css", "xterm.js",
+                   "kestrova-web.js", "index.html"]
 
 
 def page_version(body: bytes) -> str:
@@ -84,7 +84,7 @@ def main():
     args = parser.parse_args()
 
     files = {name: (args.page / name).read_bytes()
-             for name in ("index.html", "kestrova-web.js", "kestrova-web.css")}
+             for name in ("index.html", "kestrova-web.js", "kestrova-web.css", "favicon.svg")}
     files["xterm.js"] = (args.xterm / "lib" / "xterm.js").read_bytes()
     files["xterm.css"] = (args.xterm / "css" / "xterm.css").read_bytes()
     if args.font and args.font.is_file():

@@ -19,13 +19,14 @@ struct PageFileRow {
     bool required;
 };
 
-constexpr std::array<PageFileRow, 6> PageFileTable{{
+constexpr std::array<PageFileRow, 7> PageFileTable{{
     {"/", "index.html", "text/html; charset=utf-8", true},
     {"/kestrova-web.js", "kestrova-web.js", "text/javascript; charset=utf-8", true},
     {"/kestrova-web.css", "kestrova-web.css", "text/css; charset=utf-8", true},
     {"/xterm.js", "xterm.js", "text/javascript; charset=utf-8", true},
     {"/xterm.css", "xterm.css", "text/css; charset=utf-8", true},
     {"/DejaVuSansMono.woff2", "DejaVuSansMono.woff2", "font/woff2", false},
+    {"/favicon.svg", "favicon.svg", "image/svg+xml", false},
 }};
 
 // The encodings of a file, best first: each a suffix of the precompressed file beside it.

@@ -80,6 +80,9 @@ expect "files in the package" "./etc/kestrova/refresh.conf
 ./usr/share/doc/kestrova/pictures/web-long-view.png
 ./usr/share/doc/kestrova/pictures/web-phone.png
 ./usr/share/kestrova-web/DejaVuSansMono.woff2
+./usr/share/kestrova-web/favicon.svg
+./usr/share/kestrova-web/favicon.svg.br
+./usr/share/kestrova-web/favicon.svg.gz
 ./usr/share/kestrova-web/index.html
 ./usr/share/kestrova-web/index.html.br
 ./usr/share/kestrova-web/index.html.gz

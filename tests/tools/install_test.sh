@@ -37,6 +37,9 @@ share/doc/kestrova/pictures/short-list.png
 share/doc/kestrova/pictures/web-long-view.png
 share/doc/kestrova/pictures/web-phone.png
 share/kestrova-web/DejaVuSansMono.woff2
+share/kestrova-web/favicon.svg
+share/kestrova-web/favicon.svg.br
+share/kestrova-web/favicon.svg.gz
 share/kestrova-web/index.html
 share/kestrova-web/index.html.br
 share/kestrova-web/index.html.gz

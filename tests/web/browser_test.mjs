@@ -94,6 +94,25 @@ const doorLog = () => {
 
 const statusText = (page) => page.$eval("#status", (element) => element.textContent);
 
+test("the page has its icon, and nothing it asks for is missing", async () => {
+  const page = await browser.newPage();
+  const answers = [];
+  page.on("response", (answer) => answers.push(`${answer.status()} ${new URL(answer.url()).pathname}`));
+  try {
+    await page.goto(`${server.url}/`);
+    await waitForScreen(page, "Do you have a color monitor");
+    const icon = await page.$eval('link[rel="icon"]', (link) => link.getAttribute("href"));
+    assert.match(icon, /^\/favicon\.svg\?v=[0-9a-f]{16}$/);
+    const answer = await fetch(`${server.url}${icon}`);
+    assert.equal(answer.status, 200);
+    assert.equal(answer.headers.get("content-type"), "image/svg+xml");
+    assert.ok((await answer.text()).startsWith('<svg xmlns="http://www.w3.org/2000/svg"'));
+    assert.deepEqual(answers.filter((line) => !line.startsWith("200 ") && !line.startsWith("101 ")), []);
+  } finally {
+    await page.close();
+  }
+});
+
 test("a whole call in the browser: the screens, a search, the short list and the long view",
   async () => {
     const page = await openCallPage();

@@ -81,11 +81,12 @@ test("a first load comes compressed and small; a reload fetches only the page, u
       await page.goto(`${server.url}/`);
       await waitForScreen(page, "Do you have a color monitor");
       await fontCame(page);
-      await waitFor("every response of the load", () => finished(record).length === 6);
+      await waitFor("every response of the load", () => finished(record).length === 7);
       const first = summary(record);
       assert.deepEqual(first.responses, [
         "/ 200 br",
         "/DejaVuSansMono.woff2 200 -",
+        "/favicon.svg 200 br",
         "/kestrova-web.css 200 br",
         "/kestrova-web.js 200 br",
         "/xterm.css 200 br",
