@@ -70,6 +70,10 @@ expect "files in the package" "./etc/kestrova/refresh.conf
 ./usr/share/doc/kestrova/MANUAL.md
 ./usr/share/doc/kestrova/changelog.gz
 ./usr/share/doc/kestrova/copyright
+./usr/share/doc/kestrova/examples/areas.txt
+./usr/share/doc/kestrova/examples/homes.csv
+./usr/share/doc/kestrova/examples/listings.csv
+./usr/share/doc/kestrova/examples/listings.map
 ./usr/share/doc/kestrova/pictures/access-screen.png
 ./usr/share/doc/kestrova/pictures/database-menu.png
 ./usr/share/doc/kestrova/pictures/long-view-page1.png
@@ -100,7 +104,7 @@ expect "files in the package" "./etc/kestrova/refresh.conf
 ./usr/share/kestrova-web/xterm.js.gz
 ./usr/share/man/man1/kestrova-mkdb.1.gz
 ./usr/share/man/man1/kestrova-web.1.gz
-./usr/share/man/man1/kestrova.1.gz" "$(dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | sort)"
+./usr/share/man/man1/kestrova.1.gz" "$(dpkg-deb -c "$DEB" | awk '$1 !~ /^d/ {print $6}' | LC_ALL=C sort)"
 
 SAMPLES_OUTPUT="PORTLAND: 200 homes written to /var/lib/kestrova/PORTLAND.HMS and /var/lib/kestrova/PORTLAND.DAT
 METRO: 2000 homes written to /var/lib/kestrova/METRO.HMS and /var/lib/kestrova/METRO.DAT

@@ -27,6 +27,10 @@ lib/systemd/system/kestrova-telnet@.service
 lib/systemd/system/kestrova-web.service
 libexec/kestrova/kestrova-refresh
 share/doc/kestrova/MANUAL.md
+share/doc/kestrova/examples/areas.txt
+share/doc/kestrova/examples/homes.csv
+share/doc/kestrova/examples/listings.csv
+share/doc/kestrova/examples/listings.map
 share/doc/kestrova/pictures/access-screen.png
 share/doc/kestrova/pictures/database-menu.png
 share/doc/kestrova/pictures/long-view-page1.png
@@ -57,7 +61,7 @@ share/kestrova-web/xterm.js.br
 share/kestrova-web/xterm.js.gz
 share/man/man1/kestrova-mkdb.1
 share/man/man1/kestrova-web.1
-share/man/man1/kestrova.1" "$(cd "$STAGE" && find . -type f | sed 's|^\./||' | sort)"
+share/man/man1/kestrova.1" "$(cd "$STAGE" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 expect "version of the programs" "Kestrova 2.11
 kestrova-mkdb 2.11" "$("$STAGE/bin/kestrova" --version; "$STAGE/bin/kestrova-mkdb" --version)"
