@@ -19,6 +19,9 @@ for part in "$top"/* "$top"/.[!.]*; do
   [ "$part" -ef "$out" ] || cp -a "$part" "$out/src/"
 done
 
+# The package's version is the project's (CMakeLists.txt), the changelog following it.
+bash "$top/tools/deb_changelog.sh" "$out/src"
+
 # Rebuilds reuse the compiler cache (debhelper gives the build a home of its own).
 if command -v ccache >/dev/null 2>&1; then
   CCACHE_DIR=$(ccache -k cache_dir 2>/dev/null || echo "${HOME:-/root}/.cache/ccache")

@@ -39,7 +39,7 @@ APT
   refusing) printf '#!/bin/bash\necho "user is not in the sudoers file." >&2\nexit 1\n' >"$bin/sudo" ;;
   working) printf '#!/bin/bash\necho "sudo $*" >>%s/log\n[ "$1" = -n ] && exit 0\nexec "$@"\n' "$WORK" >"$bin/sudo" ;;
   esac
-  chmod +x "$bin"/*
+  find "$bin" -type f -exec chmod +x {} +  # the stand-ins, not the commands linked to
   echo "$bin"
 }
 
