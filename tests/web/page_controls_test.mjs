@@ -36,12 +36,10 @@ async function openPage() {
   await page.evaluateOnNewDocument(() => {
     window.titlesSeen = [];
     const note = () => {
-      if (window.titlesSeen.at(-1) !== document.title) window.titlesSeen.push(document.title);
+      if (document.title && window.titlesSeen.at(-1) !== document.title) window.titlesSeen.push(document.title);
     };
-    document.addEventListener("DOMContentLoaded", () => {
-      note();
-      new MutationObserver(note).observe(document.head, { subtree: true, childList: true, characterData: true });
-    });
+    // From the page's first node on: the title as the page is parsed, and each change of it.
+    new MutationObserver(note).observe(document, { subtree: true, childList: true, characterData: true });
   });
   await page.goto(`${server.url}/`);
   await waitForScreen(page, "Do you have a color monitor");
