@@ -21,6 +21,10 @@ FONT_NAME = "DejaVuSansMono.woff2"
 # keeps as controls; the rest of the code page comes from the codec.
 CP437_CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂"
 # The order matters: a file's version is taken after the names in it were given theirs.
+# The font's line, in ems: DejaVu Sans Mono's own is 1.164, which leaves a phone on its side
+# (331 px high) less than 7 px a character; the frames' characters are drawn to the new line.
+LINE_HEIGHT = 1.05
+FRAME_CHARACTERS = range(0x2500, 0x25A0)  # box drawing, block elements
 VERSIONED_ORDER = [FONT_NAME, "favicon.svg", "xterm.css", "kestrova-web.css", "xterm.js",
                    "kestrova-web.js", "index.html"]
 
@@ -53,10 +57,34 @@ def cut_font(ttf: Path, characters) -> bytes:
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=[ord(c) for c in characters])
     subsetter.subset(font)
+    tighten_lines(font)
     out = io.BytesIO()
     font.flavor = "woff2"
     font.save(out)
     return out.getvalue()
+
+
+def tighten_lines(font):
+    """The font's ascent and descent cut to LINE_HEIGHT (in proportion); the frames' glyphs,
+    drawn from the old descent to the old ascent so that they join, scaled to the new ones."""
+    hhea, os2 = font["hhea"], font["OS/2"]
+    old = hhea.ascent - hhea.descent
+    new = round(font["head"].unitsPerEm * LINE_HEIGHT)
+    scale = new / old
+    ascent = round(hhea.ascent * scale)
+    descent = new - ascent
+    hhea.ascent, hhea.descent, hhea.lineGap = ascent, -descent, 0
+    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = ascent, -descent, 0
+    os2.usWinAscent, os2.usWinDescent = ascent, descent
+    if os2.version >= 4:
+        os2.fsSelection |= 1 << 7  # USE_TYPO_METRICS: the same line everywhere
+    glyf = font["glyf"]
+    for code, name in font.getBestCmap().items():
+        glyph = glyf[name]
+        if code in FRAME_CHARACTERS and glyph.numberOfContours > 0:
+            glyph.coordinates.scale((1, scale))
+            glyph.coordinates.toInt()
+            glyph.recalcBounds(glyf)
 
 
 def give_versions(text: str, versions) -> str:

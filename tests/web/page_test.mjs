@@ -41,6 +41,8 @@ async function openPage(viewport, url = `${server.url}/`) {
   await page.setViewport(viewport);
   await page.goto(url);
   await waitForScreen(page, "Do you have a color monitor");
+  // The screen is fitted again to the page's own font once it has come.
+  await waitFor("the page's font", () => page.evaluate(() => document.body.classList.contains("web-font")));
   return page;
 }
 
@@ -76,15 +78,30 @@ async function fittedTo(page, width) {
   return layout(page);
 }
 
-// Each window: the font, the narrowest cell, whether the key bar and the hint show.
+// Phones on their side as their browsers leave them (the address bar and the system's bars
+// taken), and a tablet upright.
+const sideways = (width, height) => ({ width, height, deviceScaleFactor: 3, isMobile: true,
+  hasTouch: true, isLandscape: true });
+const TabletUpright = { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const TurnPhone = "Turn your phone sideways for a larger screen.";
+
+// Each window: the font, the narrowest cell, where the key bar shows (under the screen, beside
+// it, or not at all) and the hint, if any.
 const Windows = [
-  { name: "a phone upright", viewport: Phone, fontSize: 8, cell: 4.8, keys: true, turn: true },
-  { name: "a phone on its side", viewport: PhoneOnItsSide, fontSize: 12, cell: 7, keys: true,
-    turn: false },
+  { name: "a phone upright", viewport: Phone, fontSize: 8, cell: 4.8, keys: "under", turn: TurnPhone },
+  { name: "a phone on its side", viewport: PhoneOnItsSide, fontSize: 14, cell: 8.4, keys: "beside",
+    turn: null },
+  { name: "a phone on its side, 750x340", viewport: sideways(750, 340), fontSize: 12, cell: 7,
+    keys: "beside", turn: null },
+  { name: "a phone on its side, 915x356", viewport: sideways(915, 356), fontSize: 13, cell: 7.8,
+    keys: "beside", turn: null },
+  { name: "a phone on its side, 667x331", viewport: sideways(667, 331), fontSize: 12, cell: 7,
+    keys: "beside", turn: null },
+  { name: "a tablet upright", viewport: TabletUpright, fontSize: 15, cell: 9, keys: "under",
+    turn: "Turn the screen sideways for a larger screen." },
   { name: "a touch screen of 1920x1080", viewport: TouchDesktop, fontSize: 36, cell: 21,
-    keys: true, turn: false },
-  { name: "a desktop window", viewport: Desktop, fontSize: 22, cell: 13, keys: false,
-    turn: false },
+    keys: "under", turn: null },
+  { name: "a desktop window", viewport: Desktop, fontSize: 22, cell: 13, keys: null, turn: null },
 ];
 
 for (const window of Windows) {
@@ -96,15 +113,15 @@ for (const window of Windows) {
       assert.equal(got.fontSize, window.fontSize);
       assert.ok(inside(got.screen, got.window), `screen ${JSON.stringify(got.screen)}`);
       assert.ok(got.screen.width / 80 >= window.cell, `cells ${got.screen.width / 80} px wide`);
-      assert.equal(Boolean(got.keys), window.keys, "the key bar");
+      assert.equal(Boolean(got.keys), Boolean(window.keys), "the key bar");
       if (window.keys) {
         assert.ok(inside(got.keys, got.window), `key bar ${JSON.stringify(got.keys)}`);
-        assert.ok(got.keys.top >= got.screen.bottom, "the key bar is under the screen");
+        if (window.keys === "under") assert.ok(got.keys.top >= got.screen.bottom, "the key bar is under the screen");
+        else assert.ok(got.keys.left >= got.screen.right, "the key bar is beside the screen");
       }
-      assert.equal(Boolean(got.turn), window.turn, "the hint to turn the phone");
+      assert.equal(Boolean(got.turn), Boolean(window.turn), "the hint to turn the screen");
       if (window.turn) {
-        assert.equal(await page.$eval("#turn", (element) => element.textContent),
-          "Turn your phone sideways for a larger screen.");
+        assert.equal(await page.$eval("#turn", (element) => element.textContent), window.turn);
       }
     } finally {
       await page.close();
@@ -118,7 +135,7 @@ test("turning a phone fits the screen again, and the hint goes", async () => {
     assert.equal((await fittedTo(page, 390)).fontSize, 8);
     await page.setViewport(PhoneOnItsSide);
     const turned = await fittedTo(page, 844);
-    assert.equal(turned.fontSize, 12);
+    assert.equal(turned.fontSize, 14);
     assert.equal(turned.turn, null);
     assert.equal(turned.scrolls, false);
     await page.setViewport(Phone);

@@ -58,25 +58,53 @@
   const touchScreen = () =>
     navigator.maxTouchPoints > 0 || window.matchMedia("(any-pointer: coarse)").matches;
 
-  // The terminal's font, whole pixels: the largest at which all 80x25 cells fit the window
-  // above what is under the screen, measured from the drawn screen (never below SmallestFont).
+  // The part of the window the caller sees: the visual viewport, which a phone's keyboard
+  // shortens, where the browser has one.
+  const seenArea = () => {
+    const seen = window.visualViewport;
+    if (!seen) return { width: window.innerWidth, height: window.innerHeight, top: 0 };
+    return { width: seen.width, height: seen.height, top: seen.offsetTop };
+  };
+  // Phones are narrower than this upright; tablets are not.
+  const WidestPhone = 600;
+
+  // The terminal's font, whole pixels: the largest at which all 80x25 cells fit the part of the
+  // window the caller sees, beside or above what goes with the screen, measured from the drawn
+  // screen (never below SmallestFont). A touch screen on its side takes the key bar beside the
+  // screen where that gives the larger font.
   const fitScreen = (terminal) => {
     const touch = touchScreen();
+    const seen = seenArea();
+    document.documentElement.style.setProperty("--seen-height", `${seen.height}px`);
+    document.documentElement.style.setProperty("--seen-top", `${seen.top}px`);
     document.body.classList.toggle("touch", touch);
-    element("turn").hidden = !(touch && window.innerHeight > window.innerWidth);
-    const room = {
-      width: window.innerWidth,
-      height: window.innerHeight - element("below").offsetHeight - element("turn").offsetHeight,
-    };
+    const upright = seen.height > seen.width;
+    element("turn").hidden = !(touch && upright);
+    element("turn").textContent = Math.min(window.screen.width, window.screen.height) < WidestPhone
+      ? "Turn your phone sideways for a larger screen." : "Turn the screen sideways for a larger screen.";
     const drawn = terminal.element.querySelector(".xterm-screen");
-    const fitsAt = (size) => {
-      terminal.options.fontSize = size;
-      const box = drawn.getBoundingClientRect();
-      return box.width <= room.width && box.height <= room.height;
+    const largestFont = (beside) => {
+      document.body.classList.toggle("beside", beside);
+      const room = beside
+        ? { width: seen.width - element("below").offsetWidth, height: seen.height }
+        : { width: seen.width,
+          height: seen.height - element("below").offsetHeight - element("turn").offsetHeight };
+      const fitsAt = (size) => {
+        terminal.options.fontSize = size;
+        const box = drawn.getBoundingClientRect();
+        return box.width <= room.width && box.height <= room.height;
+      };
+      // Beside a screen it must fit in height itself (not with a phone's keyboard up, say).
+      if (beside && element("below").offsetHeight > seen.height) return 0;
+      let size = terminal.options.fontSize;
+      while (size > SmallestFont && !fitsAt(size)) size -= 1;
+      while (size < LargestFont && fitsAt(size + 1)) size += 1;
+      return size;
     };
-    let size = terminal.options.fontSize;
-    while (size > SmallestFont && !fitsAt(size)) size -= 1;
-    while (size < LargestFont && fitsAt(size + 1)) size += 1;
+    const under = largestFont(false);
+    const beside = touch && !upright && !document.body.classList.contains("ended") ? largestFont(true) : 0;
+    document.body.classList.toggle("beside", beside > under);
+    const size = Math.max(under, beside);
     terminal.options.fontSize = size;
   };
 
@@ -294,6 +322,9 @@
     takeWebFont(terminal);
     // Turning a phone, resizing the window, a longer status line: fitted again.
     window.addEventListener("resize", () => fitScreen(terminal));
+    // A phone's keyboard coming up or going: the screen and the key bar fitted to what is seen.
+    window.visualViewport?.addEventListener("resize", () => fitScreen(terminal));
+    window.visualViewport?.addEventListener("scroll", () => fitScreen(terminal));
     new ResizeObserver(() => fitScreen(terminal)).observe(element("below"));
     // A tap on the screen brings up a phone's keyboard for the letters and digits.
     element("screen").addEventListener("click", () => terminal.focus());
