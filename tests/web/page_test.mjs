@@ -278,10 +278,12 @@ test("the screen-reader switch puts the screen in the accessibility tree, and is
       await waitForAccessibleName(page,
         "  Press <U>p <D>own to select database, ENTER to use, or Go <B>ack to the BBS");
       const names = accessibleNames(await page.accessibility.snapshot());
-      assert.ok(names.some((name) => /^│ONE\.HMS {10}1 {2}\d\d\/\d\d\/\d\d->One home {39}│$/.test(name)),
+      // The frame's lines are blanks in the tree: not read out.
+      assert.ok(names.some((name) => /^ ONE\.HMS {10}1 {2}\d\d\/\d\d\/\d\d->One home {39} $/.test(name)),
         names.join("\n"));
       assert.ok(names.some((name) =>
-        /^│WEB\.HMS {9}21 {2}\d\d\/\d\d\/\d\d {2}Homes of the web test {26}│$/.test(name)));
+        /^ WEB\.HMS {9}21 {2}\d\d\/\d\d\/\d\d {2}Homes of the web test {26} $/.test(name)));
+      assert.ok(!names.some((name) => /[\u2500-\u259f]/.test(name)), "a frame's character in the tree");
 
       // A search: four bedrooms or more (the item's number and four right arrows).
       await page.keyboard.press("Enter");

@@ -207,6 +207,17 @@
     region.setAttribute("aria-live", "off");
     region.setAttribute("aria-hidden", "true");
   };
+  // The rows xterm.js puts in the accessibility tree, for a screen reader to go through: the
+  // frames' characters made blanks (same columns), so that they are not read out either.
+  const blankFramesInTree = (terminal) => {
+    const blank = () => {
+      for (const row of terminal.element.querySelectorAll(".xterm-accessibility-tree > div")) {
+        if (FrameCharacters.test(row.textContent)) row.textContent = row.textContent.replace(FrameCharacters, " ");
+        FrameCharacters.lastIndex = 0;
+      }
+    };
+    new MutationObserver(blank).observe(terminal.element, { subtree: true, childList: true, characterData: true });
+  };
   const tellChangedRows = (terminal) => {
     const region = element("spoken");
     let told = [];  // each row as last told, its clock left out
@@ -317,6 +328,7 @@
     makeSwitches(terminal);
     letTabLeave(terminal);
     tellChangedRows(terminal);
+    blankFramesInTree(terminal);
     takeTextInput(terminal);
     fitScreen(terminal);
     takeWebFont(terminal);
