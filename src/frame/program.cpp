@@ -274,6 +274,20 @@ void KeepLineAlive(const door::CallerLine& line) {
     if (line.outputFd != line.inputFd) platform::descriptors::KeepAlive(line.outputFd);
 }
 
+// A call the system has no room for: the caller is told on the line (and the notice stays a
+// moment, as the end of a call's does), the sysop learns why on standard error and in the log.
+int RefuseForWantOfRoom(const Settings& settings, const std::string& problem) {
+    if (settings.runMode == RunMode::Online) {
+        const std::array<std::string_view, 2> lines{"All lines are busy.",
+                                                    "Please call again in a few minutes."};
+        platform::terminal::ShowInsteadOfScreen(lines);
+        door::HoldFinalNotice();
+    }
+    platform::console::CloseConsole();
+    Refuse(problem);
+    return NoRoomStatus;
+}
+
 // A caller whose terminal is too small is told so on the line, and the notice stays a moment
 // before the door ends (the sysop's message goes to standard error all the same).
 void TellCallerTooSmall(const door::CallerLine& line, const platform::console::TerminalSize& size) {
@@ -324,7 +338,8 @@ int RunKestrova(const Settings& given) {
         settings.runMode == screen::RunMode::Online ? SuspendCharacter::IsAKey
                                                     : SuspendCharacter::StopsTheProgram);
     if (charset == Charset::Auto) platform::console::DetectEncoding();
-    platform::tick::StartTicking();
+    if (const std::string problem = platform::tick::StartTicking(); !problem.empty())
+        return RefuseForWantOfRoom(settings, problem);
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();
     platform::console::CloseConsole();

@@ -15,6 +15,11 @@ namespace frame {
 inline constexpr const char* ClosedOutputProblem =
     "standard output is closed, so there is no terminal to show the screen on";
 
+// The exit status of a call the system had no room for (the door's second thread could not be
+// started: a task limit reached), after the caller was told that the lines are busy; a board or
+// kestrova-web may tell the caller so as well.
+inline constexpr int NoRoomStatus = 3;
+
 // The whole run on the real console (standard input and output, or the caller's socket).
 // Returns the exit status. Standard input closed at start counts as a line already hung up.
 int RunKestrova(const Settings& settings);

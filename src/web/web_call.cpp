@@ -16,11 +16,12 @@ namespace {
 constexpr long ServerTasks = 1;
 constexpr long ServerDescriptors = 16;
 
-std::string LimitWarning(std::string_view what, long limit, long callsHeld, int maxCallers,
-                         std::string_view raise) {
-    return "warning: the " + std::string(what) + " limit of " + std::to_string(limit) + " holds " +
-           std::to_string(std::max(callsHeld, 0L)) + " calls, fewer than --max-callers " +
-           std::to_string(maxCallers) + "; raise " + std::string(raise) + " with it";
+std::string LimitWarning(std::string_view what, long limit, std::string_view holds, long callsHeld,
+                         int maxCallers, std::string_view raise) {
+    return "warning: the " + std::string(what) + " limit of " + std::to_string(limit) + " " +
+           std::string(holds) + " " + std::to_string(std::max(callsHeld, 0L)) +
+           " calls, fewer than --max-callers " + std::to_string(maxCallers) + "; raise " +
+           std::string(raise) + " with it";
 }
 
 }  // namespace
@@ -80,16 +81,17 @@ long DescriptorsNeeded(int maxCallers, int otherConnections) {
 
 std::vector<std::string> LimitWarnings(int maxCallers, int otherConnections,
                                        std::optional<long> taskLimit,
-                                       std::optional<long> descriptorLimit) {
+                                       std::optional<long> descriptorLimit,
+                                       std::optional<long> openDescriptors) {
     std::vector<std::string> warnings;
     if (taskLimit && *taskLimit < ServerTasks + TasksPerCall * maxCallers)
-        warnings.push_back(LimitWarning("task", *taskLimit,
+        warnings.push_back(LimitWarning("task", *taskLimit, "holds",
                                         (*taskLimit - ServerTasks) / TasksPerCall, maxCallers,
                                         "TasksMax= (or ulimit -u)"));
     if (descriptorLimit && *descriptorLimit < DescriptorsNeeded(maxCallers, otherConnections))
         warnings.push_back(LimitWarning(
-            "descriptor", *descriptorLimit,
-            (*descriptorLimit - ServerDescriptors - otherConnections) / DescriptorsPerCall,
+            "descriptor", *descriptorLimit, "holds at most",
+            (*descriptorLimit - openDescriptors.value_or(ServerDescriptors)) / DescriptorsPerCall,
             maxCallers, "LimitNOFILE= (or ulimit -n)"));
     return warnings;
 }

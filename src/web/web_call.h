@@ -29,6 +29,10 @@ std::vector<std::string> DoorEnvironment();
 // byte outside printable ASCII, every quote and backslash escaped as in the doors' call log.
 std::string QuotedForLog(std::string_view callerText);
 
+// The door's exit status when the system had no room for its call (it could not start its
+// thread); the door has told the caller the lines are busy, and the server says so too.
+inline constexpr int DoorNoRoomStatus = 3;
+
 // What one call holds: tasks (its door, a process and a thread) and the server's descriptors
 // (the caller's socket and the door's line).
 inline constexpr long TasksPerCall = 2;
@@ -36,10 +40,13 @@ inline constexpr long DescriptorsPerCall = 2;
 
 // A line for each of the two limits (tasks, descriptors) that cannot hold `maxCallers` calls
 // and `otherConnections` connections that are not calls besides: what it holds and what to
-// raise. Nothing for a limit that is not there.
+// raise. Nothing for a limit that is not there. The calls a descriptor limit holds are counted
+// from the server's `openDescriptors` (when known) with no other connection open: fewer fit
+// while pages load.
 std::vector<std::string> LimitWarnings(int maxCallers, int otherConnections,
                                        std::optional<long> taskLimit,
-                                       std::optional<long> descriptorLimit);
+                                       std::optional<long> descriptorLimit,
+                                       std::optional<long> openDescriptors = std::nullopt);
 
 // Descriptors the server needs for `maxCallers` calls and `otherConnections` other connections.
 long DescriptorsNeeded(int maxCallers, int otherConnections);

@@ -125,6 +125,8 @@ constexpr RefusalWords WordsOf(CallRefusal refusal) {
     }
     return {};
 }
+// What a caller is told whose door the system had no room for.
+constexpr std::string_view NoRoomReason = WordsOf(CallRefusal::LinesBusy).caller;
 constexpr std::string_view CallEndedReason = "The call has ended.";
 constexpr std::string_view DoorFailedReason = "The door could not be started.";
 constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
@@ -407,6 +409,8 @@ CallRefusal CallRefusalFor(const ServerState& state, const std::string& group) {
 
 std::string DescribeEnd(const child::EndedChild& ended) {
     if (ended.signal != 0) return "door ended by signal " + std::to_string(ended.signal);
+    if (ended.exitStatus == DoorNoRoomStatus)
+        return "door exit status " + std::to_string(ended.exitStatus) + " (no room for the call)";
     return "door exit status " + std::to_string(ended.exitStatus);
 }
 
@@ -458,15 +462,16 @@ class Call : public std::enable_shared_from_this<Call> {
         slot_.reset();
         if (ending_.empty()) ending_ = "door ended";
         LogEndOnce();
+        if (ended.signal == 0 && ended.exitStatus == DoorNoRoomStatus) endReason_ = NoRoomReason;
         if (lineClosed_) {
             killTimer_.cancel();
-            return CloseCaller(CallEndedReason);
+            return CloseCaller(endReason_, EndCode());
         }
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
             if (error) return;
             self->CloseLine();
-            self->CloseCaller(CallEndedReason);
+            self->CloseCaller(self->endReason_, self->EndCode());
         });
     }
 
@@ -506,7 +511,7 @@ class Call : public std::enable_shared_from_this<Call> {
         }
         const child::StartedChild started = child::StartOnSocketPair(
             {DoorArguments(state_.settings, doorFile), DoorEnvironment(), directory_});
-        if (started.pid < 0) return FailDoor(started.error);
+        if (started.pid < 0) return FailDoor(started.error, started.noRoom);
         pid_ = started.pid;
         line_.assign(started.lineFd);
         state_.callsByDoor.emplace(pid_, shared_from_this());
@@ -516,11 +521,19 @@ class Call : public std::enable_shared_from_this<Call> {
         ReadCaller();
     }
 
-    void FailDoor(const std::string& error) {
+    // A door that could not be started for want of tasks, descriptors or memory is a busy line
+    // to the caller; anything else is a fault of the server's.
+    void FailDoor(const std::string& error, bool noRoom = false) {
         state_.Log(address_, "call " + std::to_string(number_) + " failed: " + error);
         reaped_ = true;
         logged_ = true;
+        if (noRoom) return CloseCaller(NoRoomReason, websocket::close_code::try_again_later);
         CloseCaller(DoorFailedReason, websocket::close_code::internal_error);
+    }
+
+    websocket::close_code EndCode() const {
+        return endReason_ == NoRoomReason ? websocket::close_code::try_again_later
+                                          : websocket::close_code::normal;
     }
 
     void ReadDoor() {
@@ -555,7 +568,7 @@ class Call : public std::enable_shared_from_this<Call> {
     void DoorLineClosed() {
         if (ending_.empty()) ending_ = "door ended";
         lineClosed_ = true;
-        if (reaped_ || hungUp_) return CloseCaller(CallEndedReason);
+        if (reaped_ || hungUp_) return CloseCaller(endReason_, EndCode());
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
             if (!error && !self->reaped_) self->HangUpDoor();
@@ -633,6 +646,7 @@ class Call : public std::enable_shared_from_this<Call> {
     beast::flat_buffer fromCaller_;
     std::string ending_;
     std::string doorEnd_;
+    std::string_view endReason_ = CallEndedReason;  // what the caller is told at the door's end
     bool closing_ = false;
     bool lineClosed_ = false;
     bool hungUp_ = false;
@@ -1000,8 +1014,9 @@ void WarnOfShortLimits(ServerState& state) {
     const int maxCallers = state.settings.maxCallers;
     const std::optional<long> descriptors = platform::resource_limits::RaiseDescriptorLimit(
         DescriptorsNeeded(maxCallers, SpareConnections));
-    for (const std::string& warning : LimitWarnings(
-             maxCallers, SpareConnections, platform::resource_limits::TaskLimit(), descriptors))
+    for (const std::string& warning :
+         LimitWarnings(maxCallers, SpareConnections, platform::resource_limits::TaskLimit(),
+                       descriptors, platform::resource_limits::OpenDescriptors()))
         state.Log("-", warning);
 }
 

@@ -170,7 +170,7 @@ test("the server warns when its limits cannot hold --max-callers calls", async (
   const cases = [
     {
       limits: "ulimit -n 64;", maxCallers: "100",
-      warnings: ["warning: the descriptor limit of 64 holds 0 calls, fewer than --max-callers 100; " +
+      warnings: ["warning: the descriptor limit of 64 holds at most 26 calls, fewer than --max-callers 100; " +
         "raise LimitNOFILE= (or ulimit -n) with it"],
     },
     {
@@ -178,7 +178,7 @@ test("the server warns when its limits cannot hold --max-callers calls", async (
       warnings: [
         "warning: the task limit of 101 holds 50 calls, fewer than --max-callers 1000; " +
           "raise TasksMax= (or ulimit -u) with it",
-        "warning: the descriptor limit of 1000 holds 460 calls, fewer than --max-callers 1000; " +
+        "warning: the descriptor limit of 1000 holds at most 494 calls, fewer than --max-callers 1000; " +
           "raise LimitNOFILE= (or ulimit -n) with it",
       ],
     },

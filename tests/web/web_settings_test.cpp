@@ -302,12 +302,21 @@ TEST(WebCallTest, LimitsTooSmallForTheCallersAreNamed) {
               (std::vector<std::string>{
                   "warning: the task limit of 512 holds 255 calls, fewer than --max-callers "
                   "1000; raise TasksMax= (or ulimit -u) with it",
-                  "warning: the descriptor limit of 1024 holds 472 calls, fewer than "
+                  "warning: the descriptor limit of 1024 holds at most 504 calls, fewer than "
                   "--max-callers 1000; raise LimitNOFILE= (or ulimit -n) with it"}));
+    // The calls held are those that fit beside the server's own descriptors, no page loading.
     EXPECT_EQ(LimitWarnings(100, 64, std::nullopt, 64),
               (std::vector<std::string>{
-                  "warning: the descriptor limit of 64 holds 0 calls, fewer than --max-callers "
-                  "100; raise LimitNOFILE= (or ulimit -n) with it"}));
+                  "warning: the descriptor limit of 64 holds at most 24 calls, fewer than "
+                  "--max-callers 100; raise LimitNOFILE= (or ulimit -n) with it"}));
+    EXPECT_EQ(LimitWarnings(100, 64, std::nullopt, 60, 12),
+              (std::vector<std::string>{
+                  "warning: the descriptor limit of 60 holds at most 24 calls, fewer than "
+                  "--max-callers 100; raise LimitNOFILE= (or ulimit -n) with it"}));
+    EXPECT_EQ(LimitWarnings(100, 64, std::nullopt, 10, 12),
+              (std::vector<std::string>{
+                  "warning: the descriptor limit of 10 holds at most 0 calls, fewer than "
+                  "--max-callers 100; raise LimitNOFILE= (or ulimit -n) with it"}));
 }
 
 TEST(WebCallTest, CallersTextInTheLogIsQuotedAndEscaped) {

@@ -81,6 +81,12 @@ void OpenStandardDescriptors() {
 
 }  // namespace
 
+// Errors that say the system (or this process) is out of tasks, descriptors or memory for now.
+bool IsShortage(int error) {
+    return error == EAGAIN || error == ENOMEM || error == EMFILE || error == ENFILE ||
+           error == ENOBUFS;
+}
+
 StartedChild StartOnSocketPair(const ChildStart& start) {
     StartedChild started;
     if (start.arguments.empty()) {
@@ -91,6 +97,7 @@ StartedChild StartOnSocketPair(const ChildStart& start) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         started.error = std::string("cannot make a socket pair: ") + std::strerror(errno);
+        started.noRoom = IsShortage(errno);
         return started;
     }
     std::vector<std::string> arguments = start.arguments;
@@ -106,6 +113,7 @@ StartedChild StartOnSocketPair(const ChildStart& start) {
     if (failure != 0) {
         close(ends[0]);
         started.error = "cannot start " + start.arguments[0] + ": " + std::strerror(failure);
+        started.noRoom = IsShortage(failure);
         return started;
     }
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);

@@ -23,7 +23,8 @@ struct StartedChild {
     // This side of the socket pair (non-blocking, closed on exec); the child has the other end
     // as its standard input and output. Standard error is this process's own.
     int lineFd = -1;
-    std::string error;  // not empty: nothing was started, and this says why
+    std::string error;    // not empty: nothing was started, and this says why
+    bool noRoom = false;  // and it was for want of tasks, descriptors or memory, for now
 };
 
 // Starts the child in a process group of its own with default signal handling, an empty signal

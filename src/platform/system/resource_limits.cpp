@@ -1,9 +1,11 @@
-// The process's descriptor and task limits, read from getrlimit and the cgroup file system.
+// The process's descriptor and task limits, read from getrlimit and the cgroup file system, and
+// its open descriptors from /proc.
 #include "platform/system/resource_limits.h"
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr const char* OwnGroupFile = "/proc/self/cgroup";
 constexpr const char* GroupRoot = "/sys/fs/cgroup";
+constexpr const char* OwnDescriptorsDirectory = "/proc/self/fd";
 
 std::optional<long> Smaller(std::optional<long> a, std::optional<long> b) {
     if (!a) return b;
@@ -52,6 +55,18 @@ std::optional<long> RaiseDescriptorLimit(long wanted) {
     }
     if (limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
     return static_cast<long>(limit.rlim_cur);
+}
+
+std::optional<long> OpenDescriptors() {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(OwnDescriptorsDirectory, error);
+    if (error) return std::nullopt;
+    long count = 0;
+    for (const auto& entry : entries) {
+        (void)entry;
+        ++count;
+    }
+    return std::max(count - 1, 0L);  // the listing's own descriptor is among them
 }
 
 std::optional<long> TaskLimit() {

@@ -15,4 +15,8 @@ std::optional<long> RaiseDescriptorLimit(long wanted);
 // nothing when neither sets one.
 std::optional<long> TaskLimit();
 
+// How many descriptors this process has open now (the entries of /proc/self/fd); nothing when
+// that cannot be read.
+std::optional<long> OpenDescriptors();
+
 }  // namespace platform::resource_limits

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <ctime>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/system/wake_pipe.h"
@@ -135,12 +137,17 @@ void AskHandlerAgain() {
     tickWakePipe.Wake();
 }
 
-void StartTicking() {
+std::string StartTicking() {
     std::lock_guard lock(tickMutex);
-    if (tickThread.joinable()) return;
-    if (!tickWakePipe.Open()) return;  // no thread, no ticks: the clock stays still
+    if (tickThread.joinable()) return {};
+    if (!tickWakePipe.Open()) return {};  // no thread, no ticks: the clock stays still
     stopping = false;
-    tickThread = std::thread(TickLoop);
+    try {
+        tickThread = std::thread(TickLoop);
+    } catch (const std::system_error& failure) {
+        return "cannot start the clock's thread: " + failure.code().message();
+    }
+    return {};
 }
 
 void StopTicking() {

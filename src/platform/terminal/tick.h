@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace platform::tick {
 
@@ -32,7 +33,10 @@ Count Ticks();
 void AskHandlerAgain();
 
 // Real backend: start and stop the tick thread (it sleeps while no handler is installed).
-void StartTicking();
+// Starting says why when the system has no room for another thread (a task limit reached);
+// nothing when the thread runs, or when there is no wake pipe for it (the clock then stays
+// still).
+std::string StartTicking();
 void StopTicking();
 
 }  // namespace platform::tick
