@@ -225,6 +225,19 @@ CallFacts CallerFacts(const Settings& settings, const door::DoorInfo& info) {
     return facts;
 }
 
+// How long an on-line call may last: the door file's minutes left (--time-limit), the
+// --call-minutes a service sets below its own cut-off, or the fewer of the two.
+struct TimeAllowed {
+    bool limited = false;
+    int minutes = 0;
+};
+TimeAllowed CallTimeAllowed(const Settings& settings, int minutesLeft) {
+    if (settings.runMode != RunMode::Online) return {};
+    if (settings.callMinutes <= 0) return {settings.timeLimit, minutesLeft};
+    if (!settings.timeLimit) return {true, settings.callMinutes};
+    return {true, std::min(settings.callMinutes, minutesLeft)};
+}
+
 // The call log opened and the start line written (with what is wrong with the door file);
 // empty, or the problem that ends the run.
 std::string StartCall(const Settings& settings) {
@@ -239,9 +252,8 @@ std::string StartCall(const Settings& settings) {
     if (!info.problem.empty() && (doorFileNamed || info.readable)) Warn(info.problem);
     // From the first key wait on; the minutes left are the door file's, so there is no time
     // limit off-line.
-    door::StartCallLimits(settings.idleMinutes,
-                          settings.timeLimit && settings.runMode == RunMode::Online,
-                          info.MinutesLeft);
+    const TimeAllowed allowed = CallTimeAllowed(settings, info.MinutesLeft);
+    door::StartCallLimits(settings.idleMinutes, allowed.limited, allowed.minutes);
     if (!settings.dataDirectory.empty() &&
         !platform::directory::IsReadableDirectory(settings.dataDirectory)) {
         return "the directory " + settings.dataDirectory + " (--dir) cannot be read";

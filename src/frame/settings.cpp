@@ -91,6 +91,10 @@ std::string CheckIdleMinutes(const std::string& value) {
     return CheckRange("--idle-minutes", value, 0, MostIdleMinutes, "of minutes");
 }
 
+std::string CheckCallMinutes(const std::string& value) {
+    return CheckRange("--call-minutes", value, 0, MostIdleMinutes, "of minutes");
+}
+
 std::string CheckAddressLevel(const std::string& value) {
     return CheckRange("--address-level", value, -32768, 32767, "(a security level)");
 }
@@ -143,7 +147,7 @@ std::string CheckLog(const std::string& value) {
     return value.empty() ? "--log needs a file (or - for standard error), not an empty value" : "";
 }
 
-constexpr std::array<SettingOption, 22> SettingOptions{{
+constexpr std::array<SettingOption, 23> SettingOptions{{
     {"online", 0, Argument::None,
      [](Settings& s, const std::string&) { s.runMode = RunMode::Online; }},
     {"telnet", 0, Argument::None, [](Settings& s, const std::string&) { s.telnet = true; }},
@@ -184,6 +188,9 @@ constexpr std::array<SettingOption, 22> SettingOptions{{
      [](Settings& s, const std::string& v) { s.idleMinutes = WholeNumber(v).value_or(0); },
      CheckIdleMinutes},
     {"time-limit", 0, Argument::None, [](Settings& s, const std::string&) { s.timeLimit = true; }},
+    {"call-minutes", 0, Argument::Required,
+     [](Settings& s, const std::string& v) { s.callMinutes = WholeNumber(v).value_or(0); },
+     CheckCallMinutes},
     {"address-level", 0, Argument::Required,
      [](Settings& s, const std::string& v) { s.addressLevel = WholeNumber(v).value_or(0); },
      CheckAddressLevel},
@@ -294,6 +301,8 @@ std::string UsageText() {
            "                     one minute before (0-1440); default 0, no limit\n"
            "  --time-limit       end a call when the door file's minutes left run out,\n"
            "                     with a notice one minute before; default no limit\n"
+           "  --call-minutes N   end a call after N minutes on the line (on-line), with a\n"
+           "                     notice one minute before (0-1440); default 0, no limit\n"
            "  --address-level N  the security level from which street names are shown\n"
            "                     (on-line); default 30\n"
            "  --help, -h         show this text and end\n"

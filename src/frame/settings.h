@@ -44,6 +44,7 @@ struct Settings {
     bool connectRemote = false;
     int idleMinutes = 0;     // 0: no idle limit
     bool timeLimit = false;  // end the call when the door file's minutes left run out
+    int callMinutes = 0;     // end the call after this many minutes; 0: no such limit
     int addressLevel = DefaultAddressLevel;  // the security level from which streets are shown
     bool showHelp = false;
     bool showVersion = false;

@@ -204,26 +204,32 @@ def limited_call(who, args, lines, notice, end_notice, log):
     check(who, exit_status(process, 10) == 0, "exit status 0")
 
 
+# --call-minutes is a service's own cut-off: it binds with the door file's minutes left to
+# spare, alone or with --time-limit.
 limits = [
-    ("idle", ["--idle-minutes", "1"], dorinfo_lines("IDA", "IDLE", 30, 42),
+    ("idle", ["--idle-minutes", "1"], "IDA IDLE", 42, "idle",
      "Press a key, or this call ends in one minute.", "No key for 1 minute: this call has ended."),
-    ("time", ["--time-limit"], dorinfo_lines("TIM", "TIME", 30, 1),
+    ("time", ["--time-limit"], "TIM TIME", 1, "time",
+     "One minute of your time is left.", "Your time is up: this call has ended."),
+    ("call", ["--call-minutes", "1"], "CAL CALL", 42, "time",
+     "One minute of your time is left.", "Your time is up: this call has ended."),
+    ("both", ["--time-limit", "--call-minutes", "1"], "BO BOTH", 42, "time",
      "One minute of your time is left.", "Your time is up: this call has ended."),
 ]
 threads = []
-for who, args, lines, notice, end_notice in limits:
+for who, args, name, minutes, end_word, notice, end_notice in limits:
     log = os.path.join(WORK, f"{who}.log")
-    threads.append((who, log, threading.Thread(
+    first, last = name.split()
+    lines = dorinfo_lines(first, last, 30, minutes)
+    threads.append((who, log, name, minutes, end_word, threading.Thread(
         target=limited_call, args=(who, args, lines, notice, end_notice, log))))
-for _, _, thread in threads:
+for *_, thread in threads:
     thread.start()
-for who, log, thread in threads:
+for who, log, name, minutes, end_word, thread in threads:
     thread.join(150)
-    name = {"idle": "IDA IDLE", "time": "TIM TIME"}[who]
-    minutes = {"idle": 42, "time": 1}[who]
     got = log_lines(log)
     check(who, got == [f'node 1: start, caller "{name}", level 30, minutes left {minutes}',
-                       f'node 1: end ({who}) after D, caller "{name}", level 30, databases none, '
-                       'searches 0'], f"log {got}")
+                       f'node 1: end ({end_word}) after D, caller "{name}", level 30, databases '
+                       'none, searches 0'], f"log {got}")
 
 checks.finish()

@@ -16,7 +16,7 @@ SOCKET_UNIT=$UNIT_DIR/kestrova-telnet.socket
 exec_start=$(sed -n 's/^ExecStart=//p' "$SERVICE")
 read -r -a words <<<"$exec_start"
 if [[ "${words[0]}" == */bin/kestrova ]] &&
-  [ "${words[*]:1}" = "--telnet --dir /var/lib/kestrova --log - --idle-minutes 10" ]; then
+  [ "${words[*]:1}" = "--telnet --dir /var/lib/kestrova --log - --idle-minutes 10 --call-minutes 119" ]; then
   pass "ExecStart= runs: $exec_start"
 else
   fail "ExecStart= is [$exec_start]"

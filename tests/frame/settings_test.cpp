@@ -136,13 +136,15 @@ TEST(Settings, DataDirectoryAndLog) {
 namespace {
 
 TEST(Settings, NodeSocketLimitsAndAddressLevel) {
-    const auto parsed = ParseSettings({"--node", "3", "--socket=raw", "--idle-minutes", "10",
-                                       "--time-limit", "--address-level", "50"});
+    const auto parsed =
+        ParseSettings({"--node", "3", "--socket=raw", "--idle-minutes", "10", "--time-limit",
+                       "--address-level", "50", "--call-minutes", "119"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.settings.node, 3);
     EXPECT_EQ(parsed.settings.socketKind, frame::SocketKind::Raw);
     EXPECT_EQ(parsed.settings.idleMinutes, 10);
     EXPECT_TRUE(parsed.settings.timeLimit);
+    EXPECT_EQ(parsed.settings.callMinutes, 119);
     EXPECT_EQ(parsed.settings.addressLevel, 50);
     EXPECT_EQ(ParseSettings({"--socket", "telnet"}).settings.socketKind, frame::SocketKind::Telnet);
     const auto defaults = ParseSettings({});
@@ -150,6 +152,7 @@ TEST(Settings, NodeSocketLimitsAndAddressLevel) {
     EXPECT_EQ(defaults.settings.socketKind, frame::SocketKind::Unsaid);
     EXPECT_EQ(defaults.settings.idleMinutes, 0);
     EXPECT_FALSE(defaults.settings.timeLimit);
+    EXPECT_EQ(defaults.settings.callMinutes, 0);
     EXPECT_EQ(defaults.settings.addressLevel, 30);
 }
 
@@ -165,6 +168,8 @@ TEST(Settings, ValuesOutOfTheirRangeAreMistakes) {
         {{"--idle-minutes", "-1"}, "--idle-minutes needs a whole number of minutes from 0 to 1440"},
         {{"--idle-minutes", "1.5"},
          "--idle-minutes needs a whole number of minutes from 0 to 1440"},
+        {{"--call-minutes", "1441"},
+         "--call-minutes needs a whole number of minutes from 0 to 1440"},
         {{"--address-level", "40000"},
          "--address-level needs a whole number (a security level) from -32768 to 32767"},
         {{"--socket", "ssh"}, "--socket must be telnet or raw, not \"ssh\""},

@@ -77,7 +77,7 @@ expect "the man pages name the installed manual" ".IR $PREFIX/share/doc/kestrova
 .IR $PREFIX/share/doc/kestrova/MANUAL.md ," \
   "$(grep -h 'MANUAL' "$STAGE/share/man/man1/kestrova.1" "$STAGE/share/man/man1/kestrova-mkdb.1")"
 expect "the service runs the installed program" \
-  "ExecStart=$PREFIX/bin/kestrova --telnet --dir /var/lib/kestrova --log - --idle-minutes 10" \
+  "ExecStart=$PREFIX/bin/kestrova --telnet --dir /var/lib/kestrova --log - --idle-minutes 10 --call-minutes 119" \
   "$(grep '^ExecStart=' "$STAGE/lib/systemd/system/kestrova-telnet@.service")"
 
 # The nightly refresh reads the refresh.conf of this install, the one the manual names for it, and
