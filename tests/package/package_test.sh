@@ -31,8 +31,11 @@ expect "package version is the project's" "$project_version" "$(dpkg-deb -f "$DE
 
 # lintian leaves its ELF caches in TMPDIR: here in the work directory, removed with it.
 mkdir -p "$WORK/lintian-tmp"
-errors=$(TMPDIR=$WORK/lintian-tmp lintian "$DEB" 2>/dev/null | grep '^E:' || true)
-expect "lintian reports no errors" "" "$errors"
+lintian_tags=$(TMPDIR=$WORK/lintian-tmp lintian "$DEB" 2>/dev/null || true)
+expect "lintian reports no errors" "" "$(grep '^E:' <<<"$lintian_tags" || true)"
+# The web page's font is its own cut-down one, no copy of a file another package ships.
+expect "lintian finds no font file of another package" "" \
+  "$(grep 'duplicate-font-file' <<<"$lintian_tags" || true)"
 
 # The build's hardening beyond dpkg's own on Debian 12: every compile unit of the programs was
 # built with stack-clash probes and, on amd64, control-flow protection, as the debug symbols'
