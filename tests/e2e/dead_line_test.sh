@@ -16,8 +16,10 @@ DOOR_NS=kestrova-dead-door-$$
 CALLER_NS=kestrova-dead-caller-$$
 ACTIVATOR=
 CALLER=
+WEB_SERVER=
+WEB_CALLER=
 dead_line_cleanup() {
-  for pid in $CALLER $ACTIVATOR; do
+  for pid in $CALLER $WEB_CALLER $WEB_SERVER $ACTIVATOR; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -47,9 +49,29 @@ wait_until listening || fail "the door's port is not listening"
 ip netns exec "$CALLER_NS" python3 "$E2E_DIR/dead_line_caller.py" 10.231.0.1 2323 \
   2>"$WORK/caller.err" >"$WORK/caller.out" &
 CALLER=$!
-at_menu() { grep -q "at the menu" "$WORK/caller.out"; }
-wait_until at_menu || { fail "the caller did not reach the database menu: $(cat "$WORK/caller.out" "$WORK/caller.err")"; finish; }
-pass "the caller is at the database menu"
+at_menu() { grep -q "at the menu" "$WORK/caller.$1"; }
+wait_until at_menu out || { fail "the caller did not reach the database menu: $(cat "$WORK/caller.out" "$WORK/caller.err")"; finish; }
+pass "the telnet caller is at the database menu"
+
+# A web caller the same way, where the build has kestrova-web: its WebSocket on the server's
+# own TCP connection.
+WEB=$(dirname "$KESTROVA")/tools/web/kestrova-web
+if [ -x "$WEB" ]; then
+  ip netns exec "$DOOR_NS" "$WEB" --listen 10.231.0.1:8080 --dir "$WORK/databases" \
+    --kestrova "$KESTROVA" --page-dir "$(dirname "$WEB")/page" --idle-minutes 2 --log - \
+    2>"$WORK/web.log" &
+  WEB_SERVER=$!
+  web_listening() { grep -q "listening on" "$WORK/web.log"; }
+  wait_until web_listening || fail "kestrova-web did not listen: $(cat "$WORK/web.log")"
+  ip netns exec "$CALLER_NS" python3 "$E2E_DIR/dead_line_caller.py" web 10.231.0.1 8080 \
+    2>"$WORK/caller.web.err" >"$WORK/caller.web" &
+  WEB_CALLER=$!
+  if wait_until at_menu web; then
+    pass "the web caller is at the database menu"
+  else
+    fail "the web caller did not reach the database menu: $(cat "$WORK/caller.web" "$WORK/caller.web.err")"
+  fi
+fi
 
 # The link dies: nothing in or out on the caller's side.
 ip netns exec "$CALLER_NS" nft -f - <<'NFT'
@@ -58,12 +80,19 @@ table inet dead_line {
   chain output { type filter hook output priority 0; policy drop; }
 }
 NFT
-ended() { grep -q ": end (" "$WORK/call.log"; }
-# Up to two and a half minutes, past the idle limit: the end line says which came first.
+web_ended() { [ -z "$WEB_SERVER" ] || grep -q " call 1 ended: " "$WORK/web.log"; }
+ended() { grep -q ": end (" "$WORK/call.log" && web_ended; }
+# Up to two and a half minutes, past the idle limit: the end lines say which came first.
 set_deadline 150
 while before_deadline && ! ended; do sleep 0.5; done
 expect_equal() { if [ "$2" = "$3" ]; then pass "$1"; else fail "$1: wanted [$2] got [$3]"; fi; }
 expect_equal "the call log's end line" \
   'end (line lost), caller "", level 0, databases none, searches 0' \
   "$(sed -n 's/^.* node 1: \(end (.*)\) after [0-9:]*\(, .*\)$/\1\2/p' "$WORK/call.log")"
+# The server's word for it (the system's reason in brackets: a time-out of the WebSocket's pings
+# or of the unacknowledged data, whichever came first).
+if [ -n "$WEB_SERVER" ]; then
+  expect_equal "kestrova-web's end line" "call 1 ended: line lost" \
+    "$(grep -o ' call 1 ended: [a-z ]*' "$WORK/web.log" | sed 's/^ //; s/ $//')"
+fi
 finish

@@ -60,12 +60,13 @@ def web(port):
     print(call(port)[1])
 
 
-def call(port):
-    """A call's socket and its first frame: "served" (the door's output) or why it closed."""
-    sock = socket.create_connection(("127.0.0.1", port), timeout=WAIT_SECONDS)
+def call(port, host="127.0.0.1"):
+    """A call's socket and how it began: "served" (the door asked its first question) or why it
+    closed."""
+    sock = socket.create_connection((host, port), timeout=WAIT_SECONDS)
     key = base64.b64encode(os.urandom(16)).decode()
     sock.sendall(
-        f"GET /call HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{port}\r\n"
+        f"GET /call HTTP/1.1\r\nHost: {host}:{port}\r\nOrigin: http://{host}:{port}\r\n"
         f"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
         "Sec-WebSocket-Version: 13\r\n\r\n".encode())
     header = b""
@@ -80,9 +81,10 @@ def call(port):
     return sock, next_frame(sock)
 
 
-def next_frame(sock):
-    """"served" once the door asks its first question (its thread is running then), or what
-    the close frame says. The door's character-set question is answered as a UTF-8 terminal."""
+def next_frame(sock, wanted=b"color monitor"):
+    """"served" once the door's output has said `wanted` (by default its first question: its
+    thread is running then), or what the close frame says. The door's character-set question is
+    answered as a UTF-8 terminal."""
     said = b""
     while True:
         stream = b""
@@ -101,7 +103,7 @@ def next_frame(sock):
         if b"\x1b[6n" in payload:
             send_frame(sock, b"\x1b[1;2R")
         said += payload
-        if b"color monitor" in said:
+        if wanted in said:
             return "served"
 
 
@@ -130,9 +132,10 @@ def frame_length(stream):
     return header + payload_length(stream)
 
 
-if sys.argv[1] == "door":
-    door(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
-elif sys.argv[1] == "hold":
-    hold(int(sys.argv[2]), int(sys.argv[3]))
-else:
-    web(int(sys.argv[2]))
+if __name__ == "__main__":
+    if sys.argv[1] == "door":
+        door(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
+    elif sys.argv[1] == "hold":
+        hold(int(sys.argv[2]), int(sys.argv[3]))
+    else:
+        web(int(sys.argv[2]))
