@@ -159,10 +159,13 @@ for _ in range(300):
 for sock in burst:
     sock.close()
 PYTHON
+# systemd logs every connection it turns away: on a loaded machine its journal may take a while.
 for _ in $(seq 1200); do
-  [ -z "$(inside systemctl list-units --no-legend 'kestrova-telnet@*' 2>/dev/null)" ] && break
+  [ "$(inside systemctl show -p NConnections --value kestrova-telnet.socket 2>/dev/null)" = 0 ] &&
+    [ -z "$(inside systemctl list-units --no-legend 'kestrova-telnet@*' 2>/dev/null)" ] && break
   sleep 0.1
 done
+inside journalctl --sync
 expect "after a burst of 300 connections: the socket is active" "active" \
   "$(inside systemctl is-active kestrova-telnet.socket || true)"
 expect "after a burst of 300 connections: a telnet caller gets the door" "$TELNET_DOOR" "$(telnet_answer)"
