@@ -9,7 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   temporaryDirectory, makeDatabases, startServer, waitFor, processAlive, doorPids, launchBrowser,
-  screenRows, waitForScreen,
+  screenRows, waitForScreen, keyShowingDoor, bytesUntilQ,
 } from "./web_lib.mjs";
 
 let work;
@@ -306,17 +306,7 @@ test("a paste longer than 256 characters is refused whole; the keys reach nothin
 });
 
 test("the page sends the arrows, ESC, ENTER and the character keys, and nothing else", async () => {
-  // A stand-in door that shows every byte it receives, in hexadecimal, one line a message.
-  const door = path.join(work, "show-keys.mjs");
-  fs.writeFileSync(door, [
-    "#!/usr/bin/env node",
-    'process.stdout.write("ready\\r\\n");',
-    "process.stdin.on(\"data\", (bytes) => process.stdout.write(",
-    '  `got ${[...bytes].map((b) => b.toString(16).padStart(2, "0")).join(" ")}\\r\\n`));',
-    "",
-  ].join("\n"));
-  fs.chmodSync(door, 0o755);
-  const keysServer = await startServer(work, ["--kestrova", door]);
+  const keysServer = await startServer(work, ["--kestrova", keyShowingDoor(work)]);
   const page = await browser.newPage();
   try {
     await page.goto(`${keysServer.url}/`);
@@ -342,12 +332,7 @@ test("the page sends the arrows, ESC, ENTER and the character keys, and nothing 
       await page.keyboard.press(key);
     }
     // The door shows what each read brought, so keys that came together share a line.
-    const got = await waitFor("the last key's 71", async () => {
-      const bytes = (await screenRows(page)).filter((row) => row.startsWith("got "))
-        .map((row) => row.slice(4)).join(" ");
-      return bytes.endsWith("71") ? bytes : null;
-    });
-    assert.equal(got, "1b 5b 41 1b 5b 42 1b 5b 44 1b 5b 43 1b 0d 61 5a 35 20 2d 71");
+    assert.equal(await bytesUntilQ(page), "1b 5b 41 1b 5b 42 1b 5b 44 1b 5b 43 1b 0d 61 5a 35 20 2d 71");
   } finally {
     await page.close();
     await keysServer.stop();

@@ -9,7 +9,7 @@ import net from "node:net";
 import path from "node:path";
 import {
   Programs, requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser,
-  screenRows, waitForScreen,
+  waitForScreen, keyShowingDoor, bytesUntilQ,
 } from "./web_lib.mjs";
 
 const { KnownDevices } = requireTool("puppeteer-core");
@@ -188,21 +188,6 @@ test("on a phone, a tap brings up the keyboard and the key bar moves through the
     }
   });
 
-// A stand-in door that shows every byte it receives, in hexadecimal, one line a message;
-// START is written first (a mode the door sets).
-function keyShowingDoor(name, start) {
-  const door = path.join(work, name);
-  fs.writeFileSync(door, [
-    "#!/usr/bin/env node",
-    `process.stdout.write(${JSON.stringify(start)} + "ready\\r\\n");`,
-    "process.stdin.on(\"data\", (bytes) => process.stdout.write(",
-    '  `got ${[...bytes].map((b) => b.toString(16).padStart(2, "0")).join(" ")}\\r\\n`));',
-    "",
-  ].join("\n"));
-  fs.chmodSync(door, 0o755);
-  return door;
-}
-
 const KeyBarModes = [
   { name: "normal cursor keys", start: "",
     bytes: "1b 1b 5b 44 1b 5b 41 1b 5b 42 1b 5b 43 0d 74" },
@@ -212,7 +197,7 @@ const KeyBarModes = [
 
 for (const mode of KeyBarModes) {
   test(`the key bar sends the bytes of the keyboard's keys (${mode.name})`, async () => {
-    const door = keyShowingDoor(`show-keys-${mode.start.length}.mjs`, mode.start);
+    const door = keyShowingDoor(work, `show-keys-${mode.start.length}.mjs`, mode.start);
     const keysServer = await startServer(work, ["--kestrova", door]);
     const page = await browser.newPage();
     try {
@@ -224,13 +209,7 @@ for (const mode of KeyBarModes) {
       }
       await page.keyboard.type("q");  // a last key, to know that everything before it has come
       // The door shows what each read brought, so keys that came together share a line.
-      const gotBytes = async () => (await screenRows(page)).filter((row) => row.startsWith("got "))
-        .map((row) => row.slice(4)).join(" ");
-      const got = await waitFor("the last key's 71", async () => {
-        const bytes = await gotBytes();
-        return bytes.endsWith("71") ? bytes : null;
-      });
-      assert.equal(got, `${mode.bytes} 71`);
+      assert.equal(await bytesUntilQ(page), `${mode.bytes} 71`);
       assert.deepEqual(
         await page.$$eval("#keys button", (buttons) => buttons.map((button) => button.textContent)),
         ["ESC", "←", "↑", "↓", "→", "ENTER", "T"]);

@@ -5,10 +5,9 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import path from "node:path";
 import {
   requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser,
-  screenRows, waitForScreen,
+  waitForScreen, keyShowingDoor, bytesShown, bytesUntilQ,
 } from "./web_lib.mjs";
 
 const { KnownDevices } = requireTool("puppeteer-core");
@@ -16,20 +15,6 @@ const { KnownDevices } = requireTool("puppeteer-core");
 let work;
 let server;
 let browser;
-
-// A stand-in door that shows every byte it receives, in hexadecimal, one line a read.
-function keyShowingDoor() {
-  const door = path.join(work, "show-keys.mjs");
-  fs.writeFileSync(door, [
-    "#!/usr/bin/env node",
-    'process.stdout.write("ready\\r\\n");',
-    "process.stdin.on(\"data\", (bytes) => process.stdout.write(",
-    '  `got ${[...bytes].map((b) => b.toString(16).padStart(2, "0")).join(" ")}\\r\\n`));',
-    "",
-  ].join("\n"));
-  fs.chmodSync(door, 0o755);
-  return door;
-}
 
 before(async () => {
   work = temporaryDirectory("kestrova-web-phone");
@@ -115,12 +100,9 @@ for (const [name, viewport, keyboard] of [["on its side", PhoneOnItsSide, 190], 
     });
 }
 
-const gotBytes = async (page) => (await screenRows(page)).filter((row) => row.startsWith("got "))
-  .map((row) => row.slice(4)).join(" ");
-
 test("an Android keyboard that keeps its composition open delivers each letter as it is typed",
   async () => {
-    const keysServer = await startServer(work, ["--kestrova", keyShowingDoor()]);
+    const keysServer = await startServer(work, ["--kestrova", keyShowingDoor(work)]);
     const page = await browser.newPage();
     try {
       await page.setViewport(PhoneOnItsSide);
@@ -143,16 +125,12 @@ test("an Android keyboard that keeps its composition open delivers each letter a
       for (const [word, byte] of [["y", "79"], ["ye", "65"], ["yes", "73"]]) {
         await composingKey(word);
         sent.push(byte);
-        await waitFor(`${word}'s last letter at the door`, async () => (await gotBytes(page)) === sent.join(" "));
+        await waitFor(`${word}'s last letter at the door`, async () => (await bytesShown(page)) === sent.join(" "));
       }
       // The space ends the word: its letters are not sent again.
       await session.send("Input.insertText", { text: "yes " });
       await page.keyboard.press("q");
-      const got = await waitFor("the last key's 71", async () => {
-        const bytes = await gotBytes(page);
-        return bytes.endsWith("71") ? bytes : null;
-      });
-      assert.equal(got, "79 65 73 20 71");
+      assert.equal(await bytesUntilQ(page), "79 65 73 20 71");
       assert.equal(await page.$eval(".xterm-helper-textarea", (field) => field.value), "");
     } finally {
       await page.close();

@@ -5,10 +5,9 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import path from "node:path";
 import {
   temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser, screenRows,
-  waitForScreen,
+  waitForScreen, keyShowingDoor, bytesUntilQ,
 } from "./web_lib.mjs";
 
 let work;
@@ -121,31 +120,10 @@ test("with the switch off nothing is told", async () => {
   }
 });
 
-// A stand-in door that shows every byte it receives, in hexadecimal, one line a read.
-function keyShowingDoor() {
-  const door = path.join(work, "show-text.mjs");
-  fs.writeFileSync(door, [
-    "#!/usr/bin/env node",
-    'process.stdout.write("ready\\r\\n");',
-    "process.stdin.on(\"data\", (bytes) => process.stdout.write(",
-    '  `got ${[...bytes].map((b) => b.toString(16).padStart(2, "0")).join(" ")}\\r\\n`));',
-    "",
-  ].join("\n"));
-  fs.chmodSync(door, 0o755);
-  return door;
-}
-
-// Everything the door has been sent, once a last "q" has come.
-const bytesUntilQ = (page) => waitFor("the last key's 71", async () => {
-  const bytes = (await screenRows(page)).filter((row) => row.startsWith("got "))
-    .map((row) => row.slice(4)).join(" ");
-  return bytes.endsWith("71") ? bytes : null;
-});
-
 for (const readerOn of [true, false]) {
   test(`text without key events reaches the door once, the field keeps none (switch ${readerOn ? "on" : "off"})`,
     async () => {
-      const textServer = await startServer(work, ["--kestrova", keyShowingDoor()]);
+      const textServer = await startServer(work, ["--kestrova", keyShowingDoor(work)]);
       const { context, page } = await openPage(`${textServer.url}/`, readerOn);
       try {
         await waitForScreen(page, "ready");

@@ -177,3 +177,28 @@ export async function waitForScreen(page, text) {
     throw error;
   }
 }
+
+// A stand-in door in `dir` that writes `start` (a mode it sets), then "ready", then every byte
+// it receives, in hexadecimal, one line a read ("got 61 62").
+export function keyShowingDoor(dir, name = "show-keys.mjs", start = "") {
+  const door = path.join(dir, name);
+  fs.writeFileSync(door, [
+    "#!/usr/bin/env node",
+    `process.stdout.write(${JSON.stringify(start)} + "ready\\r\\n");`,
+    "process.stdin.on(\"data\", (bytes) => process.stdout.write(",
+    '  `got ${[...bytes].map((b) => b.toString(16).padStart(2, "0")).join(" ")}\\r\\n`));',
+    "",
+  ].join("\n"));
+  fs.chmodSync(door, 0o755);
+  return door;
+}
+
+// The bytes a keyShowingDoor has shown on the page's screen so far, in one line.
+export const bytesShown = async (page) => (await screenRows(page))
+  .filter((row) => row.startsWith("got ")).map((row) => row.slice(4)).join(" ");
+
+// The bytes a keyShowingDoor has shown once a last "q" (71) has come.
+export const bytesUntilQ = (page) => waitFor("the last key's 71", async () => {
+  const bytes = await bytesShown(page);
+  return bytes.endsWith("71") ? bytes : null;
+});
