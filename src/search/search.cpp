@@ -74,13 +74,12 @@ bool IsAbortKey(const platform::keyboard::KeyRead& read) {
 }
 
 // After the record in hand: the screen brought up to date, the terminal flushed when due, what
-// the line holds read into the key queue, the keyboard polled. True when the user stopped the
-// scan.
+// the line holds read into the key queue and the keyboard polled (one look at the line for both).
+// True when the user stopped the scan.
 bool CheckIn(ScanState& scan) {
     ShowCounts(scan);
     platform::terminal::FlushIfDue();
-    platform::keyboard::ReadWaitingInput();
-    return IsAbortKey(platform::keyboard::PollKey());
+    return IsAbortKey(platform::keyboard::ReadAndPollKey());
 }
 
 // After every other record: a key already in the queue is taken, one a record, as a poll after

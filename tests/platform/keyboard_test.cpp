@@ -302,6 +302,34 @@ TEST_F(PipeInputTest, HangUpRequestWinsOverWaitingKeys) {
     EXPECT_EQ(WaitKey(), KeyOf(Key::Char('d')));
 }
 
+// A scan's check-in reads the line and takes a key with one look at the line: the keys, the
+// lone ESC, the nothing and the hang-up that reading and then polling give.
+TEST_F(PipeInputTest, ReadAndPollKeyGivesWhatReadingThenPollingGives) {
+    Send("x\x1b[Bq\x1b");
+    AttachInput(fds_[0]);
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Char('x')));
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Down));
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Char('q')));
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Esc));  // the lone ESC after its delay
+    EXPECT_EQ(ReadAndPollKey().status, KeyStatus::Nothing);
+    Send("\x1b[6~a");
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Extended(ScanPageDown)));
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Char('a')));
+    Send("b");
+    CloseWriter();
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Char('b')));  // typed before the line closed
+    EXPECT_EQ(ReadAndPollKey().status, KeyStatus::HungUp);
+}
+
+TEST_F(PipeInputTest, ReadAndPollKeyHandsOutAHangUpRequestFirst) {
+    Send("abc");
+    AttachInput(fds_[0]);
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Char('a')));
+    RequestHangUp();
+    EXPECT_EQ(ReadAndPollKey().status, KeyStatus::HungUp);
+    AttachInput(fds_[0]);  // a new session forgets the request
+}
+
 TEST(InputErrorTest, UnreadableInputIsAHangUp) {
     // A directory polls as readable but every read fails.
     const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -313,6 +341,15 @@ TEST(InputErrorTest, UnreadableInputIsAHangUp) {
 }
 
 // ---- Headless -----------------------------------------------------------------------------
+
+TEST(ScriptInputTest, ReadAndPollKeyTakesTheScriptsKeys) {
+    terminal::Detach();
+    AttachScript({Key::Char('q'), Esc});
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Char('q')));
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Esc));
+    EXPECT_EQ(ReadAndPollKey().status, KeyStatus::HungUp);
+    AttachScript({});
+}
 
 TEST(ScriptInputTest, KeysInOrderThenHangUpWithTheObserverAtEachWait) {
     terminal::Detach();

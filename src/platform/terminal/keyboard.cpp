@@ -565,6 +565,21 @@ void ReadWaitingInput() {
         input.queueEndsIdle = AwaitRestOfSequence(input, &KeyDecoder::EndsInPrefix);
 }
 
+KeyRead ReadAndPollKey() {
+    Input& input = State();
+    if (input.source != Source::Descriptor) return PollKey();
+    ReadWaitingInput();
+    if (const auto service = signalService.load()) service();
+    if (input.hungUp || hang_up::Requested()) return HungUp(input);
+    // What is queued now is all the line held, and a held-back ESC at its end has had its delay.
+    if (auto key = input.decoder.Next(input.queueEndsIdle || input.endOfInput)) {
+        input.lastKeyAt = std::chrono::steady_clock::now();
+        return {KeyStatus::Key, std::move(*key)};
+    }
+    if (input.endOfInput) return HungUp(input);
+    return {};
+}
+
 KeyRead QueuedKey() {
     Input& input = State();
     if (input.hungUp || hang_up::Requested(std::memory_order_relaxed)) return HungUp(input);

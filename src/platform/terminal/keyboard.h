@@ -140,6 +140,9 @@ KeyRead PollKey();
 // For long work that polls the keyboard only now and then but takes keys already waiting as
 // often as it likes: reads what the line holds into the key queue, taking no key.
 void ReadWaitingInput();
+// ReadWaitingInput, then the key PollKey would give, with one look at the line instead of two:
+// for long work at its check-ins, where the second look costs more than the work between them.
+KeyRead ReadAndPollKey();
 // A key already in the key queue (read from the line and complete), or the hang-up; never reads
 // the line and never waits. A headless script's keys are not queued: they come from PollKey and
 // WaitKey only.
