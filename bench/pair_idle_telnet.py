@@ -105,9 +105,13 @@ def one_round(name, command, callers, hold, databases):
     sent = drain.bytes - bytes_before
     pss = statistics.mean(pss_kib(p.pid) for p in alive) if alive else 0
     for p in processes:
-        p.kill()
+        p.terminate()
     for p in processes:
-        p.wait()
+        try:
+            p.wait(10)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
     drain.stop = True
     for caller in callers_sockets:
         caller.close()
