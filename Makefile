@@ -101,10 +101,13 @@ test-sanitize: build-sanitize
 test-fuzz: setup
 	JOBS=$(JOBS) FUZZ_SECONDS=$${FUZZ_SECONDS:-15} bash tests/fuzz/run_fuzzers.sh $(BUILD_FUZZ)
 
-# The benchmarks and the whole-program measurements (figures in docs/PERFORMANCE.md).
+# The benchmarks and the whole-program measurements (figures in docs/PERFORMANCE.md); the pairs
+# of bench/pairs.sh against REFERENCE (a commit, default f9ce40b) and the floors print a line
+# "ratio: ..." each.
 bench: build
 	@test -x $(BUILD)/bench/kestrova_bench || { echo "no benchmarks built (libbenchmark-dev missing?)"; exit 1; }
 	$(BUILD)/bench/kestrova_bench
+	bash bench/pairs.sh $(BUILD) $(or $(REFERENCE),f9ce40b)
 	bash bench/measure_search.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
 	bash bench/measure_frame.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
 	$(MAKE) --no-print-directory bench-load
