@@ -38,6 +38,7 @@ TEST_PACKAGES=(
   iproute2                    # ss shows the keep-alive timer of a caller's socket
   nftables                    # a dead link (every packet dropped) in a network namespace
   telnet                      # the socket-activated telnet service, called by Debian's client
+  strace                      # the order of what the program sends and the files it writes
   systemd                     # systemd-socket-activate and systemd-analyze for the units
   systemd-container debootstrap  # a real systemd: the package in a Debian root, the telnet unit
   curl                        # the installed web service, called in the container

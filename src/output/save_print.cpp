@@ -7,6 +7,7 @@
 
 #include "output/printer.h"
 #include "platform/system/files.h"
+#include "platform/terminal/terminal.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "viewer/long_view.h"
@@ -106,6 +107,8 @@ void SaveHome() {
         return;
     }
     screen::WriteAt(22, 1, "Saving to SAVEHOME.TXT", screen::Role::Normal);
+    // Shown before the save begins, as printing shows its notice.
+    platform::terminal::Flush();
     const SaveOutcome outcome = AppendSavedHome();
     screen::WriteBlanks(22, 1, 22);
     if (outcome == SaveOutcome::CannotOpen) ShowMessage(CannotOpenMessage);
