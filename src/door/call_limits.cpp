@@ -59,10 +59,26 @@ void TakeDueStep() {
     }
 }
 
-// A key: the notice goes, and the idle limit starts again.
+// The time limit at a key: keys that keep coming hold off only the idle limit. A notice due now
+// is sent at once and taken away again, since the key goes on to its screen, which draws.
+void TakeDueTimeStep() {
+    CallLimits timeOnly = State.limits;
+    timeOnly.idleMinutes = 0;
+    const std::optional<LimitMoment> next =
+        NextLimitStep(timeOnly, platform::keyboard::LastKeyTime(), false, State.timeNoticeShown);
+    if (!next || next->at > LimitClock::now()) return;
+    if (next->step == LimitStep::TimeEnd) EndTheCall(next->step);
+    State.timeNoticeShown = true;
+    ShowNotice(LimitNoticeText(next->step, State.limits.idleMinutes));
+    platform::terminal::Flush();
+    TakeNoticeAway();
+}
+
+// A key: the notice goes, the idle limit starts again, and the time limit is looked at.
 void KeyCame() {
     TakeNoticeAway();
     State.idleNoticeShown = false;
+    TakeDueTimeStep();
 }
 
 }  // namespace

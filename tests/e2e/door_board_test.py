@@ -1,14 +1,16 @@
 """The calls of door_board_test.sh: Kestrova under a board on 127.0.0.1 with each kind of door
-file and DOOR32.SYS socket, TCP keep-alive, and the idle and time limits; the call log's lines.
+file and DOOR32.SYS socket, TCP keep-alive, and the idle and time limits (the time limit also
+with keys flooding in); the call log's lines.
 Usage: door_board_test.py KESTROVA WORK (WORK/demo holds the sample databases)."""
 
 import os
+import socket
 import subprocess
 import sys
 import threading
 import time
 
-from board_lib import (DO, IAC, WAIT_SECONDS, WILL, WONT, Board, Checks, door32_lines,
+from board_lib import (DO, IAC, WAIT_SECONDS, WILL, WONT, Board, Caller, Checks, door32_lines,
                        dorinfo_lines, doorsys_lines, exit_status, log_lines, write_lines)
 
 KESTROVA, WORK = sys.argv[1], sys.argv[2]
@@ -204,6 +206,59 @@ def limited_call(who, args, lines, notice, end_notice, log):
     check(who, exit_status(process, 10) == 0, "exit status 0")
 
 
+# A caller who keeps keys coming faster than the door takes them (some are always waiting) is
+# still held to the minute, and gets the last notice. The board keeps its end of the line open
+# while the door runs, as boards do (the board's own screens come after the door), so the last
+# screens reach the caller however much of the flood is still unread.
+def flooded_call(who, log):
+    node = folder(who)
+    door_file = os.path.join(node, "DORINFO1.DEF")
+    write_lines(door_file, dorinfo_lines("FLO", "FLOOD", 30, 1))
+    with board.placing:
+        client = socket.create_connection(("127.0.0.1", board.port), timeout=WAIT_SECONDS)
+        line, _ = board.listener.accept()
+    process = subprocess.Popen([KESTROVA, "--online", "--door-file", door_file, "--log", log,
+                                "--time-limit"], cwd=DEMO, stdin=line, stdout=line,
+                               stderr=subprocess.DEVNULL, close_fds=True)
+    caller = Caller(client)
+    # The minute's notice comes at once, over the colour question, which the "y" answers.
+    if not caller.wait_anywhere("One minute of your time is left."):
+        check(who, False, "no notice")
+        line.close()
+        return
+    caller.key("y")
+    flooding = threading.Event()
+    flooding.set()
+
+    def flood():
+        # Typos on the database menu, a socket buffer's worth at a time, for as long as the line
+        # takes them.
+        try:
+            while flooding.is_set():
+                caller.send(b"x" * 4096)
+        except OSError:
+            pass
+
+    flooder = threading.Thread(target=flood)
+    flooder.start()
+    end_notice = "Your time is up: this call has ended."
+    try:
+        # The caller reads all along: a door whose output has no room waits for it.
+        deadline = time.monotonic() + 100
+        while process.poll() is None and time.monotonic() < deadline:
+            caller.pump(0.05)
+        check(who, exit_status(process, 1) == 0, "the door ended, exit status 0")
+        check(who, caller.wait_anywhere(end_notice, 60), f"end notice [{end_notice}]")
+    finally:
+        flooding.clear()
+        line.close()
+        try:
+            caller.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        flooder.join(10)
+
+
 # --call-minutes is a service's own cut-off: it binds with the door file's minutes left to
 # spare, alone or with --time-limit.
 limits = [
@@ -223,6 +278,9 @@ for who, args, name, minutes, end_word, notice, end_notice in limits:
     lines = dorinfo_lines(first, last, 30, minutes)
     threads.append((who, log, name, minutes, end_word, threading.Thread(
         target=limited_call, args=(who, args, lines, notice, end_notice, log))))
+flood_log = os.path.join(WORK, "flood.log")
+threads.append(("flood", flood_log, "FLO FLOOD", 1, "time",
+                threading.Thread(target=flooded_call, args=("flood", flood_log))))
 for *_, thread in threads:
     thread.start()
 for who, log, name, minutes, end_word, thread in threads:

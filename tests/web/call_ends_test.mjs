@@ -16,13 +16,19 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
+// What a call keeps of what the door sent: the last screens' worth (a flooded door sends
+// hundreds of megabytes of typo messages).
+const KeptText = 256 * 1024;
+
 // A call from the server's own page; what the door sends is kept as text.
 function call(server) {
   return new Promise((resolve, reject) => {
     const socket = new WebSocket(`ws://127.0.0.1:${server.port}/call`,
       { headers: { Origin: server.url } });
     const result = { socket, received: "", closed: null };
-    socket.on("message", (data) => { result.received += data.toString("utf8"); });
+    socket.on("message", (data) => {
+      result.received = (result.received + data.toString("utf8")).slice(-KeptText);
+    });
     socket.on("open", () => resolve(result));
     socket.on("close", (code, reason) => { result.closed = { code, reason: reason.toString() }; });
     socket.on("error", reject);
@@ -31,7 +37,7 @@ function call(server) {
 
 const MinuteAndMore = 100000;
 
-// The two limits are a minute each: their calls run side by side.
+// The limits are a minute each: their calls run side by side.
 const cases = [
   {
     name: "--minutes 1 ends the call when the caller's minute is up",
@@ -40,6 +46,14 @@ const cases = [
     last: "Your time is up: this call has ended.",
     doorEnd: "end (time) after 0:01:",
     keys: true,
+  },
+  {
+    name: "--minutes 1 ends the call of a caller who floods keys",
+    options: ["--minutes", "1"],
+    notice: "One minute of your time is left.",
+    last: "Your time is up: this call has ended.",
+    doorEnd: "end (time) after 0:01:",
+    flood: true,
   },
   {
     name: "--idle-minutes 1 ends a call left a minute without a key",
@@ -59,14 +73,20 @@ async function callEnds(c) {
     await waitFor("the colour question", () => result.received.includes("Do you have a color monitor"));
     result.socket.send("y");
     await waitFor(`the notice "${c.notice}"`, () => result.received.includes(c.notice), 20000);
-    // A caller who keeps typing is still held to the minutes; an idle one is not typing.
+    // A caller who keeps typing is still held to the minutes; an idle one is not typing. A
+    // flooding one keeps keys of the largest message the server takes always in flight.
     const typing = c.keys ? setInterval(() => result.socket.send("x"), 5000) : null;
+    const flooding = c.flood ? setInterval(() => {
+      while (result.socket.readyState === WebSocket.OPEN && result.socket.bufferedAmount < 65536)
+        result.socket.send("x".repeat(1024));
+    }, 5) : null;
     try {
       await waitFor(`the call's last words "${c.last}"`, () => result.received.includes(c.last),
         MinuteAndMore);
       await waitFor("the call to close", () => result.closed, 15000);
     } finally {
       if (typing) clearInterval(typing);
+      if (flooding) clearInterval(flooding);
     }
     assert.deepEqual(result.closed, { code: 1000, reason: "The call has ended." });
     await waitFor("the call's end in the server's log",
