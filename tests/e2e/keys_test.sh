@@ -2,8 +2,9 @@
 # Keys at a real terminal: F11, F12 and other sequences no screen knows give one typo message
 # that waits for a key; Ctrl-J after an ENTER is an ENTER of its own; on-line, an arrow key whose
 # ESC arrives apart from the rest is still the arrow key (the ESC wait), while with a short
-# --esc-wait the same ESC is ESC; and on-line the character set is asked of the terminal (tmux
-# answers as the UTF-8 terminal it is).
+# --esc-wait the same ESC is ESC; on-line the character set is asked of the terminal (tmux
+# answers as the UTF-8 terminal it is); and a character of several UTF-8 bytes is one key, off-line
+# and on-line.
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$WORK/demo"
@@ -63,6 +64,45 @@ online_to_menu() {
   keys x
   wait_for "Description Of Database" >/dev/null
 }
+
+# A key press of a character of several UTF-8 bytes is one key (tmux types UTF-8).
+echo "== off-line, UTF-8 keys: one key press, one key"
+run_kestrova "--color"
+wait_for "Press Any Key To Continue" >/dev/null
+tm send-keys -t e2e -l "é"
+wait_for "Description Of Database" >/dev/null
+snap
+expect_row 21 ""  # the opening screen took the é whole: nothing left of it for the menu
+expect_text 4 30 "->"
+for key in "é" "😀"; do
+  tm send-keys -t e2e -l "$key"
+  if wait_for_row 21 "$TYPO" >/dev/null; then pass "$key: the typo message"; else fail "$key: no typo message"; fi
+  snap
+  expect_row 21 "$TYPO"  # still there once every byte is read: it waits for a key
+  keys x
+  if wait_for_row 21 ""; then pass "$key: a key dismisses it"; else fail "$key: the message stayed"; fi
+  expect_text 4 30 "->"
+done
+keys Escape
+expect_exit_zero
+
+echo "== on-line, UTF-8 keys: the é on the opening screen leaves the access screen up"
+run_kestrova "--online --door-file $WORK/DORINFO1.DEF"
+wait_for "Do you have a color monitor Y or N" >/dev/null
+keys Y
+wait_for "Press Any Key To Continue" >/dev/null
+tm send-keys -t e2e -l "é"
+wait_for "ANN BUYER" >/dev/null
+snap
+if printf '%s\n' "${SNAP_ROWS[@]}" | grep -q "Description Of Database"; then
+  fail "the access screen was passed by the é's second byte"
+else
+  pass "the access screen waits for its key"
+fi
+keys x
+wait_for "Description Of Database" >/dev/null || fail "no database menu"
+keys B
+expect_exit_zero
 
 echo "== on-line, the charset asked of tmux, the default ESC wait"
 online_to_menu

@@ -45,8 +45,9 @@ struct Decoded {
     Keys idle;
 };
 
-Decoded Decode(std::string_view bytes) {
+Decoded Decode(std::string_view bytes, KeyCharset charset = KeyCharset::Cp437) {
     KeyDecoder decoder;
+    decoder.SetCharset(charset);
     decoder.Feed(bytes);
     Decoded decoded;
     decoded.busy = Drain(decoder, false);
@@ -189,6 +190,102 @@ TEST(KeyDecoderTest, SequencesAndEnterSplitAcrossFeeds) {
     decoder.Feed("\nb");
     EXPECT_EQ(decoder.Next(false), Key::Char('b'));
     EXPECT_TRUE(decoder.Empty());
+}
+
+// ---- Keys from a UTF-8 terminal ---------------------------------------------------------------
+
+const Key Unknown = Key::Extended(ScanUnknown);
+Key Pc(unsigned char character) { return Key::Char(static_cast<char>(character)); }
+
+// One key press is one key: the PC character where code page 437 has one (from 128 up), the
+// unknown key (which no screen takes) where it has none, and one unknown key for each sequence
+// that is not UTF-8.
+TEST(KeyDecoderTest, Utf8CharactersAreOneKeyEach) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        Keys keys;
+    } cases[] = {
+        {"e acute", "\xc3\xa9", {Pc(0x82)}},
+        {"u umlaut", "\xc3\xbc", {Pc(0x81)}},
+        {"capital C cedilla", "\xc3\x87", {Pc(0x80)}},
+        {"sharp s", "\xc3\x9f", {Pc(0xE1)}},
+        {"Greek beta, the PC's sharp s", "\xce\xb2", {Pc(0xE1)}},
+        {"no-break space", "\xc2\xa0", {Pc(0xFF)}},
+        {"pound sign", "\xc2\xa3", {Pc(0x9C)}},
+        {"box corner", "\xe2\x94\x8c", {Pc(0xDA)}},
+        {"euro sign: none in code page 437", "\xe2\x82\xac", {Unknown}},
+        {"an emoji", "\xf0\x9f\x98\x80", {Unknown}},
+        {"CJK letter", "\xe4\xb8\xad", {Unknown}},
+        {"smiley, the glyph of byte 1, is no Ctrl-A", "\xe2\x98\xba", {Unknown}},
+        {"left arrow, the glyph of ESC, is no ESC", "\xe2\x86\x90", {Unknown}},
+        {"house, the glyph of byte 127", "\xe2\x8c\x82", {Unknown}},
+        {"a C1 control", "\xc2\x85", {Unknown}},
+        {"between letters", "a\xc3\xa9" "b", {Key::Char('a'), Pc(0x82), Key::Char('b')}},
+        {"two in a row", "\xc3\xa9\xe2\x82\xac", {Pc(0x82), Unknown}},
+        {"before an arrow key", "\xc3\xbc\x1b[A", {Pc(0x81), Up}},
+        {"before ENTER", "\xc3\xa9\r\n", {Pc(0x82), Enter}},
+        // Not UTF-8: each broken sequence is one key, and the byte that broke it its own.
+        {"a lead byte and a letter", "\xc3" "A", {Unknown, Key::Char('A')}},
+        {"three-byte lead broken after two", "\xe2\x82" "x", {Unknown, Key::Char('x')}},
+        {"a lead byte before ESC", "\xc3\x1b[B", {Unknown, Down}},
+        {"a stray continuation byte", "\xa9", {Unknown}},
+        {"stray continuation bytes", "\x80\xbf", {Unknown, Unknown}},
+        {"overlong NUL", "\xc0\x80", {Unknown}},
+        {"overlong slash", "\xe0\x80\xaf", {Unknown}},
+        {"a surrogate", "\xed\xa0\x80", {Unknown}},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", {Unknown}},
+        {"a byte no UTF-8 has", "\xff", {Unknown}},
+        {"a five-byte lead of old", "\xf8\x88", {Unknown, Unknown}},
+        {"Latin-1 e acute, then a letter", "\xe9z", {Unknown, Key::Char('z')}},
+    };
+    for (const auto& c : cases) {
+        const Decoded decoded = Decode(c.bytes, KeyCharset::Utf8);
+        EXPECT_EQ(decoded.busy, c.keys) << c.what;
+        EXPECT_TRUE(decoded.idle.empty()) << c.what;
+    }
+}
+
+// A character begun waits for the rest as an ESC does; what never comes whole is one key.
+TEST(KeyDecoderTest, Utf8CharacterBegunWaitsForIdle) {
+    const struct {
+        std::string bytes;
+        Keys busy;
+        Keys idle;
+    } cases[] = {
+        {"\xc3", {}, {Unknown}},
+        {"\xe2\x82", {}, {Unknown}},
+        {"\xf0\x9f\x98", {}, {Unknown}},
+        {"x\xc3", {Key::Char('x')}, {Unknown}},
+    };
+    for (const auto& c : cases) {
+        const Decoded decoded = Decode(c.bytes, KeyCharset::Utf8);
+        EXPECT_EQ(decoded.busy, c.busy) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(decoded.idle, c.idle) << testing::PrintToString(c.bytes);
+    }
+    KeyDecoder decoder;
+    decoder.SetCharset(KeyCharset::Utf8);
+    decoder.Feed("a\xe2");
+    EXPECT_TRUE(decoder.EndsInPrefix());
+    EXPECT_EQ(decoder.Next(false), Key::Char('a'));
+    EXPECT_TRUE(decoder.HoldingPrefix());
+    decoder.Feed("\x82");
+    EXPECT_EQ(decoder.Next(false), std::nullopt);
+    decoder.Feed("\xac\xc3");
+    EXPECT_EQ(decoder.Next(false), Unknown);
+    EXPECT_TRUE(decoder.HoldingPrefix());
+    decoder.Feed("\xa9");
+    EXPECT_FALSE(decoder.EndsInPrefix());
+    EXPECT_EQ(decoder.Next(false), Pc(0x82));
+    EXPECT_TRUE(decoder.Empty());
+}
+
+// A code page 437 terminal's bytes are its characters, one key each, as they always were.
+TEST(KeyDecoderTest, CodePage437BytesStayOneKeyEach) {
+    for (const std::string bytes : {"\xc3\xa9", "\xe2\x82\xac", "\x82\x81\xff", "\xc3"}) {
+        const Decoded decoded = Decode(bytes, KeyCharset::Cp437);
+        EXPECT_EQ(decoded.busy, Chars(bytes)) << testing::PrintToString(bytes);
+    }
 }
 
 // ---- Real input over a pipe ---------------------------------------------------------------

@@ -176,6 +176,12 @@ void RestoreSignals(Console& console) {
 
 void CloseAtExit() { CloseConsole(); }
 
+// A terminal types its characters in the character set it shows.
+keyboard::KeyCharset KeyCharsetOf(terminal::Encoding encoding) {
+    return encoding == terminal::Encoding::Utf8 ? keyboard::KeyCharset::Utf8
+                                                : keyboard::KeyCharset::Cp437;
+}
+
 }  // namespace
 
 TerminalSize QueryTerminalSize(int fd) {
@@ -203,6 +209,7 @@ void OpenRealConsole(int inputFd, int outputFd, terminal::Encoding encoding, int
     EnterRawMode(console);
     // Before the handlers: it clears earlier hang-up requests.
     keyboard::AttachInput(inputFd, protocol);
+    keyboard::SetKeyCharset(KeyCharsetOf(encoding));
     keyboard::SetLineOutput({terminal::SendTelnetCommands, terminal::Flush});
     keyboard::SetSignalService(ServiceSignals);
     InstallSignals(console);
@@ -228,6 +235,7 @@ terminal::Encoding DetectEncoding() {
     if (report) encoding = terminal::EncodingFromProbeColumn(report->column);
     const terminal::Encoding chosen = encoding.value_or(terminal::Encoding::Cp437);
     terminal::SetEncoding(chosen);
+    keyboard::SetKeyCharset(KeyCharsetOf(chosen));
     State().encoding = chosen;  // kept after a stop
     return chosen;
 }

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "platform/system/descriptors.h"
 #include "platform/system/hang_up.h"
 #include "platform/system/wake_pipe.h"
+#include "platform/terminal/cp437.h"
 
 namespace platform::keyboard {
 namespace {
@@ -194,6 +196,47 @@ FoundReport ParseCursorReport(std::string_view bytes) {
     return found;
 }
 
+// ---- UTF-8 -------------------------------------------------------------------------------------
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The bytes of the sequence a lead byte begins (as its high bits say, whether or not it can
+// begin a well-formed character); 1 for a byte that begins none.
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead >= 0xF8) return 1;
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+struct Utf8Match {
+    MatchKind kind;  // Complete or Incomplete
+    std::size_t length = 0;
+    Key key;
+};
+
+// `bytes` starts with a byte from 128 up: one key of a character, or of what is not one.
+Utf8Match MatchUtf8(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes.front());
+    const std::size_t wanted = Utf8Length(lead);
+    std::size_t length = 1;
+    while (length < wanted && length < bytes.size() &&
+           IsContinuation(static_cast<unsigned char>(bytes[length])))
+        ++length;
+    const Key unknown = Key::Extended(ScanUnknown);
+    // Released as it stands once the input has gone idle: a sequence never finished.
+    if (length < wanted && length == bytes.size()) return {MatchKind::Incomplete, length, unknown};
+    std::size_t position = 0;
+    const std::optional<char32_t> character = cp437::DecodeUtf8(bytes.substr(0, length), position);
+    if (!character || position != length) return {MatchKind::Complete, length, unknown};
+    // Only the PC's own characters from 128 up: a glyph of a control byte (an arrow, a smiley)
+    // is never typed as that control.
+    const std::optional<std::uint8_t> pc = cp437::FromCodePoint(*character);
+    if (!pc || *pc < 0x80) return {MatchKind::Complete, length, unknown};
+    return {MatchKind::Complete, length, Key::Char(static_cast<char>(*pc))};
+}
+
 }  // namespace
 
 std::optional<CursorReport> KeyDecoder::TakeCursorReport() {
@@ -245,6 +288,12 @@ std::optional<Key> KeyDecoder::Next(bool inputIdle) {
             Skip(1);
             return Key::Enter;
         }
+        if (JoinsUtf8(first)) {
+            const Utf8Match match = MatchUtf8(bytes);
+            if (match.kind == MatchKind::Incomplete && !inputIdle) return std::nullopt;
+            Skip(match.length);
+            return match.key;
+        }
         if (first != Escape) {
             return TakeCharacter();
         }
@@ -268,8 +317,19 @@ std::optional<Key> KeyDecoder::Next(bool inputIdle) {
     return std::nullopt;
 }
 
+bool KeyDecoder::JoinsUtf8(char first) const {
+    return charset_ == KeyCharset::Utf8 && static_cast<unsigned char>(first) >= 0x80;
+}
+
 bool KeyDecoder::EndsInPrefix() const {
     const std::string_view bytes = Remaining();
+    // A UTF-8 character begun in the last bytes (its lead at most three from the end).
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+        const std::string_view tail = bytes.substr(bytes.size() - back);
+        if (IsContinuation(static_cast<unsigned char>(tail.front()))) continue;
+        if (JoinsUtf8(tail.front()) && MatchUtf8(tail).kind == MatchKind::Incomplete) return true;
+        break;
+    }
     const std::size_t last = bytes.rfind(Escape);
     return last != std::string_view::npos &&
            MatchSequence(bytes.substr(last)).kind == MatchKind::Incomplete;
@@ -277,8 +337,9 @@ bool KeyDecoder::EndsInPrefix() const {
 
 bool KeyDecoder::HoldingPrefix() const {
     const std::string_view bytes = Remaining();
-    return !bytes.empty() && bytes.front() == Escape &&
-           MatchSequence(bytes).kind == MatchKind::Incomplete;
+    if (bytes.empty()) return false;
+    if (JoinsUtf8(bytes.front())) return MatchUtf8(bytes).kind == MatchKind::Incomplete;
+    return bytes.front() == Escape && MatchSequence(bytes).kind == MatchKind::Incomplete;
 }
 
 // ---- Input sources ------------------------------------------------------------------------
@@ -502,6 +563,8 @@ std::optional<CursorReport> AwaitCursorReport(
 }
 
 void SetEscapeDelay(int milliseconds) { escapeDelayMilliseconds.store(milliseconds); }
+
+void SetKeyCharset(KeyCharset charset) { State().decoder.SetCharset(charset); }
 
 void SetKeyWaitWatch(KeyWaitWatch watch) { State().watch = std::move(watch); }
 

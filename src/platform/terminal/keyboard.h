@@ -34,15 +34,23 @@ struct CursorReport {
 // this time; later it is a key of its own (Ctrl-J, which is ENTER).
 inline constexpr int LineFeedPairingMilliseconds = 100;
 
+// How a terminal sends the characters of its keys: as UTF-8, or as code page 437 bytes.
+enum class KeyCharset { Cp437, Utf8 };
+
 // Turns terminal input bytes into PC keys. CSI and SS3 cursor and function-key sequences become
 // extended keys, and every other well-formed CSI or SS3 sequence one unknown key; Enter is
 // character 13 for CR, CR LF, CR NUL and a lone LF; other NULs are line padding and dropped; an
 // ESC (or the start of a sequence) is held back until more bytes arrive or the input has gone
 // idle, when it is released as it stands; bytes of malformed sequences pass through unchanged,
-// one key each.
+// one key each. From a UTF-8 terminal a character of several bytes is one key: its code page
+// 437 character (one from 128 up), or the unknown key when it has none there; a sequence that
+// is not UTF-8 (a lead byte and the continuation bytes after it, a stray continuation byte, a
+// byte that no UTF-8 has) is one unknown key; a sequence begun is held back as an ESC is.
 class KeyDecoder {
   public:
     using Clock = std::chrono::steady_clock;
+    // Code page 437 until set.
+    void SetCharset(KeyCharset charset) { charset_ = charset; }
     // `arrival`: when the bytes came (only the time between a CR and the bytes after it counts).
     void Feed(std::string_view bytes, Clock::time_point arrival = {});
     // The next key, if one is complete. `inputIdle`: no further byte came within the ESC delay,
@@ -64,6 +72,9 @@ class KeyDecoder {
     std::string_view Remaining() const;
     void Skip(std::size_t count);
     Key TakeCharacter();
+    bool JoinsUtf8(char first) const;
+
+    KeyCharset charset_ = KeyCharset::Cp437;
 
     std::string pending_;
     std::size_t start_ = 0;  // bytes of pending_ before this are already decoded
@@ -77,6 +88,8 @@ class KeyDecoder {
 inline constexpr int EscapeDelayMilliseconds = 60;
 // Sets that wait for real input from now on (a setting of the run; it outlives AttachInput).
 void SetEscapeDelay(int milliseconds);
+// How the attached input sends characters (code page 437 after AttachInput until set).
+void SetKeyCharset(KeyCharset charset);
 
 // Called each time the program is about to wait for a key (at the start of WaitKey), for as
 // long as the input it came with stays attached: how a harness looks at every screen the user is
