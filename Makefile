@@ -111,7 +111,7 @@ bench: build
 	bash bench/measure_search.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
 	bash bench/measure_frame.sh $(BUILD)/kestrova $(BUILD)/kestrova-mkdb
 	$(MAKE) --no-print-directory bench-load
-	@if [ -x $(BUILD)/tools/web/kestrova-web ]; then node bench/load_web.mjs $(BUILD) 200 && node bench/flood_web.mjs $(BUILD); fi
+	@if [ -x $(BUILD)/tools/web/kestrova-web ]; then node bench/load_web.mjs $(BUILD) 200 && node bench/flood_web.mjs $(BUILD) && node bench/flood_keys.mjs $(BUILD); fi
 
 # Callers of the telnet service at once (10, 100, 1,000; at most 100 typing at any moment).
 bench-load: build-programs

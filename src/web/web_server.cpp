@@ -23,6 +23,7 @@
 
 #include "platform/system/child_process.h"
 #include "platform/system/descriptors.h"
+#include "platform/system/input_pace.h"
 #include "platform/system/log_file.h"
 #include "platform/system/resource_limits.h"
 #include "platform/system/run_directory.h"
@@ -553,14 +554,26 @@ class Call : public std::enable_shared_from_this<Call> {
             fromCaller_, [self = shared_from_this()](beast::error_code error, std::size_t) {
                 if (error) return self->CallerGone(error);
                 if (!self->line_.is_open()) return;
+                self->inputPace_.Took(self->fromCaller_.size(), std::chrono::steady_clock::now());
                 asio::async_write(self->line_, self->fromCaller_.data(),
                                   [self](beast::error_code error, std::size_t n) {
                                       self->fromCaller_.consume(n);
                                       if (error)
                                           return;  // the door's side is gone: it ends the call
-                                      self->ReadCaller();
+                                      self->ReadCallerAtPace();
                                   });
             });
+    }
+
+    // The next message is read once the caller's input pace allows it: a flood waits in the
+    // caller's socket, held back by TCP, and costs nothing meanwhile.
+    void ReadCallerAtPace() {
+        const auto wait = inputPace_.WaitBeforeReading(std::chrono::steady_clock::now());
+        if (wait.count() == 0) return ReadCaller();
+        paceTimer_.expires_after(wait);
+        paceTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error && !self->closing_ && self->line_.is_open()) self->ReadCaller();
+        });
     }
 
     // The door closed its line (it is ending, or it has ended). The caller is told once the
@@ -605,6 +618,7 @@ class Call : public std::enable_shared_from_this<Call> {
     }
 
     void CloseLine() {
+        paceTimer_.cancel();
         if (!line_.is_open()) return;
         beast::error_code ignored;
         line_.close(ignored);
@@ -635,6 +649,8 @@ class Call : public std::enable_shared_from_this<Call> {
     websocket::stream<beast::tcp_stream> ws_;
     asio::posix::stream_descriptor line_;
     asio::steady_timer killTimer_;
+    asio::steady_timer paceTimer_{state_.io};
+    platform::InputPace inputPace_{platform::CallerInputPace, std::chrono::steady_clock::now()};
     std::string address_;
     std::string forwarding_;
     long long number_;

@@ -13,6 +13,7 @@
 
 #include "platform/system/descriptors.h"
 #include "platform/system/hang_up.h"
+#include "platform/system/input_pace.h"
 #include "platform/system/wake_pipe.h"
 #include "platform/terminal/cp437.h"
 
@@ -367,6 +368,8 @@ struct Input {
     // On a telnet line: when this side's offers went out, and when the client's first answer came.
     std::optional<std::chrono::steady_clock::time_point> offerSentAt;
     std::optional<std::chrono::steady_clock::time_point> offerAnsweredAt;
+    // On a telnet line, the pace the caller's bytes are read at (a flood is read slowly).
+    std::optional<InputPace> pace;
 };
 
 // Never destroyed: the console's exit handler runs during exit.
@@ -399,6 +402,7 @@ void Reset(Input& input, Source source) {
     input.observer = nullptr;
     input.offerSentAt.reset();
     input.offerAnsweredAt.reset();
+    input.pace.reset();
 }
 
 void SendTelnetReplies(Input& input) {
@@ -428,8 +432,13 @@ void Take(Input& input, std::string_view bytes, std::chrono::steady_clock::time_
 
 void ReadChunk(Input& input) {
     char buffer[4096];
-    const ssize_t count = read(input.fd, buffer, sizeof buffer);
+    std::size_t room = sizeof buffer;
+    const auto now = std::chrono::steady_clock::now();
+    if (input.pace) room = std::min(room, input.pace->Allowed(now));
+    if (room == 0) return;
+    const ssize_t count = read(input.fd, buffer, room);
     if (count > 0) {
+        if (input.pace) input.pace->Took(static_cast<std::size_t>(count), now);
         Take(input, std::string_view(buffer, static_cast<std::size_t>(count)),
              std::chrono::steady_clock::now());
     } else if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
@@ -442,6 +451,16 @@ void ReadChunk(Input& input) {
 // what came. Returns false when the wait was cut short by a hang-up request.
 bool AwaitInput(Input& input, int timeoutMilliseconds) {
     pollfd entries[2] = {{input.fd, POLLIN, 0}, {keyWakePipe.ReadEnd(), POLLIN, 0}};
+    // A caller past the pace is not read until it allows (a hang-up is still seen).
+    const int paced = input.pace ? static_cast<int>(std::min<long long>(
+                                       input.pace->WaitBeforeReading(std::chrono::steady_clock::now())
+                                           .count(),
+                                       24LL * 3600 * 1000))
+                                 : 0;
+    if (paced > 0) {
+        entries[0].events = 0;
+        if (timeoutMilliseconds < 0 || paced < timeoutMilliseconds) timeoutMilliseconds = paced;
+    }
     const int ready = poll(entries, 2, timeoutMilliseconds);
     if (ready <= 0) {
         return true;  // timed out, or a signal interrupted the wait
@@ -522,6 +541,8 @@ void AttachInput(int inputFd, telnet::LineProtocol protocol, KeyWaitObserver obs
     input.endOfInput = inputFd < 0;
     input.protocol = protocol;
     if (protocol == telnet::LineProtocol::Telnet) input.telnetReplies = input.telnetFilter.Offer();
+    if (protocol != telnet::LineProtocol::Plain)
+        input.pace.emplace(CallerInputPace, std::chrono::steady_clock::now());
 }
 
 void AttachScript(std::deque<Key> keys, KeyWaitObserver observer) {

@@ -99,7 +99,8 @@ using KeyWaitObserver = std::function<void()>;
 // Real input: bytes from a descriptor (a terminal, a pipe or a socket). At the end of the input
 // the keys already sent are still delivered, then the line counts as hung up. Clears an earlier
 // hang-up request. On a telnet line the telnet commands are taken out of the input and answered
-// through the terminal, and this side's options are offered before the first key wait.
+// through the terminal, and this side's options are offered before the first key wait; a
+// telnet line (quiet or not) is read at the caller's input pace (CallerInputPace).
 void AttachInput(int inputFd, telnet::LineProtocol protocol = telnet::LineProtocol::Plain,
                  KeyWaitObserver observer = {});
 // Headless input: the keys of a script, in order; when the script runs out the line counts as
