@@ -192,8 +192,12 @@ class Connection {
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &answer);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &watch);
-        // The deadline once more, where no progress is reported (a name being looked up).
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - watch.windowStart);
+        // The deadline once more, where no progress is reported (a name being looked up): a
+        // millisecond past it, rounded up, so that libcurl's own timer never ends the transfer
+        // before the deadline it stands for (its message would then name a time-out instead).
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - watch.windowStart) +
+            std::chrono::milliseconds(1);
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, left.count())));
         if (form) {
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(form->size()));
