@@ -21,16 +21,16 @@
 #include "search/match_list.h"
 #include "search/match_rules.h"
 #include "search/progress_screen.h"
-#include "search/record_test.h"
+#include "search/record_matcher.h"
 
 namespace search {
 namespace {
 
 struct ScanState {
-    explicit ScanState(const ActiveRules& active) : rules(active), test(active) {}
+    explicit ScanState(const ActiveRules& active) : rules(active), matcher(active) {}
 
     ActiveRules rules;
-    RecordTest test;
+    RecordMatcher matcher;
     // The counts of the scan so far (MatchCounts entries 1 to 14) and the homes examined; they
     // reach MatchCounts and the screen at each check-in and at the end.
     ScanCounts counts{};
@@ -120,17 +120,17 @@ struct Segment {
 // two passes keep the writes of the list (16-bit numbers) away from the tally's 16-bit lanes,
 // which then stay in registers.
 template <bool LotWords>
-void ExamineBlock(const RecordTest& test, const char* bytes, std::int32_t last, Segment& segment,
-                  std::int16_t* segmentList) {
+void ExamineBlock(const RecordMatcher& matcher, const char* bytes, std::int32_t last,
+                  Segment& segment, std::int16_t* segmentList) {
     const int records = last - segment.next + 1;
     std::array<std::int32_t, BlockRecords> metMasks;
     int tested = 0;
     for (; tested + GroupRecords <= records; tested += GroupRecords)
-        test.TestGroup<LotWords>(bytes + tested * database::IndexRecordLength, segment.tally,
-                                 &metMasks[tested]);
+        matcher.TestGroup<LotWords>(bytes + tested * database::IndexRecordLength, segment.tally,
+                                    &metMasks[tested]);
     if (tested < records)
-        test.TestFewer<LotWords>(bytes + tested * database::IndexRecordLength, records - tested,
-                                 segment.tally, &metMasks[tested]);
+        matcher.TestFewer<LotWords>(bytes + tested * database::IndexRecordLength, records - tested,
+                                    segment.tally, &metMasks[tested]);
 #pragma GCC unroll 4
     for (int i = 0; i < records; ++i, ++segment.next) {
         segmentList[segment.listed] = static_cast<std::int16_t>(segment.next);
@@ -155,7 +155,7 @@ void BringUp(ScanState& scan, Segment& segment) {
     for (int i = 0; i < scan.rules.count; ++i) {
         const ActiveRule& rule = scan.rules.rules[static_cast<std::size_t>(i)];
         scan.counts[rule.slot] +=
-            RecordTest::Meeting(segment.tally, rule, lastRecord - segment.first + 1);
+            RecordMatcher::Meeting(segment.tally, rule, lastRecord - segment.first + 1);
     }
     scan.counts[AllItemsEntry] = listed + segment.listed;
     scan.examined = lastRecord - 1;  // records 2 to lastRecord
@@ -179,14 +179,14 @@ template <bool LotWords>
 bool ExamineRun(ScanState& scan, const char* bytes, std::int32_t first, std::int32_t last,
                 bool lastChecksIn) {
     // A copy of its own, so that the bounds can stay in registers.
-    const RecordTest test = scan.test;
+    const RecordMatcher matcher = scan.matcher;
     const std::int32_t lastKeyLook = lastChecksIn ? last - 1 : last;
     Segment segment(first);
     while (segment.next <= last) {
         const std::int32_t from = segment.next;
         const std::int32_t end =
             platform::keyboard::KeyMayBeQueued() ? from : std::min(from + BlockRecords - 1, last);
-        ExamineBlock<LotWords>(test, bytes + (from - first) * database::IndexRecordLength, end,
+        ExamineBlock<LotWords>(matcher, bytes + (from - first) * database::IndexRecordLength, end,
                                segment, scan.segmentList.data());
         if (end > lastKeyLook || !platform::keyboard::KeyMayBeQueued()) continue;
         BringUp(scan, segment);
@@ -198,15 +198,15 @@ bool ExamineRun(ScanState& scan, const char* bytes, std::int32_t first, std::int
 
 using RunExaminer = bool (*)(ScanState&, const char*, std::int32_t, std::int32_t, bool);
 
-RunExaminer ExaminerFor(const RecordTest& test) {
-    return test.ReadsLotWords() ? &ExamineRun<true> : &ExamineRun<false>;
+RunExaminer ExaminerFor(const RecordMatcher& matcher) {
+    return matcher.ReadsLotWords() ? &ExamineRun<true> : &ExamineRun<false>;
 }
 
 // Examines records from 2 to the end of the file or record 32767, whichever comes first, a
 // block of raw records at a time, checking in after the first record and every 1024th. True
 // when the user stopped the scan.
 bool ExamineRecords(ScanState& scan) {
-    const RunExaminer examine = ExaminerFor(scan.test);
+    const RunExaminer examine = ExaminerFor(scan.matcher);
     std::int32_t recordNumber = 2;
     const char* bytes = nullptr;
     while (recordNumber <= database::HighestRecordNumber) {

@@ -72,9 +72,9 @@ inline RecordWords LoadRecordWords(const char* bytes) {
     return std::bit_cast<RecordWords>(loaded);
 }
 
-class RecordTest {
+class RecordMatcher {
   public:
-    explicit RecordTest(const ActiveRules& rules);
+    explicit RecordMatcher(const ActiveRules& rules);
 
     // Whether a rule reads a word past the first four (the lot and heat fields).
     bool ReadsLotWords() const { return readsLotWords_; }

@@ -1,6 +1,6 @@
 // Laying the rules of one search over the words of four index records: each rule's bounds go to
 // the lanes of its field, every other lane gets bounds that any value meets.
-#include "search/record_test.h"
+#include "search/record_matcher.h"
 
 #include <algorithm>
 #include <limits>
@@ -46,7 +46,7 @@ std::int32_t LaneSum(const Vector& lanes, int first, int step) {
 
 }  // namespace
 
-RecordTest::RecordTest(const ActiveRules& rules) {
+RecordMatcher::RecordMatcher(const ActiveRules& rules) {
     for (int record = 0; record < GroupRecords; ++record) {
         priceLow_[record] = Long::min();
         priceHigh_[record] = Long::max();
@@ -80,8 +80,8 @@ RecordTest::RecordTest(const ActiveRules& rules) {
     }
 }
 
-std::int32_t RecordTest::Meeting(const SegmentTally& tally, const ActiveRule& rule,
-                                 std::int32_t examined) {
+std::int32_t RecordMatcher::Meeting(const SegmentTally& tally, const ActiveRule& rule,
+                                    std::int32_t examined) {
     switch (rule.field) {
         case IndexField::Price:
             return examined - LaneSum(tally.priceFails, 0, 1);
