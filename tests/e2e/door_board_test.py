@@ -210,15 +210,16 @@ def limited_call(who, args, lines, notice, end_notice, log):
 # still held to the minute, and gets the last notice. The board keeps its end of the line open
 # while the door runs, as boards do (the board's own screens come after the door), so the last
 # screens reach the caller however much of the flood is still unread.
-def flooded_call(who, log):
+def flooded_call(who, args, name, minutes, log):
     node = folder(who)
     door_file = os.path.join(node, "DORINFO1.DEF")
-    write_lines(door_file, dorinfo_lines("FLO", "FLOOD", 30, 1))
+    first, last = name.split()
+    write_lines(door_file, dorinfo_lines(first, last, 30, minutes))
     with board.placing:
         client = socket.create_connection(("127.0.0.1", board.port), timeout=WAIT_SECONDS)
         line, _ = board.listener.accept()
-    process = subprocess.Popen([KESTROVA, "--online", "--door-file", door_file, "--log", log,
-                                "--time-limit"], cwd=DEMO, stdin=line, stdout=line,
+    process = subprocess.Popen([KESTROVA, "--online", "--door-file", door_file, "--log", log] +
+                               args, cwd=DEMO, stdin=line, stdout=line,
                                stderr=subprocess.DEVNULL, close_fds=True)
     caller = Caller(client)
     # The minute's notice comes at once, over the colour question, which the "y" answers.
@@ -278,9 +279,12 @@ for who, args, name, minutes, end_word, notice, end_notice in limits:
     lines = dorinfo_lines(first, last, 30, minutes)
     threads.append((who, log, name, minutes, end_word, threading.Thread(
         target=limited_call, args=(who, args, lines, notice, end_notice, log))))
-flood_log = os.path.join(WORK, "flood.log")
-threads.append(("flood", flood_log, "FLO FLOOD", 1, "time",
-                threading.Thread(target=flooded_call, args=("flood", flood_log))))
+# The same minute through a flood of keys, of the door file's minutes and of --call-minutes.
+for who, args, name, minutes in (("flood", ["--time-limit"], "FLO FLOOD", 1),
+                                 ("flood call", ["--call-minutes", "1"], "FLO CALL", 42)):
+    log = os.path.join(WORK, f"{who.replace(' ', '-')}.log")
+    threads.append((who, log, name, minutes, "time", threading.Thread(
+        target=flooded_call, args=(who, args, name, minutes, log))))
 for *_, thread in threads:
     thread.start()
 for who, log, name, minutes, end_word, thread in threads:
