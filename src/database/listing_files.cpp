@@ -9,6 +9,7 @@
 #include <span>
 
 #include "database/directory_scan.h"
+#include "database/pair_choice.h"
 #include "database/state.h"
 #include "database/swap_marker.h"
 #include "platform/system/files.h"
@@ -132,28 +133,6 @@ files::FileNumber OpenResolved(std::string_view name, int recordLength) {
     return files::OpenRecordFile(files::ResolveName(NameOnDisk(name)), recordLength);
 }
 
-// The paths of a pair's two files, or why the pair must not be opened.
-struct PairPaths {
-    std::string home;
-    std::string index;
-    std::string problem;
-};
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    return upper;
-}
-
-// The database's name as the builder spells it: the home file's name, in capitals, without its
-// directory and its ".HMS".
-std::string DatabaseNameOf(std::string_view homePath) {
-    std::string_view name = homePath.substr(homePath.rfind('/') + 1);
-    name.remove_suffix(std::min<std::size_t>(4, name.size()));
-    return Upper(name);
-}
-
 // The text of a small file, or nothing when it cannot be read whole.
 std::optional<std::string> ReadMarkerText(const std::string& path) {
     const files::FileNumber file = files::OpenByteFile(path);
@@ -166,31 +145,35 @@ std::optional<std::string> ReadMarkerText(const std::string& path) {
     return text;
 }
 
-// Where the pair's files are. A swap marker beside them means a builder stopped while renaming
-// its new files over the old ones (none works there now: the directory's lock is held): when
-// the new index is in place but the new home file is not, the whole new pair is the new index
-// and the new home file still under its hidden name; otherwise the pair under its own names is
-// whole (all old, or all new).
-PairPaths PairToOpen(std::string_view homeFileName) {
-    PairPaths paths{files::ResolveName(NameOnDisk(homeFileName)),
-                    files::ResolveName(NameOnDisk(IndexFileName(homeFileName))),
-                    {}};
-    const std::string database = DatabaseNameOf(paths.home);
-    const std::string markerPath = files::DataPath(SwapMarkerName(database));
-    if (!files::Exists(markerPath)) return paths;
-    const std::optional<std::string> text = ReadMarkerText(markerPath);
-    const std::optional<SwapMarker> marker = text ? ParseSwapMarker(*text, database) : std::nullopt;
-    if (!marker) {
-        paths.problem = "an unfinished rebuild left " + SwapMarkerName(database) +
-                        ", which cannot be read; kestrova-mkdb check " + database + " repairs it";
-        return paths;
-    }
-    if (files::Exists(files::DataPath(marker->homeFrom)) &&
-        !files::Exists(files::DataPath(marker->indexFrom))) {
-        paths.home = files::DataPath(marker->homeFrom);
-        paths.index = files::DataPath(marker->indexTo);
-    }
-    return paths;
+// The data directory as the pair chooser sees it.
+DirectoryView DataDirectoryView() {
+    return {[](const std::string& name) { return files::FactsOf(files::DataPath(name)); },
+            [](const std::string& name) { return ReadMarkerText(files::DataPath(name)); },
+            {files::DataDirectoryFacts().owner, files::RunningUser()}};
+}
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    return upper;
+}
+
+// The database's name as the builder spells it: the home file's name, in capitals, without its
+// ".HMS".
+std::string DatabaseNameOf(std::string_view homeName) {
+    homeName.remove_suffix(std::min<std::size_t>(4, homeName.size()));
+    return Upper(homeName);
+}
+
+// The entry a resolved path names in the data directory.
+std::string EntryOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The pair the door would open now, chosen by the names the directory scan showed.
+PairChoice ChooseListingPair(const DirectoryView& view, std::string_view homeFileName) {
+    const std::string home = EntryOf(files::ResolveName(NameOnDisk(homeFileName)));
+    const std::string index = EntryOf(files::ResolveName(NameOnDisk(IndexFileName(homeFileName))));
+    return ChoosePair(view, home, index, DatabaseNameOf(home));
 }
 
 void NoteFailure(std::string_view file, std::string reason) {
@@ -258,32 +241,48 @@ bool OpenListingFiles(std::string_view homeFileName) {
     CloseListingFiles();
     NoteFailure({}, {});
     const std::string_view homeName = TrimTrailingBlanks(homeFileName);
-    const files::SharedDirectoryLock lock =
-        files::SharedDirectoryLock::Take(BuilderWaitMilliseconds);
-    if (lock.outcome() == files::SharedDirectoryLock::Outcome::Busy) {
-        NoteFailure(homeName, std::string(homeName) +
-                                  ": the database builder held the directory's lock for more "
-                                  "than " +
-                                  std::to_string(BuilderWaitMilliseconds / 1000) + " seconds");
-        return false;
-    }
-    const PairPaths paths = PairToOpen(homeName);
-    if (!paths.problem.empty()) {
-        NoteFailure(homeName, std::string(homeName) + ": " + paths.problem);
-        return false;
-    }
-    State.homeFile = files::OpenRecordFile(paths.home, HomeRecordLength);
-    if (State.homeFile == 0) {
-        NoteFailure(homeName, paths.home + " cannot be opened");
-        return false;
-    }
-    State.indexFile = files::OpenRecordFile(paths.index, IndexRecordLength);
-    if (State.indexFile == 0) {
+    const DirectoryView view = DataDirectoryView();
+    for (int waited = 0;; waited += PairChoicePauseMilliseconds) {
+        const PairChoice choice = ChooseListingPair(view, homeName);
+        if (!choice.problem.empty()) {
+            // A marker gone or replaced while it was read is chosen by again.
+            if (!Unchanged(view, choice) && waited < PairChoiceMilliseconds) {
+                files::Pause(PairChoicePauseMilliseconds);
+                continue;
+            }
+            NoteFailure(homeName, std::string(homeName) + ": " + choice.problem);
+            return false;
+        }
+        const std::string homePath = files::DataPath(choice.home);
+        const std::string indexPath = files::DataPath(choice.index);
+        State.homeFile = files::OpenRecordFile(homePath, HomeRecordLength);
+        State.indexFile =
+            State.homeFile == 0 ? 0 : files::OpenRecordFile(indexPath, IndexRecordLength);
+        if (State.indexFile != 0 &&
+            StillAsChosen(view, choice, files::FactsOfOpenFile(State.homeFile),
+                          files::FactsOfOpenFile(State.indexFile)))
+            return true;
+        const bool homeOpened = State.homeFile != 0;
+        const bool indexOpened = State.indexFile != 0;
         CloseListingFiles();
-        NoteFailure(IndexFileName(homeFileName), paths.index + " cannot be opened");
+        // A rename in between is chosen by again; only a file that cannot be opened while
+        // nothing moved fails at once.
+        if ((homeOpened && indexOpened) || !Unchanged(view, choice)) {
+            if (waited < PairChoiceMilliseconds) {
+                files::Pause(PairChoicePauseMilliseconds);
+                continue;
+            }
+        }
+        if (homeOpened && indexOpened)
+            NoteFailure(homeName, std::string(homeName) +
+                                      ": a builder kept replacing it for more " + "than " +
+                                      std::to_string(PairChoiceMilliseconds / 1000) + " seconds");
+        else if (!homeOpened)
+            NoteFailure(homeName, homePath + " cannot be opened");
+        else
+            NoteFailure(IndexFileName(homeFileName), indexPath + " cannot be opened");
         return false;
     }
-    return true;
 }
 
 ListingOpenFailure LastOpenFailure() { return {State.unopenedFile, State.openProblem}; }

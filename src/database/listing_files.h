@@ -137,10 +137,11 @@ std::string IndexFileName(std::string_view homeFileName);
 // Opens the home file and the index file of a database. The index file is found by name without
 // regard to letter case. Returns false when the index file cannot be opened (the home file is
 // then closed again and nothing stays open); true when both are open.
-// Both are opened under a shared hold of the directory's lock, which the database builder holds
-// alone while it replaces a pair, so the two always come from one build: a replacement that a
-// builder left half done (its swap marker still there) is opened as the whole old pair or the
-// whole new one, and a pair that cannot be told apart so is not opened.
+// Both come from one build, though no lock is taken (so no caller holds up a builder): the pair
+// is chosen, opened, and taken only when nothing it was chosen by changed meanwhile, else chosen
+// again. A replacement that a builder left half done (its swap marker still there) is opened as
+// the whole old pair or the whole new one, a marker or a file it names that another user may
+// have planted is not obeyed, and a pair that cannot be told apart so is not opened.
 bool OpenListingFiles(std::string_view homeFileName);
 
 // Why the last OpenListingFiles returned false: the file (as the caller named it, without
@@ -151,8 +152,6 @@ struct ListingOpenFailure {
 };
 ListingOpenFailure LastOpenFailure();
 
-// How long a door waits for a builder holding the directory's lock before giving up.
-inline constexpr int BuilderWaitMilliseconds = 10000;
 void CloseListingFiles();
 bool ListingFilesOpen();
 

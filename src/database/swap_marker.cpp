@@ -63,4 +63,15 @@ std::optional<SwapMarker> ParseSwapMarker(std::string_view text, std::string_vie
     return marker;
 }
 
+Distrust DistrustOf(const platform::EntryFacts& facts, const TrustedOwners& owners) {
+    constexpr std::uint32_t Root = 0;
+    constexpr std::uint32_t OthersWrite = 0002;
+    if (!facts.regular) return Distrust::NotAFile;
+    if (facts.owner != owners.directoryOwner && facts.owner != owners.runningUser &&
+        facts.owner != Root)
+        return Distrust::OtherOwner;
+    if ((facts.mode & OthersWrite) != 0) return Distrust::OthersMayWrite;
+    return Distrust::None;
+}
+
 }  // namespace database

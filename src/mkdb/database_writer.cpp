@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "database/swap_marker.h"
+#include "mkdb/shown_text.h"
 
 namespace mkdb {
 
@@ -43,30 +44,23 @@ std::string KindProblem(EntryKind kind) {
     return kind == EntryKind::Directory ? "a directory" : "not a file";
 }
 
+std::string DistrustText(database::Distrust why) {
+    switch (why) {
+        case database::Distrust::NotAFile:
+            return "it is not a regular file";
+        case database::Distrust::OthersMayWrite:
+            return "other users may write to it";
+        default:
+            return {};
+    }
+}
+
 }  // namespace
 
-DatabaseWriter::~DatabaseWriter() { Abandon(); }
-
-void DatabaseWriter::Step(std::string_view step) const {
-    if (observer) observer(step);
-}
-
-std::string DatabaseWriter::Open(const std::string& directory,
-                                 const std::function<void()>& onWait) {
-    std::string problem;
-    directoryName_ = directory;
-    directory_ = platform::safe_files::Directory::Open(directory, problem);
-    if (!directory_.IsOpen()) return problem;
-    if (directory_.TryLock()) return {};
-    if (onWait) onWait();
-    if (!directory_.Lock(problem)) return "cannot lock it: " + problem;
-    return {};
-}
-
-PairNames DatabaseWriter::Names(const std::string& name) const {
+PairNames PairNamesIn(const platform::safe_files::Directory& directory, const std::string& name) {
     PairNames names{name + ".HMS", name + ".DAT", {}};
     // An existing file keeps its own spelling.
-    const std::vector<std::string> entries = directory_.Names();
+    const std::vector<std::string> entries = directory.Names();
     for (std::string* wanted : {&names.home, &names.index}) {
         const std::string canonical = *wanted;
         if (std::find(entries.begin(), entries.end(), canonical) == entries.end()) {
@@ -79,6 +73,71 @@ PairNames DatabaseWriter::Names(const std::string& name) const {
         names.existing.push_back(*wanted);
     }
     return names;
+}
+
+std::string HolderText(const platform::safe_files::LockHolder& holder) {
+    if (!holder.known) return "another process";
+    const std::string process = "process " + std::to_string(holder.process);
+    const std::string user = holder.user.empty() ? std::string() : "user " + holder.user;
+    if (holder.program == "kestrova-mkdb")
+        return "another kestrova-mkdb (" + process + (user.empty() ? "" : ", " + user) + ")";
+    if (holder.program.empty()) return process + (user.empty() ? "" : " (" + user + ")");
+    return process + " (" + holder.program + (user.empty() ? "" : ", " + user) + ")";
+}
+
+std::string LeftAloneText(const database::LeftAlone& file) {
+    const std::string why = file.why == database::Distrust::OtherOwner
+                                ? "it belongs to user " +
+                                      platform::safe_files::UserName(file.facts.owner) +
+                                      ", not to the directory's owner or to you"
+                                : DistrustText(file.why);
+    return ShownText(file.name) + " alone: " + why;
+}
+
+database::DirectoryView ViewOf(const platform::safe_files::Directory& directory) {
+    const platform::safe_files::Directory* seen = &directory;
+    return {[seen](const std::string& name) { return seen->Facts(name); },
+            [seen](const std::string& name) -> std::optional<std::string> {
+                platform::safe_files::OpenedFile opened = seen->OpenForReading(name);
+                if (!opened.problem.empty() ||
+                    opened.size > static_cast<std::int64_t>(database::MostSwapMarkerBytes))
+                    return std::nullopt;
+                std::string text(static_cast<std::size_t>(opened.size), '\0');
+                if (opened.file.ReadAt(0, text) != opened.size) return std::nullopt;
+                return text;
+            },
+            {directory.OwnFacts().owner, platform::safe_files::RunningUser()}};
+}
+
+DatabaseWriter::~DatabaseWriter() { Abandon(); }
+
+void DatabaseWriter::Step(std::string_view step) const {
+    if (observer) observer(step);
+}
+
+std::string DatabaseWriter::Open(const std::string& directory, const LockWait& wait) {
+    using platform::safe_files::BuildLock;
+    std::string problem;
+    lock_ = BuildLock();  // a directory opened before is let go first
+    directoryName_ = directory;
+    directory_ = platform::safe_files::Directory::Open(directory, problem);
+    if (!directory_.IsOpen()) return problem;
+    lock_ = BuildLock::Take(directory_, wait.seconds, wait.onWait);
+    if (lock_.Result() == BuildLock::Outcome::Refused) return lock_.Problem();
+    if (lock_.Result() == BuildLock::Outcome::Busy) {
+        const platform::safe_files::LockHolder& holder = lock_.Holder();
+        const std::string after =
+            " after " + std::to_string(wait.seconds) + (wait.seconds == 1 ? " second" : " seconds");
+        return HolderText(holder) +
+               (holder.known && holder.exclusive ? " is still writing into it" + after
+                                                 : " still holds its lock" + after) +
+               " (--wait SECONDS waits longer)";
+    }
+    return {};
+}
+
+PairNames DatabaseWriter::Names(const std::string& name) const {
+    return PairNamesIn(directory_, name);
 }
 
 std::optional<std::vector<std::pair<std::string, std::string>>> DatabaseWriter::ReadSwap(
@@ -110,13 +169,22 @@ std::string DatabaseWriter::RollForward(
     return {};
 }
 
-int DatabaseWriter::RemoveLeftovers(const std::string& name) {
+int DatabaseWriter::RemoveLeftovers(const std::string& name, const database::TrustedOwners& owners,
+                                    std::vector<std::string>& done) {
     int removed = 0;
     for (const std::string& entry : directory_.Names()) {
         const EntryKind kind = directory_.Kind(entry);
-        if (IsLeftover(name, entry) && (kind == EntryKind::Regular || kind == EntryKind::Link) &&
-            directory_.Remove(entry))
-            ++removed;
+        if (!IsLeftover(name, entry) || (kind != EntryKind::Regular && kind != EntryKind::Link))
+            continue;
+        const platform::EntryFacts facts = directory_.Facts(entry);
+        const database::Distrust why = database::DistrustOf(facts, owners);
+        // A link is removed, never followed, whoever made it; another user's file stays.
+        if (kind == EntryKind::Regular && why != database::Distrust::None) {
+            const std::string line = "left " + LeftAloneText({entry, facts, why});
+            if (std::find(done.begin(), done.end(), line) == done.end()) done.push_back(line);
+            continue;
+        }
+        if (directory_.Remove(entry)) ++removed;
     }
     if (removed > 0) directory_.Sync();
     return removed;
@@ -125,10 +193,28 @@ int DatabaseWriter::RemoveLeftovers(const std::string& name) {
 std::vector<std::string> DatabaseWriter::Recover(const std::string& name) {
     std::vector<std::string> done;
     name_ = name;
-    const EntryKind marker = directory_.Kind(SwapMarkerName(name));
-    if (marker != EntryKind::Missing) {
+    const database::TrustedOwners owners{directory_.OwnFacts().owner,
+                                         platform::safe_files::RunningUser()};
+    const auto trusted = [&](const std::string& file) {
+        const platform::EntryFacts facts = directory_.Facts(file);
+        const database::Distrust why = database::DistrustOf(facts, owners);
+        if (facts.present && why != database::Distrust::None)
+            done.push_back("left " + LeftAloneText({file, facts, why}));
+        return !facts.present || why == database::Distrust::None;
+    };
+    const std::string marker = SwapMarkerName(name);
+    const EntryKind markerKind = directory_.Kind(marker);
+    // A link is never a marker: removed, never followed, whoever made it.
+    if (markerKind == EntryKind::Link && directory_.Remove(marker)) {
+        done.push_back("removed " + marker + ", which was not a swap marker");
+    } else if (markerKind != EntryKind::Missing && trusted(marker)) {
         const auto moves = ReadSwap(name);
+        bool obeyed = false;
         if (moves) {
+            obeyed = true;
+            for (const auto& move : *moves) obeyed = trusted(move.first) && obeyed;
+        }
+        if (obeyed) {
             const std::string problem = RollForward(*moves);
             if (!problem.empty()) {
                 done.push_back("could not finish putting in place the " + name +
@@ -137,11 +223,11 @@ std::vector<std::string> DatabaseWriter::Recover(const std::string& name) {
             }
             done.push_back("finished putting in place the " + name +
                            " pair that an earlier run had written");
-        } else if (directory_.Remove(SwapMarkerName(name))) {
-            done.push_back("removed " + SwapMarkerName(name) + ", which was not a swap marker");
+        } else if (!moves && directory_.Remove(marker)) {
+            done.push_back("removed " + marker + ", which was not a swap marker");
         }
     }
-    const int removed = RemoveLeftovers(name);
+    const int removed = RemoveLeftovers(name, owners, done);
     if (removed > 0) {
         done.push_back("removed " + std::to_string(removed) + (removed == 1 ? " file" : " files") +
                        " that an earlier run of " + name + " left unfinished");

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "database/pair_choice.h"
 #include "mkdb/listing_writer.h"
+#include "platform/system/build_lock.h"
 #include "platform/system/safe_files.h"
 
 namespace mkdb {
@@ -21,6 +23,29 @@ struct PairNames {
     std::string index;
     std::vector<std::string> existing;  // those of the two already there
 };
+
+// The names `name`'s pair has in `directory` (found without regard to letter case, as the
+// program finds databases), or NAME.HMS and NAME.DAT.
+PairNames PairNamesIn(const platform::safe_files::Directory& directory, const std::string& name);
+
+// How long a writer waits for the directory's lock while another holds it, and what it says as
+// the wait begins.
+inline constexpr int DefaultLockWaitSeconds = 60;
+struct LockWait {
+    int seconds = DefaultLockWaitSeconds;
+    std::function<void(const platform::safe_files::LockHolder&)> onWait;
+};
+
+// Who holds a lock, for messages: "another kestrova-mkdb (process 12, user ann)",
+// "process 12 (flock, user ann)" or "another process".
+std::string HolderText(const platform::safe_files::LockHolder& holder);
+
+// What a file left alone is and why, for messages: ".NORTH.swap alone: it belongs to user ann,
+// not to the directory's owner or to you".
+std::string LeftAloneText(const database::LeftAlone& file);
+
+// The directory as the pair chooser sees it.
+database::DirectoryView ViewOf(const platform::safe_files::Directory& directory);
 
 class DatabaseWriter {
   public:
@@ -34,14 +59,14 @@ class DatabaseWriter {
     DatabaseWriter(const DatabaseWriter&) = delete;
     DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
-    // Opens `directory` and takes its lock, calling `onWait` first when another writer holds
-    // it. Empty on success, otherwise the problem. The lock is held alone until the writer
-    // goes; the program takes it shared while it opens a pair, so no door opens one half
-    // replaced.
-    std::string Open(const std::string& directory, const std::function<void()>& onWait = {});
+    // Opens `directory` and takes its builders' lock, waiting as `wait` says while another
+    // holds it. Empty on success, otherwise the problem. The lock is held until the writer goes
+    // (readers take none: they choose a pair and look again, see database/pair_choice.h).
+    std::string Open(const std::string& directory, const LockWait& wait = {});
     // Finishes a replacement of database `name` that an earlier run left half done, or undoes
-    // one that had not reached its point of no return, and removes files such a run left.
-    // Returns what was done, one line each, for the operator.
+    // one that had not reached its point of no return, and removes files such a run left; a
+    // marker or file that another user may have planted is left alone. Returns what was done
+    // and what was left alone, one line each, for the operator.
     std::vector<std::string> Recover(const std::string& name);
     // The names `name`'s pair has here (found without regard to letter case, as the program
     // finds databases), or NAME.HMS and NAME.DAT.
@@ -79,9 +104,11 @@ class DatabaseWriter {
     std::string RollForward(const std::vector<std::pair<std::string, std::string>>& moves);
     std::optional<std::vector<std::pair<std::string, std::string>>> ReadSwap(
         const std::string& name) const;
-    int RemoveLeftovers(const std::string& name);
+    int RemoveLeftovers(const std::string& name, const database::TrustedOwners& owners,
+                        std::vector<std::string>& done);
 
     platform::safe_files::Directory directory_;
+    platform::safe_files::BuildLock lock_;
     std::string directoryName_;
     std::string name_;
     PairNames names_;

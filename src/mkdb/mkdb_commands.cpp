@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "criteria/choice_tables.h"
@@ -40,12 +42,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view Program = "kestrova-mkdb";
+constexpr int MostLockWaitSeconds = 24 * 60 * 60;
 constexpr std::string_view AllAreas = SampleDatabases[2].areas;
 
 struct Io {
     std::ostream& out;
     std::ostream& err;
-    bool progress = false;  // standard error is a terminal
+    bool progress = false;                         // standard error is a terminal
+    int lockWaitSeconds = DefaultLockWaitSeconds;  // --wait
 };
 
 // A command line taken apart: the words that are not options, and each option's value.
@@ -86,7 +90,7 @@ struct MkdbOption {
 
 using platform::options::Argument;
 
-constexpr std::array<MkdbOption, 22> MkdbOptions{{
+constexpr std::array<MkdbOption, 23> MkdbOptions{{
     {"name", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"description", 0, Argument::Required, ForBuild | ForSample | ForFetch},
     {"requested-by", 0, Argument::Required, ForBuild | ForSample | ForFetch},
@@ -105,6 +109,7 @@ constexpr std::array<MkdbOption, 22> MkdbOptions{{
     {"filter", 0, Argument::Required, ForFetch},
     {"ca-file", 0, Argument::Required, ForFetch},
     {"max-time", 0, Argument::Required, ForFetch},
+    {"wait", 0, Argument::Required, ForBuild | ForSample | ForSamples | ForFetch},
     {"force", 0, Argument::None, ForBuild | ForSample | ForSamples | ForExport | ForFetch},
     {"raw", 0, Argument::None, ForExport},
     {"summary", 0, Argument::None, ForCheck},
@@ -121,17 +126,18 @@ struct Command {
 constexpr std::string_view BuildUsage =
     "kestrova-mkdb build LISTINGS.csv|FEED.json --name NAME --description TEXT\n"
     "                    [--requested-by TEXT] [--columns MAP|reso] [--areas FILE] [--out DIR]\n"
-    "                    [--force]";
+    "                    [--wait SECONDS] [--force]";
 constexpr std::string_view FetchUsage =
     "kestrova-mkdb fetch --url URL|--url-file FILE --name NAME --description TEXT\n"
     "                    [--token-file FILE | --client-id ID --client-secret-file FILE\n"
     "                    --token-url URL] [--filter ODATA] [--ca-file FILE] [--columns MAP|reso]\n"
     "                    [--areas FILE] [--requested-by TEXT] [--max-time SECONDS] [--out DIR]\n"
-    "                    [--force]";
+    "                    [--wait SECONDS] [--force]";
 constexpr std::string_view SampleUsage =
     "kestrova-mkdb sample --name NAME [--homes N] [--seed S] [--areas LABEL,...]\n"
-    "                     [--description TEXT] [--requested-by TEXT] [--out DIR] [--force]";
-constexpr std::string_view SamplesUsage = "kestrova-mkdb samples DIR [--force]";
+    "                     [--description TEXT] [--requested-by TEXT] [--out DIR]\n"
+    "                     [--wait SECONDS] [--force]";
+constexpr std::string_view SamplesUsage = "kestrova-mkdb samples DIR [--wait SECONDS] [--force]";
 constexpr std::string_view CheckUsage = "kestrova-mkdb check NAME [--dir DIR] [--summary]";
 constexpr std::string_view ExportUsage =
     "kestrova-mkdb export NAME [--dir DIR] [--out FILE] [--force] [--raw]";
@@ -213,7 +219,10 @@ void PrintHelp(std::ostream& out) {
            "    --raw writes every field exactly as stored.\n\n"
         << "NAME is one to eight letters or digits; the files are named in capitals. An\n"
            "existing database is replaced only with --force. DIR defaults to the current\n"
-           "directory. Exit status: 0 done, 1 a data error (nothing written), 2 bad usage.\n"
+           "directory. One builder writes into a directory at a time; another waits for it\n"
+           "for at most --wait SECONDS (60 unless given; 0 does not wait), then gives up.\n"
+           "check and export wait for nobody. Exit status: 0 done, 1 a data error (nothing\n"
+           "written), 2 bad usage.\n"
            "kestrova-mkdb --version shows the version.\n";
 }
 
@@ -286,14 +295,27 @@ std::string Upper(std::string_view text) {
 
 std::string Shown(const fs::path& path) { return ShownText(path.lexically_normal().string()); }
 
+// The wait for the builders' lock of `directory`, said as it begins.
+LockWait LockWaitOf(Io& io, const fs::path& directory) {
+    const int seconds = io.lockWaitSeconds;
+    return {
+        seconds, [&io, directory, seconds](const platform::safe_files::LockHolder& holder) {
+            if (seconds == 0) return;
+            const std::string upTo = "; waiting up to " + std::to_string(seconds) +
+                                     (seconds == 1 ? " second" : " seconds");
+            io.err << Program << ": " << HolderText(holder)
+                   << (holder.known && holder.exclusive
+                           ? " is writing into " + Shown(directory) + upTo + " for it to finish"
+                           : " holds the lock of " + Shown(directory) + upTo + " for it to let go")
+                   << "\n";
+        }};
+}
+
 // The directory a database goes into, locked for this run, with whatever an earlier run left
 // half done there finished or undone.
 std::string OpenDestination(Io& io, const fs::path& directory, const std::string& name,
                             DatabaseWriter& writer) {
-    const std::string problem = writer.Open(directory.string(), [&] {
-        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
-               << "; waiting for it to finish\n";
-    });
+    const std::string problem = writer.Open(directory.string(), LockWaitOf(io, directory));
     if (problem == "no such file" || problem == "not a directory")
         return "no directory " + Shown(directory) + "; nothing written";
     if (!problem.empty()) return "cannot write into " + Shown(directory) + ": " + problem;
@@ -827,6 +849,68 @@ int Samples(const Arguments& arguments, Io& io) {
 // ----------------------------------------------------------------------------------------------
 // check
 
+// The database's two files, open for reading.
+struct OpenDatabase {
+    platform::safe_files::Directory directory;
+    PairNames names;
+    platform::safe_files::OpenedFile home;
+    platform::safe_files::OpenedFile index;
+    bool unreadable = false;  // a file of the pair is there but cannot be read
+};
+
+// Opens database `name` in `directory` for reading: the pair a door would open now, taken
+// without a lock (so a stalled reader holds up nobody) and without finishing what a builder
+// left half done (only a writer does that). The problem, or empty.
+std::string OpenPairForReading(Io& io, const fs::path& directory, const std::string& name,
+                               OpenDatabase& database) {
+    std::string problem;
+    database.directory = platform::safe_files::Directory::Open(directory.string(), problem);
+    if (!database.directory.IsOpen()) return "cannot read " + Shown(directory) + ": " + problem;
+    database.names = PairNamesIn(database.directory, name);
+    const auto exists = [&](const std::string& file) {
+        return std::find(database.names.existing.begin(), database.names.existing.end(), file) !=
+               database.names.existing.end();
+    };
+    if (!exists(database.names.home)) return "no " + name + ".HMS in " + Shown(directory);
+    if (!exists(database.names.index))
+        return "no " + name + ".DAT beside " + Shown(directory / database.names.home);
+    const database::DirectoryView view = ViewOf(database.directory);
+    for (int waited = 0;; waited += database::PairChoicePauseMilliseconds) {
+        const database::PairChoice choice =
+            database::ChoosePair(view, database.names.home, database.names.index, name);
+        const bool changed = !database::Unchanged(view, choice);
+        if (!choice.problem.empty() && (!changed || waited >= database::PairChoiceMilliseconds))
+            return name + ": " + choice.problem;
+        if (!choice.problem.empty()) {
+            // A marker gone or replaced while it was read is chosen by again.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(database::PairChoicePauseMilliseconds));
+            continue;
+        }
+        database.home = database.directory.OpenForReading(choice.home);
+        database.index = database.directory.OpenForReading(choice.index);
+        const bool opened = database.home.problem.empty() && database.index.problem.empty();
+        if (opened && database::StillAsChosen(view, choice, database.home.file.Facts(),
+                                              database.index.file.Facts())) {
+            for (const database::LeftAlone& file : choice.leftAlone)
+                io.err << Program << ": left " << LeftAloneText(file) << "\n";
+            return {};
+        }
+        if (!opened && database::Unchanged(view, choice)) {
+            const bool home = !database.home.problem.empty();
+            database.unreadable = true;
+            return "cannot read " + Shown(directory / (home ? choice.home : choice.index)) + ": " +
+                   (home ? database.home.problem : database.index.problem);
+        }
+        if (waited >= database::PairChoiceMilliseconds)
+            return "cannot read " + Shown(directory) + ": a builder kept replacing " + name +
+                   " for more than " + std::to_string(database::PairChoiceMilliseconds / 1000) +
+                   " seconds";
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(database::PairChoicePauseMilliseconds));
+    }
+}
+
 // A file of the database, read record by record.
 CheckedFile Checked(platform::safe_files::OpenedFile& opened) {
     platform::safe_files::File* file = &opened.file;
@@ -853,29 +937,13 @@ int Check(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.positionals.front());
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
-    DatabaseWriter writer;
-    const std::string problem = writer.Open(directory.string(), [&] {
-        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
-               << "; waiting for it to finish\n";
-    });
-    if (!problem.empty()) return DataError(io, "cannot read " + Shown(directory) + ": " + problem);
-    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
-    const PairNames names = writer.Names(name);
-    const auto exists = [&](const std::string& file) {
-        return std::find(names.existing.begin(), names.existing.end(), file) !=
-               names.existing.end();
-    };
-    if (!exists(names.home)) return DataError(io, "no " + name + ".HMS in " + Shown(directory));
-    if (!exists(names.index))
-        return DataError(io, "no " + name + ".DAT beside " + Shown(directory / names.home));
-    platform::safe_files::OpenedFile home = writer.Directory().OpenForReading(names.home);
-    platform::safe_files::OpenedFile index = writer.Directory().OpenForReading(names.index);
-    for (const auto& [opened, file] : {std::pair{&home, &names.home}, {&index, &names.index}}) {
-        if (!opened->problem.empty()) {
-            return DataError(io, "cannot read " + Shown(directory / *file) + ": " +
-                                     opened->problem + "; nothing checked");
-        }
-    }
+    OpenDatabase database;
+    const std::string problem = OpenPairForReading(io, directory, name, database);
+    if (!problem.empty())
+        return DataError(io, problem + (database.unreadable ? "; nothing checked" : ""));
+    const PairNames& names = database.names;
+    platform::safe_files::OpenedFile& home = database.home;
+    platform::safe_files::OpenedFile& index = database.index;
 
     if (arguments.summary) return PrintSummary(io, home);
     const std::vector<std::string> findings = CheckListingFiles(Checked(home), Checked(index));
@@ -893,40 +961,6 @@ int Check(const Arguments& arguments, Io& io) {
 
 // ----------------------------------------------------------------------------------------------
 // export
-
-// The database's two files, open for reading under the directory's lock.
-struct OpenDatabase {
-    PairNames names;
-    platform::safe_files::OpenedFile home;
-    platform::safe_files::OpenedFile index;
-};
-
-// Opens database `name` in `directory` for reading; the problem, or empty.
-std::string OpenForReadingUnderLock(Io& io, const fs::path& directory, const std::string& name,
-                                    DatabaseWriter& writer, OpenDatabase& database) {
-    const std::string problem = writer.Open(directory.string(), [&] {
-        io.err << Program << ": another kestrova-mkdb is writing into " << Shown(directory)
-               << "; waiting for it to finish\n";
-    });
-    if (!problem.empty()) return "cannot read " + Shown(directory) + ": " + problem;
-    for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
-    database.names = writer.Names(name);
-    const auto exists = [&](const std::string& file) {
-        return std::find(database.names.existing.begin(), database.names.existing.end(), file) !=
-               database.names.existing.end();
-    };
-    if (!exists(database.names.home)) return "no " + name + ".HMS in " + Shown(directory);
-    if (!exists(database.names.index))
-        return "no " + name + ".DAT beside " + Shown(directory / database.names.home);
-    database.home = writer.Directory().OpenForReading(database.names.home);
-    database.index = writer.Directory().OpenForReading(database.names.index);
-    for (const auto& [opened, file] : {std::pair{&database.home, &database.names.home},
-                                       {&database.index, &database.names.index}}) {
-        if (!opened->problem.empty())
-            return "cannot read " + Shown(directory / *file) + ": " + opened->problem;
-    }
-    return {};
-}
 
 // Where the CSV goes: standard output, or a new file renamed over FILE when complete.
 class ExportTarget {
@@ -1066,9 +1100,8 @@ int Export(const Arguments& arguments, Io& io) {
     const std::string name = Upper(arguments.positionals.front());
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
-    DatabaseWriter writer;
     OpenDatabase database;
-    std::string problem = OpenForReadingUnderLock(io, directory, name, writer, database);
+    std::string problem = OpenPairForReading(io, directory, name, database);
     if (!problem.empty()) return DataError(io, problem);
     ExportTarget target(io, arguments.Value("--out"));
     problem = target.Open(arguments.force);
@@ -1164,6 +1197,13 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
     if (taken.help) {
         PrintHelp(out);
         return ExitSuccess;
+    }
+    if (const std::optional<std::string> wait = taken.Value("--wait")) {
+        const std::optional<long long> seconds = ParseWholeNumber(*wait);
+        if (!seconds || *seconds < 0 || *seconds > MostLockWaitSeconds)
+            return UsageError(io, "--wait must be a whole number of seconds from 0 to " +
+                                      std::to_string(MostLockWaitSeconds));
+        io.lockWaitSeconds = static_cast<int>(*seconds);
     }
     return command->run(taken, io);
 }

@@ -1,6 +1,6 @@
 // Tests of opening a database while kestrova-mkdb replaces it: the pair a door opens always
 // comes from one build, under rebuilds running at the same time, after a builder was killed
-// between its renames, while a builder holds the directory, and in a read-only directory.
+// between its renames, while a builder is stopped between them, and in a read-only directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,8 +121,8 @@ TEST_F(PairSwapTest, ADamagedSwapMarkerIsRefusedWithItsReason) {
     EXPECT_EQ(platform::files::OpenFileCount(), 0);
     EXPECT_EQ(LastOpenFailure().file, "NORTH.HMS");
     EXPECT_EQ(LastOpenFailure().reason,
-              "NORTH.HMS: an unfinished rebuild left .NORTH.swap, which cannot be read; "
-              "kestrova-mkdb check NORTH repairs it");
+              "NORTH.HMS: an unfinished rebuild left .NORTH.swap, which cannot be read; the "
+              "next kestrova-mkdb build of NORTH removes it");
 }
 
 TEST_F(PairSwapTest, ADoorWaitsForABuilderStoppedBetweenItsRenames) {
@@ -144,14 +144,12 @@ TEST_F(PairSwapTest, ADoorWaitsForABuilderStoppedBetweenItsRenames) {
     EXPECT_TRUE(seen.pricesAgree);
 }
 
-TEST_F(PairSwapTest, TheLockIsTakenInADirectoryTheDoorCannotWrite) {
+TEST_F(PairSwapTest, APairIsOpenedInADirectoryTheDoorCannotWrite) {
     ASSERT_TRUE(mkdb::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
     testsupport::GiveToUnprivilegedUser(scratch_.Path());
     fs::permissions(scratch_ / "db", fs::perms(0555));
     const std::string result = testsupport::AsUnprivilegedUser([&] {
         if (::access((scratch_ / "db").c_str(), W_OK) == 0) return std::string("writable");
-        using Lock = platform::files::SharedDirectoryLock;
-        if (Lock::Take(0).outcome() != Lock::Outcome::Held) return std::string("not locked");
         return std::string(OpenListingFiles("NORTH.HMS") ? "opened" : LastOpenFailure().reason);
     });
     fs::permissions(scratch_ / "db", fs::perms(0755));

@@ -34,7 +34,7 @@ if grep -qF "bad.csv line 4, column 12 (heatType): \"Coal\" is not one of its la
 else
   fail "error message: $(cat "$WORK/err.txt")"
 fi
-if [ "$(ls -A "$WORK/db" | tr '\n' ' ')" = "HOMES3.DAT HOMES3.HMS " ]; then pass "nothing left behind"; else fail "left: $(ls -A "$WORK/db")"; fi
+if [ "$(LC_ALL=C ls -A "$WORK/db" | tr '\n' ' ')" = ".kestrova.lock HOMES3.DAT HOMES3.HMS " ]; then pass "nothing left behind"; else fail "left: $(ls -A "$WORK/db")"; fi
 
 start_shell "$WORK/db"
 run_kestrova

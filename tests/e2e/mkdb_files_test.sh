@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The database builder's files as separate processes meet them: two builds of one database at
 # once always leave one build's whole pair; a build killed at random instants leaves the old
-# pair or the new one (after the next run has looked) and nothing else; a FIFO or /dev/zero
+# pair or the new one (after the next writer has looked) and nothing else; a FIFO or /dev/zero
 # given as a listing file gets its message at once.
 source "$(dirname "$0")/lib.sh"
 MKDB=$SAMPLES
@@ -30,14 +30,15 @@ for round in $(seq 1 12); do
     mixed=$((mixed + 1))
     "$MKDB" check NORTH --dir "$WORK/db" | head -3
   fi
-  left=$(ls -A "$WORK/db" | tr '\n' ' ')
-  [ "$left" = "NORTH.DAT NORTH.HMS " ] || { mixed=$((mixed + 1)); echo "round $round left: $left"; }
+  left=$(LC_ALL=C ls -A "$WORK/db" | tr '\n' ' ')
+  [ "$left" = ".kestrova.lock NORTH.DAT NORTH.HMS " ] || { mixed=$((mixed + 1)); echo "round $round left: $left"; }
 done
 if [ "$mixed" = 0 ]; then pass "12 rounds of two builds at once: always one build's pair"; else fail "$mixed rounds mixed"; fi
 
 # 2. Builds killed at many points of their run (as soon as the new home file holds so many
-# bytes, or the swap marker is there); each time the next `check` finds (after finishing or
-# undoing the swap) either the A pair or the B pair, and nothing else.
+# bytes, or the swap marker is there); each time the next writer (a `sample` that then refuses
+# to replace the pair without --force) finds, after finishing or undoing the swap, either the A
+# pair or the B pair, and nothing else.
 make_csv 32000 97000 "$WORK/big.csv"
 "$MKDB" build "$WORK/a.csv" --name NORTH --description A --force --out "$WORK/db" >/dev/null
 a_sum=$(cat "$WORK/db/NORTH.HMS" "$WORK/db/NORTH.DAT" | sha256sum)
@@ -71,10 +72,10 @@ for point in 0 0 100000 1000000 2000000 4000000 8000000 12000000 16000000 200000
   reached "$point" "$pid"
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  "$MKDB" check NORTH --dir "$WORK/db" >/dev/null 2>&1 || true
+  "$MKDB" sample --name NORTH --homes 1 --seed 1 --out "$WORK/db" >/dev/null 2>&1 || true
   sum=$(cat "$WORK/db/NORTH.HMS" "$WORK/db/NORTH.DAT" | sha256sum)
-  left=$(ls -A "$WORK/db" | tr '\n' ' ')
-  if [ "$left" != "NORTH.DAT NORTH.HMS " ]; then
+  left=$(LC_ALL=C ls -A "$WORK/db" | tr '\n' ' ')
+  if [ "$left" != ".kestrova.lock NORTH.DAT NORTH.HMS " ]; then
     bad=$((bad + 1)); echo "after a kill at $point: $left"
   elif [ "$sum" = "$a_sum" ]; then
     old=$((old + 1))

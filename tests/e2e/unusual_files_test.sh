@@ -99,7 +99,7 @@ wait_for "Press T to toggle" >/dev/null
 keys Escape
 expect_exit_zero
 expect_terminal_restored
-if grep -qF "warning: database not opened: PORTLAND.HMS: an unfinished rebuild left .PORTLAND.swap, which cannot be read; kestrova-mkdb check PORTLAND repairs it" "$WORK/marker.log"; then
+if grep -qF "warning: database not opened: PORTLAND.HMS: an unfinished rebuild left .PORTLAND.swap, which cannot be read; the next kestrova-mkdb build of PORTLAND removes it" "$WORK/marker.log"; then
   pass "damaged swap marker: the call log says why"
 else
   fail "damaged swap marker: no log line ($(cat "$WORK/marker.log"))"

@@ -5,6 +5,7 @@
 #include "mkdb/database_writer.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -34,7 +35,8 @@ std::vector<std::string> FilesIn(const fs::path& directory) {
     return names;
 }
 
-const std::vector<std::string> PairOnly{"NORTH.DAT", "NORTH.HMS"};
+// The pair, and the builders' lock file that the first writer made.
+const std::vector<std::string> PairOnly{".kestrova.lock", "NORTH.DAT", "NORTH.HMS"};
 
 // The old pair: 5 homes from seed 1; the new pair (the helper's): 7 homes from seed 2.
 constexpr SampleDatabase OldNorth{"NORTH", 5, "Helper", "Written by the helper", 1, "141|142"};
@@ -83,29 +85,45 @@ TEST(DatabaseWriterTest, AKillAtAnyStepLeavesTheWholeOldPairOrTheWholeNewOne) {
     const struct {
         std::string_view step;
         bool newPairAfter;
-        std::string_view recovery;  // what the next run says it did
+        std::string_view doorOpens;  // the start of what export says of the pair it read
+        std::string_view recovery;   // what the next writer says it did
     } cases[] = {
-        {"files begun", false, "removed 2 files that an earlier run of NORTH left unfinished"},
-        {"files written", false, "removed 2 files that an earlier run of NORTH left unfinished"},
-        {"swap marked", true,
+        {"files begun", false, "NORTH: 5 homes exported\n",
+         "removed 2 files that an earlier run of NORTH left unfinished"},
+        {"files written", false, "NORTH: 5 homes exported\n",
+         "removed 2 files that an earlier run of NORTH left unfinished"},
+        {"swap marked", true, "NORTH: 5 homes exported\n",
          "finished putting in place the NORTH pair that an earlier run had written"},
-        {"index in place", true,
+        {"index in place", true, "NORTH: 7 homes exported\n",
          "finished putting in place the NORTH pair that an earlier run had written"},
-        {"home in place", true,
+        {"home in place", true, "NORTH: 7 homes exported\n",
          "finished putting in place the NORTH pair that an earlier run had written"},
-        {"done", true, ""},
+        {"done", true, "NORTH: 7 homes exported\n", ""},
     };
     for (const auto& c : cases) {
         testsupport::ScratchDirectory scratch;
         fs::create_directory(scratch / "db");
         ASSERT_TRUE(WriteSampleDatabase((scratch / "db").string(), OldNorth));
         EXPECT_NE(RunHelper(scratch / "db", c.step, "kill", scratch.Path()), 0) << c.step;
+        const std::vector<std::string> left = FilesIn(scratch / "db");
 
+        // Reading commands read the pair a door would open and leave what the run left.
         const ToolRun check = RunTool({"check", "NORTH", "--dir", (scratch / "db").string()});
         EXPECT_EQ(check.status, ExitSuccess) << c.step << "\n" << check.out;
-        EXPECT_EQ(check.err, c.recovery.empty()
-                                 ? std::string()
-                                 : "kestrova-mkdb: " + std::string(c.recovery) + "\n")
+        EXPECT_EQ(check.err, "") << c.step;
+        const ToolRun exported = RunTool({"export", "NORTH", "--dir", (scratch / "db").string()});
+        EXPECT_EQ(exported.status, ExitSuccess) << c.step << "\n" << exported.err;
+        EXPECT_TRUE(exported.err.starts_with(c.doorOpens)) << c.step << "\n" << exported.err;
+        EXPECT_EQ(FilesIn(scratch / "db"), left) << c.step;
+
+        // A writer puts it right first (and then refuses to replace the pair without --force).
+        const ToolRun writer = RunTool({"sample", "--name", "NORTH", "--homes", "3", "--seed", "9",
+                                        "--out", (scratch / "db").string()});
+        EXPECT_EQ(writer.err,
+                  (c.recovery.empty() ? std::string()
+                                      : "kestrova-mkdb: " + std::string(c.recovery) + "\n") +
+                      "kestrova-mkdb: NORTH.HMS already exists; add --force to replace it "
+                      "(nothing written)\n")
             << c.step;
         EXPECT_EQ(FilesIn(scratch / "db"), PairOnly) << c.step;
         EXPECT_EQ(HashesOf(scratch / "db"), c.newPairAfter ? newPair : oldPair) << c.step;
@@ -124,8 +142,8 @@ TEST(DatabaseWriterTest, TheNextBuildClearsWhatAnUnfinishedRunLeft) {
     EXPECT_EQ(run.err,
               "kestrova-mkdb: removed 2 files that an earlier run of NORTH left unfinished\n");
     EXPECT_EQ(FilesIn(scratch.Path()),
-              (std::vector<std::string>{".SOUTH.HMS.new-a1b2c3d4e5f6", "NORTH.DAT", "NORTH.HMS",
-                                        "homes.csv"}));
+              (std::vector<std::string>{".SOUTH.HMS.new-a1b2c3d4e5f6", ".kestrova.lock",
+                                        "NORTH.DAT", "NORTH.HMS", "homes.csv"}));
 }
 
 TEST(DatabaseWriterTest, LinksPlantedUnderTheTemporaryNamesAreNeverWrittenThrough) {
@@ -190,9 +208,11 @@ TEST(DatabaseWriterTest, ASecondWriterOfTheDirectoryWaitsForTheFirst) {
     ASSERT_EQ(std::system(second.c_str()), 0);
     ASSERT_TRUE(WaitFor(
         [&] { return testsupport::ReadBytes("second.err").find("waiting") != std::string::npos; }));
+    const std::string helper = testsupport::ReadBytes(scratch / "reached");
     EXPECT_EQ(testsupport::ReadBytes("second.err"),
-              "kestrova-mkdb: another kestrova-mkdb is writing into db; waiting for it to "
-              "finish\n");
+              "kestrova-mkdb: process " + helper.substr(0, helper.size() - 1) +
+                  " (interrupted_wri, user " + ::getpwuid(::geteuid())->pw_name +
+                  ") is writing into db; waiting up to 60 seconds for it to finish\n");
     EXPECT_EQ(HashesOf(scratch / "db"), oldPair);  // neither has touched the pair yet
 
     testsupport::WriteBytes("release", "");

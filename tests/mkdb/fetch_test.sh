@@ -141,7 +141,7 @@ untouched() {
   else
     fail "$1: the old database changed"
   fi
-  expect "$1: nothing left behind" "FEED.DAT FEED.HMS" "$(ls -A db | tr '\n' ' ' | sed 's/ $//')"
+  expect "$1: nothing left behind" ".kestrova.lock FEED.DAT FEED.HMS" "$(LC_ALL=C ls -A db | tr '\n' ' ' | sed 's/ $//')"
 }
 
 # Each failure with its whole message.

@@ -440,7 +440,8 @@ TEST(ListingExportTest, OutWithForceReplacesARegularFileWhole) {
     EXPECT_EQ(run.status, ExitSuccess) << run.err;
     EXPECT_EQ(testsupport::ReadBytes("PORTLAND.csv"), RunTool({"export", "PORTLAND"}).out);
     const std::vector<fs::path> entries{fs::directory_iterator(scratch.Path()), {}};
-    EXPECT_EQ(entries.size(), 3u);  // PORTLAND.HMS, PORTLAND.DAT and the CSV: no temporary
+    // PORTLAND.HMS, PORTLAND.DAT, the builders' lock file and the CSV: no temporary.
+    EXPECT_EQ(entries.size(), 4u);
 }
 
 TEST(ListingExportTest, OutWithForceKeepsThePermissionsOfTheFileReplaced) {

@@ -84,7 +84,7 @@ TEST(ListingWriterTest, WritesBothFilesAndNothingElse) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"NORTH.DAT", "NORTH.HMS"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".kestrova.lock", "NORTH.DAT", "NORTH.HMS"}));
     EXPECT_EQ(std::filesystem::file_size(scratch / "NORTH.HMS"), 4u * HomeRecordLength);
     EXPECT_EQ(std::filesystem::file_size(scratch / "NORTH.DAT"), 4u * database::IndexRecordLength);
 }
@@ -102,7 +102,8 @@ TEST(ListingWriterTest, FailedWriteLeavesNothingBehind) {
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Path())) {
         names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"NORTH.HMS"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".kestrova.lock", "NORTH.HMS"}));
 }
 
 TEST(ListingWriterTest, AReplacedPairStaysWholeWhenTheHomeFileCannotBePutInPlace) {
@@ -117,7 +118,7 @@ TEST(ListingWriterTest, AReplacedPairStaysWholeWhenTheHomeFileCannotBePutInPlace
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"NORTH.DAT", "NORTH.HMS"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".kestrova.lock", "NORTH.DAT", "NORTH.HMS"}));
     EXPECT_EQ(testsupport::ReadBytes(scratch / "NORTH.DAT"), std::string(64, 'i'));
 }
 
@@ -132,7 +133,7 @@ TEST(ListingWriterTest, ReplacingAPairLeavesNoSecondName) {
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"NORTH.DAT", "NORTH.HMS"}));
+    EXPECT_EQ(names, (std::vector<std::string>{".kestrova.lock", "NORTH.DAT", "NORTH.HMS"}));
     EXPECT_EQ(std::filesystem::file_size(scratch / "NORTH.DAT"), 2u * database::IndexRecordLength);
 }
 

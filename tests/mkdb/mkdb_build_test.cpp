@@ -154,7 +154,8 @@ TEST(MkdbBuildTest, EveryFieldAndCodeReadsBackAsGiven) {
     ASSERT_EQ(CsvColumnNames().size(), FullRow.size());
     const ToolRun run = Build(RoundTripCsv(false));
     ASSERT_EQ(run.status, ExitSuccess) << run.err;
-    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"NORTH.DAT", "NORTH.HMS", "homes.csv"}));
+    EXPECT_EQ(FilesHere(),
+              (std::vector<std::string>{".kestrova.lock", "NORTH.DAT", "NORTH.HMS", "homes.csv"}));
 
     const database::HeaderRecord header = database::ReadHeaderRecord("NORTH.HMS", true);
     EXPECT_EQ(header.homesCount, "    2");
@@ -353,7 +354,8 @@ TEST(MkdbBuildTest, BadInputIsRefusedWithItsPlaceAndNothingIsWritten) {
         EXPECT_EQ(run.status, ExitDataError) << c.csv;
         EXPECT_NE(run.err.find(c.message + "\n"), std::string::npos)
             << "wanted: " << c.message << "\ngot: " << run.err;
-        EXPECT_EQ(FilesHere(), (std::vector<std::string>{"NORTH.DAT", "NORTH.HMS", "homes.csv"}));
+        EXPECT_EQ(FilesHere(), (std::vector<std::string>{".kestrova.lock", "NORTH.DAT", "NORTH.HMS",
+                                                         "homes.csv"}));
         EXPECT_EQ(testsupport::FileHash("NORTH.HMS"), homes) << c.csv;
         EXPECT_EQ(testsupport::FileHash("NORTH.DAT"), index) << c.csv;
     }
@@ -407,7 +409,8 @@ TEST(MkdbBuildTest, AnExistingDatabaseIsReplacedOnlyWithForce) {
 
     const ToolRun replaced = Build(csv, {"--force"});
     EXPECT_EQ(replaced.status, ExitSuccess) << replaced.err;
-    EXPECT_EQ(FilesHere(), (std::vector<std::string>{"homes.csv", "north.DAT", "north.HMS"}));
+    EXPECT_EQ(FilesHere(),
+              (std::vector<std::string>{".kestrova.lock", "homes.csv", "north.DAT", "north.HMS"}));
     EXPECT_EQ(std::filesystem::file_size("north.HMS"), 2u * database::HomeRecordLength);
 }
 

@@ -153,7 +153,7 @@ TEST(MkdbCommandsTest, SampleCommandsWriteWhatTheSampleMakerMakes) {
     ASSERT_EQ(sample.status, ExitSuccess) << sample.err;
     const ToolRun samples = RunTool({"samples", (scratch / "all").string()});
     ASSERT_EQ(samples.status, ExitSuccess) << samples.err;
-    EXPECT_TRUE(DirectoryHolds(scratch / "all", 6));
+    EXPECT_TRUE(DirectoryHolds(scratch / "all", 7));  // three pairs and the builders' lock file
     for (const char* file : {"PORTLAND.HMS", "PORTLAND.DAT"}) {
         const std::uint64_t made = testsupport::FileHash(scratch / "maker" / file);
         EXPECT_EQ(testsupport::FileHash(scratch / "sample" / file), made) << file;

@@ -201,7 +201,9 @@ status 1" "$(KESTROVA_REFRESH_LINE_SECONDS=3 run "FEED $BASE/drip/Property --ca-
   else
     fail "the line ended: the old database changed"
   fi
-  expect "the line ended: nothing of it left behind" "" "$(ls -A db | grep '^\.' || true)"
+  # (The builders' lock file stays: it is the directory's, not the line's.)
+  expect "the line ended: nothing of it left behind" "" \
+    "$(ls -A db | grep '^\.' | grep -vxF .kestrova.lock || true)"
   expect "the feed's token in no log line" "" "$(run "FEED $BASE/ok/Property --token-file token --ca-file test-ca.pem\n" | grep -F file-token-123 || true)"
 else
   echo "no feed checks: this kestrova-mkdb was built without listing feeds"

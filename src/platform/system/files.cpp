@@ -2,7 +2,6 @@
 #include "platform/system/files.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "platform/system/directory.h"
 
@@ -206,42 +204,44 @@ bool Exists(std::string_view name) {
     return ::lstat(std::string(name).c_str(), &facts) == 0;
 }
 
-SharedDirectoryLock SharedDirectoryLock::Take(int waitMilliseconds) {
-    constexpr int PollMilliseconds = 5;
-    SharedDirectoryLock lock;
-    lock.descriptor_ = ::open(dataDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock.descriptor_ < 0) return lock;
-    for (int waited = 0;;) {
-        if (::flock(lock.descriptor_, LOCK_SH | LOCK_NB) == 0) {
-            lock.outcome_ = Outcome::Held;
-            return lock;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return lock;
-        if (waited >= waitMilliseconds) {
-            lock.outcome_ = Outcome::Busy;
-            return lock;
-        }
-        const timespec pause{0, PollMilliseconds * 1000L * 1000L};
-        ::nanosleep(&pause, nullptr);
-        waited += PollMilliseconds;
-    }
+namespace {
+
+EntryFacts FactsFrom(const struct stat& facts) {
+    return {true,
+            S_ISREG(facts.st_mode),
+            static_cast<std::uint64_t>(facts.st_dev),
+            static_cast<std::uint64_t>(facts.st_ino),
+            static_cast<std::uint32_t>(facts.st_uid),
+            static_cast<std::uint32_t>(facts.st_mode & 07777)};
 }
 
-SharedDirectoryLock::~SharedDirectoryLock() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+}  // namespace
+
+EntryFacts FactsOf(std::string_view path) {
+    struct stat facts {};
+    if (::lstat(std::string(path).c_str(), &facts) != 0) return {};
+    return FactsFrom(facts);
 }
 
-SharedDirectoryLock::SharedDirectoryLock(SharedDirectoryLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), outcome_(other.outcome_) {}
+EntryFacts DataDirectoryFacts() {
+    struct stat facts {};
+    if (::stat(dataDirectory.c_str(), &facts) != 0) return {};
+    return FactsFrom(facts);
+}
 
-SharedDirectoryLock& SharedDirectoryLock::operator=(SharedDirectoryLock&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
-        outcome_ = other.outcome_;
+EntryFacts FactsOfOpenFile(FileNumber file) {
+    const OpenFile* entry = Lookup(file);
+    struct stat facts {};
+    if (entry == nullptr || ::fstat(entry->descriptor, &facts) != 0) return {};
+    return FactsFrom(facts);
+}
+
+std::uint32_t RunningUser() { return static_cast<std::uint32_t>(::geteuid()); }
+
+void Pause(int milliseconds) {
+    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000L * 1000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
-    return *this;
 }
 
 bool IsOpen(FileNumber file) { return Lookup(file) != nullptr; }

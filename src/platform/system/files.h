@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/entry_facts.h"
+
 namespace platform::files {
 
 using FileNumber = int;  // 0: not open
@@ -54,30 +56,15 @@ bool AppendText(FileNumber file, std::string_view text);
 // Whether anything (a file, a link, a directory) has this name; names as for ResolveName's result.
 bool Exists(std::string_view name);
 
-// The data directory's lock, which the database builder holds alone while it writes there, held
-// shared until the object goes (a shared lock needs no write access to the directory).
-class SharedDirectoryLock {
-  public:
-    enum class Outcome { Held, Busy, Unavailable };
-
-    // Waits up to `waitMilliseconds` while a builder holds the lock: Held, or Busy when the wait
-    // ran out, or Unavailable when the directory cannot be locked at all (it cannot be opened,
-    // or its file system has no locks).
-    static SharedDirectoryLock Take(int waitMilliseconds);
-
-    SharedDirectoryLock() = default;
-    ~SharedDirectoryLock();
-    SharedDirectoryLock(SharedDirectoryLock&& other) noexcept;
-    SharedDirectoryLock& operator=(SharedDirectoryLock&& other) noexcept;
-    SharedDirectoryLock(const SharedDirectoryLock&) = delete;
-    SharedDirectoryLock& operator=(const SharedDirectoryLock&) = delete;
-
-    Outcome outcome() const { return outcome_; }
-
-  private:
-    int descriptor_ = -1;
-    Outcome outcome_ = Outcome::Unavailable;
-};
+// What `path` (as ResolveName gives it) is now, without following a link; the data directory
+// itself (following a link to it); an open file.
+EntryFacts FactsOf(std::string_view path);
+EntryFacts DataDirectoryFacts();
+EntryFacts FactsOfOpenFile(FileNumber file);
+// The user the program runs as (its effective user).
+std::uint32_t RunningUser();
+// Sleeps for `milliseconds`.
+void Pause(int milliseconds);
 
 bool IsOpen(FileNumber file);
 // Closes one file; false when closing reported an error (for appended files: data not stored).

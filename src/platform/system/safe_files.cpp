@@ -1,10 +1,10 @@
 // Safe files over POSIX descriptors: non-blocking opens checked with fstat, O_EXCL|O_NOFOLLOW
-// creation, *at() calls relative to an open directory, fsync and flock.
+// creation, *at() calls relative to an open directory, fsync, and fstat for what a file is.
 #include "platform/system/safe_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +59,15 @@ OpenedFile KeepRegular(int descriptor) {
     opened.file = std::move(file);
     opened.size = static_cast<std::int64_t>(facts.st_size);
     return opened;
+}
+
+EntryFacts FactsFrom(const struct stat& facts) {
+    return {true,
+            S_ISREG(facts.st_mode),
+            static_cast<std::uint64_t>(facts.st_dev),
+            static_cast<std::uint64_t>(facts.st_ino),
+            static_cast<std::uint32_t>(facts.st_uid),
+            static_cast<std::uint32_t>(facts.st_mode & 07777)};
 }
 
 constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -145,6 +154,12 @@ int File::Permissions() const {
 
 bool File::SetPermissions(int permissions) {
     return ::fchmod(descriptor_, static_cast<mode_t>(permissions & 0777)) == 0;
+}
+
+EntryFacts File::Facts() const {
+    struct stat facts {};
+    if (descriptor_ < 0 || ::fstat(descriptor_, &facts) != 0) return {};
+    return FactsFrom(facts);
 }
 
 bool File::Close() {
@@ -255,15 +270,24 @@ bool Directory::Remove(const std::string& name) {
 
 bool Directory::Sync() { return ::fsync(Descriptor()) == 0; }
 
-bool Directory::TryLock() { return ::flock(Descriptor(), LOCK_EX | LOCK_NB) == 0; }
+EntryFacts Directory::Facts(const std::string& name) const {
+    struct stat facts {};
+    if (::fstatat(Descriptor(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    return FactsFrom(facts);
+}
 
-bool Directory::Lock(std::string& problem) {
-    while (::flock(Descriptor(), LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        problem = std::strerror(errno);
-        return false;
-    }
-    return true;
+EntryFacts Directory::OwnFacts() const { return handle_.Facts(); }
+
+std::uint32_t RunningUser() { return static_cast<std::uint32_t>(::geteuid()); }
+
+std::string UserName(std::uint32_t user) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(static_cast<uid_t>(user), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_name != nullptr)
+        return found->pw_name;
+    return std::to_string(user);
 }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }

@@ -1,6 +1,6 @@
 // Files that other users may tamper with: reading only regular files without ever blocking on a
 // FIFO or device, new files created under unpredictable names that never follow a planted link,
-// renames within one open directory, and a lock on a directory that serialises its writers.
+// renames within one open directory, and what a file is and whose.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/system/entry_facts.h"
 
 namespace platform::safe_files {
 
@@ -39,6 +41,8 @@ class File {
     int Permissions() const;
     // Sets its permission bits (of 0777); false when they cannot be set.
     bool SetPermissions(int permissions);
+    // What the open file is (nothing present when that cannot be told).
+    EntryFacts Facts() const;
     // Closes the file; false when closing reported an error (data not stored).
     bool Close();
 
@@ -96,11 +100,12 @@ class Directory {
     File CreateScratch(std::string& problem);
     // Waits until the directory's entries (new names, renames) are on the disk.
     bool Sync();
-    // An exclusive lock on the directory, held until the object goes. TryLock does not wait.
-    bool TryLock();
-    bool Lock(std::string& problem);
+    // What `name` is, without following a link; what the directory itself is.
+    EntryFacts Facts(const std::string& name) const;
+    EntryFacts OwnFacts() const;
 
   private:
+    friend class BuildLock;
     explicit Directory(File handle) : handle_(std::move(handle)) {}
     int Descriptor() const { return handle_.descriptor_; }
     File handle_;
@@ -108,6 +113,11 @@ class Directory {
 
 // Whether standard error is a terminal (where a progress line may be redrawn in place).
 bool StandardErrorIsTerminal();
+
+// The user the program runs as (its effective user).
+std::uint32_t RunningUser();
+// The name of user `user`, or its number when it has none.
+std::string UserName(std::uint32_t user);
 
 // The system's text for the last error, for messages.
 std::string LastErrorText();

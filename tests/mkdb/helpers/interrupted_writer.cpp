@@ -1,7 +1,10 @@
 // A writer of one database that stops at a named step of writing its pair, for the tests of
 // what a crash leaves: `interrupted_writer DIR NAME HOMES SEED STEP kill|pause SIGNALS`.
 // With kill it dies there by SIGKILL (nothing of its own runs after); with pause it makes
-// SIGNALS/reached and waits (at most a minute) for SIGNALS/release before going on.
+// SIGNALS/reached (holding its process number) and waits (at most a minute) for SIGNALS/release
+// before going on.
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -31,7 +34,8 @@ int main(int argc, char** argv) {
     writer.observer = [&](std::string_view step) {
         if (step != stop) return;
         if (kill) std::raise(SIGKILL);
-        std::ofstream(signals / "reached").put('\n');
+        std::ofstream(signals / "reached.new") << ::getpid() << "\n";
+        std::filesystem::rename(signals / "reached.new", signals / "reached");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!std::filesystem::exists(signals / "release") &&
                std::chrono::steady_clock::now() < deadline)
