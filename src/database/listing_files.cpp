@@ -299,7 +299,14 @@ bool ListingFilesOpen() { return State.homeFile != 0 && State.indexFile != 0; }
 HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester) {
     std::array<char, HomeRecordLength> bytes;
     bytes.fill(' ');
-    const files::FileNumber file = OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
+    // The header of the home file the door would open: after a builder stopped between its
+    // renames, the new one still under its hidden name.
+    const PairChoice choice =
+        ChooseListingPair(DataDirectoryView(), TrimTrailingBlanks(homeFileName));
+    const files::FileNumber file =
+        choice.problem.empty()
+            ? files::OpenRecordFile(files::DataPath(choice.home), HomeRecordLength)
+            : OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
     if (file != 0) {
         files::ReadRecord(file, 1, bytes);
         files::CloseFile(file);

@@ -155,8 +155,9 @@ ListingOpenFailure LastOpenFailure();
 void CloseListingFiles();
 bool ListingFilesOpen();
 
-// Reads record 1 of the home file by itself (opened and closed here). A file shorter than a
-// record reads its missing bytes as blanks; `requesterName` is read only when asked for.
+// Reads record 1 of the home file by itself (opened and closed here): of the home file that
+// OpenListingFiles would open now. A file shorter than a record reads its missing bytes as
+// blanks; `requesterName` is read only when asked for.
 HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester);
 
 // Record n (n >= 2) of the open files. A record beyond the end of its file, or cut short there,

@@ -3,8 +3,12 @@
 // message, the requester line, and opening a database.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "database/catalog.h"
 #include "database/listing_files.h"
+#include "mkdb/sample_listings.h"
 #include "platform/system/files.h"
 #include "screen/clock.h"
 #include "support/case_names.h"
@@ -327,6 +331,40 @@ TEST(DatabaseMenu, AHomeFileShorterThanItsHeaderShowsBlanks) {
     const auto run = RunMenu(Offline(), {});
     EXPECT_EQ(Text(run.atKeyWaits[1], 4, 14, 5), "     ");
     EXPECT_EQ(Text(run.atKeyWaits[1], 4, 32, 47), std::string(47, ' '));
+}
+
+// After a builder was killed at each step of replacing a pair, the menu shows the count of
+// homes of the pair the door opens: the old one's until the new index is in place, the new
+// one's from then on (the new home file still under its hidden name).
+TEST(DatabaseMenu, TheHomesShownAreThoseOfThePairTheDoorOpens) {
+    const struct {
+        std::string_view step;
+        std::string_view line;  // the menu's entry: name and homes
+        std::int64_t indexRecords;
+    } cases[] = {
+        {"files written", "NORTH.HMS        5", 6},
+        {"swap marked", "NORTH.HMS        5", 6},
+        {"index in place", "NORTH.HMS        7", 8},
+        {"home in place", "NORTH.HMS        7", 8},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScratchDirectory directory;
+        constexpr mkdb::SampleDatabase Old{"NORTH", 5, "Tester", "Five homes", 1, "141|142"};
+        ASSERT_TRUE(mkdb::WriteSampleDatabase(directory.Path().string(), Old));
+        const std::string kill = std::string(KESTROVA_INTERRUPTED_WRITER) + " '" +
+                                 directory.Path().string() + "' NORTH 7 2 '" + std::string(c.step) +
+                                 "' kill '" + directory.Path().string() + "'";
+        EXPECT_NE(std::system(kill.c_str()), 0) << c.step;
+
+        const auto run = RunMenu(Offline(), {});
+        ASSERT_EQ(run.atKeyWaits.size(), 2u) << c.step;
+        EXPECT_EQ(Text(run.atKeyWaits[1], 4, 2, 18), c.line) << c.step;
+        platform::files::SetDataDirectory(directory.Path().string());
+        ASSERT_TRUE(database::OpenListingFiles("NORTH.HMS   ")) << c.step;
+        EXPECT_EQ(database::IndexRecordCount(), c.indexRecords) << c.step;
+        database::CloseListingFiles();
+        platform::files::SetDataDirectory(".");
+    }
 }
 
 }  // namespace
