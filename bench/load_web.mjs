@@ -83,9 +83,12 @@ const Script = [
   ["l", "Page 1 of 2"],
 ];
 
-// Key-to-answer: from sending a key to the first bytes of the door's answer.
+// Key-to-answer: from sending a key to the first bytes of the door's answer; first screen: from
+// opening the call to the colour question.
 const latencies = [];
+const firstScreens = [];
 async function oneCaller(port, index) {
+  const opened = performance.now();
   const socket = new WebSocket(`ws://${host}:${port}/call`,
     { headers: { Origin: `http://${host}:${port}` } });
   let received = "";
@@ -105,6 +108,7 @@ async function oneCaller(port, index) {
     }
   };
   await waitFor("colour question", () => received.includes("Do you have a color monitor"));
+  firstScreens.push(performance.now() - opened);
   for (const [key, text] of Script) {
     const from = received.length;
     firstAnswer = null;
@@ -130,11 +134,15 @@ for (const failure of results.filter((result) => result.status === "rejected").s
   console.error(failure.reason.message);
 
 latencies.sort((a, b) => a - b);
-const at = (q) => latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))];
+firstScreens.sort((a, b) => a - b);
+const quantile = (list, q) => list[Math.min(list.length - 1, Math.floor(q * list.length))];
+const at = (q) => quantile(latencies, q);
 console.log(`callers at once:            ${callers}`);
 console.log(`callers completed:          ${completed} of ${callers} in ${seconds.toFixed(1)} s`);
 console.log(`key-to-answer latency:      median ${at(0.5).toFixed(1)} ms, p99 ${at(0.99).toFixed(1)} ms` +
   ` (${latencies.length} keys)`);
+console.log(`call to colour question:    median ${quantile(firstScreens, 0.5).toFixed(1)} ms, p99 ` +
+  `${quantile(firstScreens, 0.99).toFixed(1)} ms, worst ${firstScreens.at(-1).toFixed(1)} ms`);
 if (before && after) {
   console.log(`server CPU time:            ${(after.cpuSeconds - before.cpuSeconds).toFixed(2)} s`);
   console.log(`server memory:              peak ${(after.peakKb / 1024).toFixed(1)} MB resident` +
