@@ -25,6 +25,7 @@
 #include "platform/system/descriptors.h"
 #include "platform/system/input_pace.h"
 #include "platform/system/log_file.h"
+#include "platform/system/random_bytes.h"
 #include "platform/system/resource_limits.h"
 #include "platform/system/run_directory.h"
 #include "web/address_group.h"
@@ -83,6 +84,10 @@ constexpr auto AcceptBackOff = std::chrono::milliseconds(250);
 constexpr auto RefusalLogInterval = std::chrono::seconds(60);
 constexpr std::size_t RefusalIntervalsHeld = 4096;
 constexpr std::string_view CallPath = "/call";
+// Where a caller calls back after a dropped line; the first message is the call's token, whose
+// first digits name the call.
+constexpr std::string_view CallBackPath = "/call/resume";
+constexpr std::size_t CallBackIdDigits = 16;
 constexpr std::string_view ForwardedForField = "X-Forwarded-For";
 // Where the server's call directories go, and each call's own in it.
 constexpr std::string_view RunDirectoryPrefix = "kestrova-web";
@@ -254,6 +259,8 @@ struct ServerState {
     int calls = 0;
     std::map<std::string, int> callsByAddress;
     long long callsMade = 0;
+    // The calls a caller may call back, by the first digits of their tokens.
+    std::map<std::string, std::weak_ptr<Call>, std::less<>> callsByToken;
     bool stopping = false;
     // Declared after what the connections and calls count in, so that it goes first: the
     // handlers it still holds end their connections while the counts are there.
@@ -415,43 +422,137 @@ std::string DescribeEnd(const child::EndedChild& ended) {
     return "door exit status " + std::to_string(ended.exitStatus);
 }
 
-// One call: the caller's WebSocket and the door's socket pair, relayed both ways.
+// The caller's end of a call: one WebSocket, with its connection's place. A call that lives
+// through a dropped line has one after another.
+struct CallerLine {
+    CallerLine(beast::tcp_stream&& stream, ConnectionSlot&& connection, std::string from)
+        : ws(std::move(stream)), slot(std::move(connection)), address(std::move(from)) {
+        slot.Hold();  // a call holds its place in its address group, refused or not
+    }
+    websocket::stream<beast::tcp_stream> ws;
+    ConnectionSlot slot;
+    std::string address;
+    beast::flat_buffer fromCaller;
+    std::string sent;  // a text message on its way (the call-back token)
+};
+
+// The options of a caller's WebSocket: bounded handshake, pings on a silent line, small
+// messages, door output as binary.
+void SetCallerOptions(websocket::stream<beast::tcp_stream>& ws) {
+    beast::get_lowest_layer(ws).expires_never();
+    ws.set_option(websocket::stream_base::timeout{HandshakeWait, SilentLineWait, true});
+    ws.set_option(websocket::stream_base::decorator(
+        [](websocket::response_type& response) { AddSafetyHeaders(response); }));
+    ws.read_message_max(LargestCallerMessage);
+    ws.binary(true);
+}
+
+void CloseSocket(CallerLine& line) {
+    beast::error_code ignored;
+    beast::get_lowest_layer(line.ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(line.ws).socket().close(ignored);
+    line.slot.Free();
+}
+
+// A call-back token: 32 bytes from the kernel's CSPRNG in hexadecimal. Its first digits name
+// the call (CallBackIdDigits); the whole is compared in constant time.
+std::optional<std::string> NewCallBackToken() {
+    const std::optional<std::string> bytes = platform::random_bytes::ReadRandomBytes(32);
+    if (!bytes) return std::nullopt;
+    constexpr std::string_view Digits = "0123456789abcdef";
+    std::string token;
+    for (const char byte : *bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        token += Digits[value >> 4];
+        token += Digits[value & 15];
+    }
+    return token;
+}
+
+bool SameToken(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+std::string_view CallBackId(std::string_view token) {
+    return token.substr(0, std::min(token.size(), CallBackIdDigits));
+}
+
+// What the log calls a caller's line that went without a close frame.
+std::string DropOf(beast::error_code error) {
+    if (error == asio::error::eof || error == http::error::end_of_stream ||
+        error == asio::error::connection_reset || error == asio::error::not_connected ||
+        error == asio::error::broken_pipe)
+        return "caller hung up (line dropped)";
+    return "line lost (" + error.message() + ")";
+}
+
+// One call: the caller's WebSocket and the door's socket pair, relayed both ways. With
+// --resume-minutes, a dropped line leaves the door running that long for the caller to call
+// back with the call's token (sent to the page as text, a new one at each return): the door is
+// then asked to draw its whole screen anew, so the caller sees it exactly as it is.
 class Call : public std::enable_shared_from_this<Call> {
   public:
     // `forwarding` is what the start line says of the proxy it came through, if any.
-    Call(ServerState& state, beast::tcp_stream&& stream, ConnectionSlot&& connection,
-         std::string address, std::string forwarding)
+    Call(ServerState& state, std::shared_ptr<CallerLine> line, std::string forwarding)
         : state_(state),
-          connection_(std::move(connection)),
-          ws_(std::move(stream)),
-          line_(state.io),
+          line_(std::move(line)),
+          door_(state.io),
           killTimer_(state.io),
-          address_(std::move(address)),
+          resumeTimer_(state.io),
+          address_(line_->address),
+          group_(line_->slot.group()),
           forwarding_(std::move(forwarding)),
-          number_(++state.callsMade) {
-        connection_.Hold();  // a call holds its place in its address group, refused or not
-    }
+          number_(++state.callsMade) {}
 
-    ~Call() { child::RemovePrivateDirectory(directory_); }
+    ~Call() {
+        ForgetToken();
+        child::RemovePrivateDirectory(directory_);
+    }
 
     // The limits are looked at when the handshake is done, just before the door would start,
     // so calls whose handshakes overlap cannot pass them together.
     void Accept(http::request<http::empty_body> request) {
-        beast::get_lowest_layer(ws_).expires_never();
-        websocket::stream_base::timeout timeouts{HandshakeWait, SilentLineWait, true};
-        ws_.set_option(timeouts);
-        ws_.set_option(websocket::stream_base::decorator(
-            [](websocket::response_type& response) { AddSafetyHeaders(response); }));
-        ws_.read_message_max(LargestCallerMessage);
-        ws_.binary(true);
-        ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+        SetCallerOptions(line_->ws);
+        line_->ws.async_accept(request, [self = shared_from_this()](beast::error_code error) {
             if (error)
-                return self->state_.refusals.Refused(self->connection_.group(), self->address_,
+                return self->state_.refusals.Refused(self->group_, self->address_,
                                                      "handshake failed: " + error.message());
-            const CallRefusal refusal = CallRefusalFor(self->state_, self->connection_.group());
+            const CallRefusal refusal = CallRefusalFor(self->state_, self->group_);
             if (refusal != CallRefusal::None) return self->Refuse(refusal);
             self->StartDoor();
         });
+    }
+
+    bool HasToken(std::string_view token) const {
+        return !token_.empty() && SameToken(token, token_);
+    }
+
+    // The caller calls back on `line` with this call's token: true when the call takes it (a
+    // line the server still holds is then dropped as stale).
+    bool TakeBack(const std::shared_ptr<CallerLine>& line) {
+        if (closing_ || hungUp_ || reaped_ || lineClosed_ || takingBack_) return false;
+        takingBack_ = true;
+        if (line_ != nullptr) DropLine("line replaced by a call back");
+        SendToken(line, [self = shared_from_this(), line](bool sent) {
+            self->takingBack_ = false;
+            if (!sent) return CloseSocket(*line);  // still down: the old token still holds
+            self->resumeTimer_.cancel();
+            self->line_ = line;
+            // The door ended, or was hung up, while the token went out: the caller hears so.
+            if (self->hungUp_ || self->reaped_ || self->lineClosed_)
+                return self->CloseCaller(self->endReason_, self->EndCode());
+            const long long seconds = UnixNow() - self->downSince_;
+            self->state_.Log(line->address, "call " + std::to_string(self->number_) +
+                                                " taken back after " + std::to_string(seconds) +
+                                                " s down");
+            child::SignalChild(self->pid_, child::ChildSignal::Redraw);
+            self->ReadCaller(line);
+        });
+        return true;
     }
 
     // The door has ended (reaped): its line is free for the next call at once. Its last output
@@ -461,6 +562,8 @@ class Call : public std::enable_shared_from_this<Call> {
         doorEnd_ = DescribeEnd(ended);
         reaped_ = true;
         slot_.reset();
+        resumeTimer_.cancel();
+        ForgetToken();
         if (ending_.empty()) ending_ = "door ended";
         LogEndOnce();
         if (ended.signal == 0 && ended.exitStatus == DoorNoRoomStatus) endReason_ = NoRoomReason;
@@ -471,7 +574,7 @@ class Call : public std::enable_shared_from_this<Call> {
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
             if (error) return;
-            self->CloseLine();
+            self->CloseDoorLine();
             self->CloseCaller(self->endReason_, self->EndCode());
         });
     }
@@ -492,16 +595,15 @@ class Call : public std::enable_shared_from_this<Call> {
     // must not hold its connection.
     void Refuse(CallRefusal refusal) {
         const RefusalWords words = WordsOf(refusal);
-        state_.refusals.Refused(connection_.group(), address_,
-                                "call refused: " + std::string(words.logged));
+        state_.refusals.Refused(group_, address_, "call refused: " + std::string(words.logged));
         reaped_ = true;  // no door to wait for
         logged_ = true;
-        ws_.set_option(websocket::stream_base::timeout{ClosingGrace, SilentLineWait, false});
+        line_->ws.set_option(websocket::stream_base::timeout{ClosingGrace, SilentLineWait, false});
         CloseCaller(words.caller, websocket::close_code::try_again_later);
     }
 
     void StartDoor() {
-        slot_.emplace(state_, connection_.group());
+        slot_.emplace(state_, group_);
         std::string error;
         directory_ =
             child::MakePrivateDirectory(CallDirectoryPrefix, error, state_.callDirectories);
@@ -514,12 +616,17 @@ class Call : public std::enable_shared_from_this<Call> {
             {DoorArguments(state_.settings, doorFile), DoorEnvironment(), directory_});
         if (started.pid < 0) return FailDoor(started.error, started.noRoom);
         pid_ = started.pid;
-        line_.assign(started.lineFd);
+        door_.assign(started.lineFd);
         state_.callsByDoor.emplace(pid_, shared_from_this());
         state_.Log(address_, "call " + std::to_string(number_) + " started (door " +
                                  std::to_string(pid_) + ")" + forwarding_);
-        ReadDoor();
-        ReadCaller();
+        ReadCaller(line_);
+        if (state_.settings.resumeMinutes == 0) return ReadDoor();
+        // The token goes first; the door's output waits on its line meanwhile.
+        SendToken(line_, [self = shared_from_this(), line = line_](bool sent) {
+            if (!sent) return;  // the line is gone: ReadCaller has seen it
+            self->ReadDoor();
+        });
     }
 
     // A door that could not be started for want of tasks, descriptors or memory is a busy line
@@ -537,42 +644,79 @@ class Call : public std::enable_shared_from_this<Call> {
                                           : websocket::close_code::normal;
     }
 
+    // A new token to `line`, as a text message the page keeps: {"token":"…","minutes":N}. It
+    // takes the place of the old one once it has gone out; `then` hears whether it did.
+    void SendToken(const std::shared_ptr<CallerLine>& line, std::function<void(bool)> then) {
+        std::optional<std::string> token = NewCallBackToken();
+        if (!token) {
+            state_.Log(address_, "call " + std::to_string(number_) +
+                                     " has no call-back token: the system gave no random bytes");
+            return then(true);
+        }
+        line->sent = "{\"token\":\"" + *token +
+                     "\",\"minutes\":" + std::to_string(state_.settings.resumeMinutes) + "}";
+        line->ws.text(true);
+        line->ws.async_write(asio::buffer(line->sent),
+                             [self = shared_from_this(), line, token = std::move(*token),
+                              then = std::move(then)](beast::error_code error, std::size_t) {
+                                 line->ws.binary(true);
+                                 if (!error && !self->reaped_) self->KeepToken(token);
+                                 then(!error);
+                             });
+    }
+
+    void KeepToken(const std::string& token) {
+        ForgetToken();
+        token_ = token;
+        state_.callsByToken[std::string(CallBackId(token_))] = weak_from_this();
+    }
+
+    void ForgetToken() {
+        if (token_.empty()) return;
+        state_.callsByToken.erase(std::string(CallBackId(token_)));
+        token_.clear();
+    }
+
+    // The door's output goes to the caller's line; while the line is down it is dropped (the
+    // door draws its whole screen anew when the caller is back).
     void ReadDoor() {
-        line_.async_read_some(asio::buffer(fromDoor_), [self = shared_from_this()](
+        door_.async_read_some(asio::buffer(fromDoor_), [self = shared_from_this()](
                                                            beast::error_code error, std::size_t n) {
             if (error) return self->DoorLineClosed();
-            self->ws_.async_write(asio::buffer(self->fromDoor_.data(), n),
-                                  [self](beast::error_code error, std::size_t) {
-                                      if (error) return self->CallerGone(error);
-                                      self->ReadDoor();
-                                  });
+            const std::shared_ptr<CallerLine> line = self->line_;
+            if (line == nullptr) return self->ReadDoor();
+            line->ws.async_write(asio::buffer(self->fromDoor_.data(), n),
+                                 [self, line](beast::error_code error, std::size_t) {
+                                     if (error) self->CallerGone(line, error);
+                                     if (!self->hungUp_) self->ReadDoor();
+                                 });
         });
     }
 
-    void ReadCaller() {
-        ws_.async_read(
-            fromCaller_, [self = shared_from_this()](beast::error_code error, std::size_t) {
-                if (error) return self->CallerGone(error);
-                if (!self->line_.is_open()) return;
-                self->inputPace_.Took(self->fromCaller_.size(), std::chrono::steady_clock::now());
-                asio::async_write(self->line_, self->fromCaller_.data(),
-                                  [self](beast::error_code error, std::size_t n) {
-                                      self->fromCaller_.consume(n);
-                                      if (error)
-                                          return;  // the door's side is gone: it ends the call
-                                      self->ReadCallerAtPace();
-                                  });
-            });
+    void ReadCaller(const std::shared_ptr<CallerLine>& line) {
+        line->ws.async_read(line->fromCaller, [self = shared_from_this(), line](
+                                                  beast::error_code error, std::size_t) {
+            if (error) return self->CallerGone(line, error);
+            if (line != self->line_ || !self->door_.is_open()) return;
+            self->inputPace_.Took(line->fromCaller.size(), std::chrono::steady_clock::now());
+            asio::async_write(self->door_, line->fromCaller.data(),
+                              [self, line](beast::error_code error, std::size_t n) {
+                                  line->fromCaller.consume(n);
+                                  if (error) return;  // the door's side is gone: it ends the call
+                                  self->ReadCallerAtPace(line);
+                              });
+        });
     }
 
     // The next message is read once the caller's input pace allows it: a flood waits in the
     // caller's socket, held back by TCP, and costs nothing meanwhile.
-    void ReadCallerAtPace() {
+    void ReadCallerAtPace(const std::shared_ptr<CallerLine>& line) {
         const auto wait = inputPace_.WaitBeforeReading(std::chrono::steady_clock::now());
-        if (wait.count() == 0) return ReadCaller();
+        if (wait.count() == 0) return ReadCaller(line);
         paceTimer_.expires_after(wait);
-        paceTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (!error && !self->closing_ && self->line_.is_open()) self->ReadCaller();
+        paceTimer_.async_wait([self = shared_from_this(), line](beast::error_code error) {
+            if (!error && !self->closing_ && line == self->line_ && self->door_.is_open())
+                self->ReadCaller(line);
         });
     }
 
@@ -581,6 +725,7 @@ class Call : public std::enable_shared_from_this<Call> {
     void DoorLineClosed() {
         if (ending_.empty()) ending_ = "door ended";
         lineClosed_ = true;
+        resumeTimer_.cancel();
         if (reaped_ || hungUp_) return CloseCaller(endReason_, EndCode());
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
@@ -588,28 +733,48 @@ class Call : public std::enable_shared_from_this<Call> {
         });
     }
 
-    void CallerGone(beast::error_code error) {
-        if (error == websocket::error::closed) {
-            HangUp(closing_ ? "door ended" : "caller hung up");
-        } else if (error == websocket::error::message_too_big) {
+    // The caller's line ended. A line already replaced is nothing to the call; a close frame
+    // or a message too big is the caller's own end; a drop leaves the door running for the
+    // caller to call back, when the call has a token and the door is still there.
+    void CallerGone(const std::shared_ptr<CallerLine>& line, beast::error_code error) {
+        if (line != line_) return;
+        if (error == websocket::error::closed)
+            return HangUp(closing_ ? "door ended" : "caller hung up");
+        if (error == websocket::error::message_too_big) {
             HangUp("refused: message too big");
             state_.Log(address_, "call " + std::to_string(number_) + " refused a message over " +
                                      std::to_string(LargestCallerMessage) + " bytes");
-        } else if (error == asio::error::operation_aborted) {
-            HangUp("caller hung up");
-        } else if (error == asio::error::eof || error == http::error::end_of_stream ||
-                   error == asio::error::connection_reset || error == asio::error::not_connected ||
-                   error == asio::error::broken_pipe) {
-            HangUp("caller hung up (line dropped)");
-        } else {
-            HangUp("line lost (" + error.message() + ")");
+            return;
         }
+        if (error == asio::error::operation_aborted) return HangUp("caller hung up");
+        const std::string drop = DropOf(error);
+        if (token_.empty() || closing_ || hungUp_ || reaped_ || lineClosed_) return HangUp(drop);
+        DropLine(drop);
+    }
+
+    // The caller's line is dropped; the door runs on for --resume-minutes, then is hung up as
+    // for a caller who hung up.
+    void DropLine(const std::string& why) {
+        CloseSocket(*line_);
+        line_.reset();
+        downSince_ = UnixNow();
+        const int minutes = state_.settings.resumeMinutes;
+        state_.Log(address_, "call " + std::to_string(number_) + " line down: " + why +
+                                 "; waiting " + std::to_string(minutes) +
+                                 " min for the caller to call back");
+        resumeTimer_.expires_after(std::chrono::minutes(minutes));
+        resumeTimer_.async_wait([self = shared_from_this(), why, minutes](beast::error_code error) {
+            if (error || self->line_ != nullptr) return;
+            self->HangUp(why + ", not called back within " + std::to_string(minutes) + " min");
+        });
     }
 
     void HangUpDoor() {
         if (reaped_ || hungUp_) return;
         hungUp_ = true;
-        CloseLine();
+        resumeTimer_.cancel();
+        ForgetToken();
+        CloseDoorLine();
         child::SignalChild(pid_, child::ChildSignal::HangUp);
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
@@ -617,24 +782,25 @@ class Call : public std::enable_shared_from_this<Call> {
         });
     }
 
-    void CloseLine() {
+    void CloseDoorLine() {
         paceTimer_.cancel();
-        if (!line_.is_open()) return;
+        if (!door_.is_open()) return;
         beast::error_code ignored;
-        line_.close(ignored);
+        door_.close(ignored);
     }
 
     void CloseCaller(std::string_view reason,
                      websocket::close_code code = websocket::close_code::normal) {
-        if (closing_ || !ws_.is_open()) return;
+        if (closing_ || line_ == nullptr || !line_->ws.is_open()) return;
         closing_ = true;
-        ws_.async_close(websocket::close_reason(code, Text(reason)),
-                        [self = shared_from_this()](beast::error_code) {
-                            beast::error_code ignored;
-                            beast::get_lowest_layer(self->ws_).socket().close(ignored);
-                            self->HangUpDoor();
-                        });
+        ws().async_close(websocket::close_reason(code, Text(reason)),
+                         [self = shared_from_this(), line = line_](beast::error_code) {
+                             CloseSocket(*line);
+                             self->HangUpDoor();
+                         });
     }
+
+    websocket::stream<beast::tcp_stream>& ws() { return line_->ws; }
 
     void LogEndOnce() {
         if (logged_) return;
@@ -645,21 +811,23 @@ class Call : public std::enable_shared_from_this<Call> {
     }
 
     ServerState& state_;
-    ConnectionSlot connection_;
-    websocket::stream<beast::tcp_stream> ws_;
-    asio::posix::stream_descriptor line_;
+    std::shared_ptr<CallerLine> line_;  // none while the line is down
+    asio::posix::stream_descriptor door_;
     asio::steady_timer killTimer_;
+    asio::steady_timer resumeTimer_;
     asio::steady_timer paceTimer_{state_.io};
     platform::InputPace inputPace_{platform::CallerInputPace, std::chrono::steady_clock::now()};
-    std::string address_;
+    std::string address_;  // the caller's when the call began: the one of its log lines
+    std::string group_;    // and its address group, whose calls it counts in
     std::string forwarding_;
     long long number_;
     long long started_ = UnixNow();
+    long long downSince_ = 0;
     std::optional<CallSlot> slot_;
     std::string directory_;
     int pid_ = -1;
     std::array<char, DoorReadSize> fromDoor_{};
-    beast::flat_buffer fromCaller_;
+    std::string token_;  // the call-back token in force; empty: none (yet, or any more)
     std::string ending_;
     std::string doorEnd_;
     std::string_view endReason_ = CallEndedReason;  // what the caller is told at the door's end
@@ -668,6 +836,63 @@ class Call : public std::enable_shared_from_this<Call> {
     bool hungUp_ = false;
     bool reaped_ = false;
     bool logged_ = false;
+    bool takingBack_ = false;
+};
+
+// A caller calling back: a WebSocket on CallBackPath whose first message is a call's token.
+// An unknown token, or one whose call cannot take the line now, is answered with a close
+// frame; the token itself is never logged.
+class CallBack : public std::enable_shared_from_this<CallBack> {
+  public:
+    CallBack(ServerState& state, std::shared_ptr<CallerLine> line)
+        : state_(state), line_(std::move(line)), tokenTimer_(state.io) {}
+
+    void Accept(http::request<http::empty_body> request) {
+        SetCallerOptions(line_->ws);
+        line_->ws.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+            if (error)
+                return self->state_.refusals.Refused(self->line_->slot.group(),
+                                                     self->line_->address,
+                                                     "handshake failed: " + error.message());
+            self->ReadToken();
+        });
+    }
+
+  private:
+    void ReadToken() {
+        tokenTimer_.expires_after(HandshakeWait);
+        tokenTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error) CloseSocket(*self->line_);
+        });
+        line_->ws.async_read(
+            line_->fromCaller, [self = shared_from_this()](beast::error_code error, std::size_t) {
+                self->tokenTimer_.cancel();
+                if (error) return CloseSocket(*self->line_);
+                const std::string token = beast::buffers_to_string(self->line_->fromCaller.data());
+                self->line_->fromCaller.clear();
+                const std::shared_ptr<Call> call = self->FindCall(token);
+                if (call != nullptr && call->TakeBack(self->line_)) return;
+                self->state_.refusals.Refused(self->line_->slot.group(), self->line_->address,
+                                              "call back refused: no call of that token now");
+                self->line_->ws.set_option(
+                    websocket::stream_base::timeout{ClosingGrace, SilentLineWait, false});
+                self->line_->ws.async_close(
+                    websocket::close_reason(websocket::close_code::normal, Text(CallEndedReason)),
+                    [self](beast::error_code) { CloseSocket(*self->line_); });
+            });
+    }
+
+    std::shared_ptr<Call> FindCall(std::string_view token) const {
+        const auto found = state_.callsByToken.find(CallBackId(token));
+        if (found == state_.callsByToken.end()) return nullptr;
+        std::shared_ptr<Call> call = found->second.lock();
+        if (call == nullptr || !call->HasToken(token)) return nullptr;
+        return call;
+    }
+
+    ServerState& state_;
+    std::shared_ptr<CallerLine> line_;
+    asio::steady_timer tokenTimer_;
 };
 
 // One HTTP connection: requests for the page's files, until it asks for a WebSocket on /call.
@@ -812,8 +1037,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             AnswerPageRequest(file, target, View(request[http::field::accept_encoding]),
                               View(request[http::field::if_none_match]));
         auto response = std::make_shared<http::response<http::span_body<const char>>>(
-            answer.notModified ? http::status::not_modified : http::status::ok,
-            request.version());
+            answer.notModified ? http::status::not_modified : http::status::ok, request.version());
         AddSafetyHeaders(*response);
         response->set(http::field::content_type, Text(file.contentType));
         response->set(http::field::cache_control, Text(answer.cacheControl));
@@ -829,7 +1053,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     void OnUpgrade(http::request<http::empty_body> request) {
         const std::string_view target(request.target().data(), request.target().size());
-        if (target != CallPath)
+        const bool callBack = target == CallBackPath && state_.settings.resumeMinutes > 0;
+        if (target != CallPath && !callBack)
             return Reply(request, http::status::not_found, "text/plain; charset=utf-8",
                          "Not found.\n", false);
         const std::string_view origin = View(request[http::field::origin]);
@@ -838,9 +1063,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return Reply(request, http::status::forbidden, "text/plain; charset=utf-8",
                          "This page may not call here.\n", false);
         }
-        auto call = std::make_shared<Call>(state_, std::move(stream_), std::move(slot_), address_,
-                                           forwarding_);
-        call->Accept(std::move(request));
+        auto line = std::make_shared<CallerLine>(std::move(stream_), std::move(slot_), address_);
+        if (callBack)
+            return std::make_shared<CallBack>(state_, std::move(line))->Accept(std::move(request));
+        std::make_shared<Call>(state_, std::move(line), forwarding_)->Accept(std::move(request));
     }
 
     void Reply(const http::request<http::empty_body>& request, http::status status,

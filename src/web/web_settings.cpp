@@ -23,6 +23,7 @@ constexpr std::size_t LongestCallerName = 35;
 constexpr int MostCallers = 10000;
 // The door's own bound for --idle-minutes: a day.
 constexpr int MostIdleMinutes = 1440;
+constexpr int MostResumeMinutes = 60;
 
 // A whole number from FIRST to LAST, or an error naming the option.
 std::string ReadNumber(const std::string& value, int first, int last, int& number,
@@ -65,7 +66,7 @@ struct WebOption {
     std::string (*apply)(WebSettings&, const std::string& value);
 };
 
-constexpr std::array<WebOption, 16> WebOptions{{
+constexpr std::array<WebOption, 17> WebOptions{{
     {"listen", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
          if (ReadListenAddress(v, s.listen)) return {};
@@ -118,6 +119,10 @@ constexpr std::array<WebOption, 16> WebOptions{{
     {"max-per-address", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) {
          return ReadNumber(v, 1, MostCallers, s.maxPerAddress, "max-per-address");
+     }},
+    {"resume-minutes", 0, Argument::Required,
+     [](WebSettings& s, const std::string& v) {
+         return ReadNumber(v, 0, MostResumeMinutes, s.resumeMinutes, "resume-minutes");
      }},
     {"trust-proxy", 0, Argument::Required,
      [](WebSettings& s, const std::string& v) -> std::string {
@@ -242,6 +247,9 @@ std::string WebUsageText() {
            "                         never (default 10)\n"
            "  --max-callers N        calls at once (default 100)\n"
            "  --max-per-address N    calls at once from one address (default 4)\n"
+           "  --resume-minutes N     keep a call's door running N minutes for its caller\n"
+           "                         to call back after the line drops, 0 for never\n"
+           "                         (default 2)\n"
            "  --trust-proxy ADDR     a proxy in front (nginx, say) whose X-Forwarded-For\n"
            "                         names the caller for the limits and the log; may be\n"
            "                         given again (default: none, the header is ignored)\n"

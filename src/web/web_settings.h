@@ -27,6 +27,9 @@ struct WebSettings {
     int idleMinutes = 10;  // the door's --idle-minutes; 0: no limit
     int maxCallers = 100;
     int maxPerAddress = 4;
+    // How long a call's door keeps running for its caller to come back after the line drops;
+    // 0: a dropped line ends the call at once.
+    int resumeMinutes = 2;
     // The proxies in front whose X-Forwarded-For names the caller; from anyone else it is
     // ignored.
     std::vector<IpAddress> trustedProxies;

@@ -26,7 +26,8 @@ function call(server) {
     const socket = new WebSocket(`ws://127.0.0.1:${server.port}/call`,
       { headers: { Origin: server.url } });
     const result = { socket, received: "", closed: null };
-    socket.on("message", (data) => {
+    socket.on("message", (data, isBinary) => {
+      if (!isBinary) return;  // the call-back token, not the door's screen
       result.received = (result.received + data.toString("utf8")).slice(-KeptText);
     });
     socket.on("open", () => resolve(result));

@@ -9,8 +9,8 @@ import { Programs } from "./web_lib.mjs";
 
 const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const Options = ["--listen", "--allowed-origin", "--kestrova", "--dir", "--page-dir", "--caller-name",
-  "--web-level", "--minutes", "--idle-minutes", "--max-callers", "--max-per-address", "--trust-proxy",
-  "--log", "--door-log", "--help", "--version"];
+  "--web-level", "--minutes", "--idle-minutes", "--max-callers", "--max-per-address",
+  "--resume-minutes", "--trust-proxy", "--log", "--door-log", "--help", "--version"];
 
 // The options named at the start of the lines of a text block ("  --name ..." or "| `--name").
 const namedOptions = (text) => [...new Set([...text.replace(/\\-/g, "-")

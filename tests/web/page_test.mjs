@@ -290,7 +290,7 @@ test("the screen-reader switch puts the screen in the accessibility tree, and is
 // origin) whose connections can all be cut at once, as a phone that changes networks cuts them
 // (no closing handshake); with REFUSECALLS it lets the page through but cuts every call before
 // its handshake, as a board that is gone.
-async function startRelay(refuseCalls = false) {
+async function startRelay(refuseCalls = false, serverArguments = []) {
   const sockets = new Set();
   let target = null;
   const relay = net.createServer((caller) => {
@@ -316,7 +316,7 @@ async function startRelay(refuseCalls = false) {
   });
   await new Promise((resolve) => relay.listen(0, "127.0.0.1", resolve));
   const url = `http://127.0.0.1:${relay.address().port}`;
-  target = await startServer(work, ["--allowed-origin", url]);
+  target = await startServer(work, ["--allowed-origin", url, ...serverArguments]);
   return {
     url,
     cut: () => { for (const socket of sockets) socket.resetAndDestroy(); },
@@ -349,7 +349,8 @@ const CallAgain = "To call again, reload this page or press Call again.";
 const Endings = [
   { name: "a dropped line", status: `The line was dropped: the connection to the board was lost. ${CallAgain}`,
     start: async () => {
-      const relay = await startRelay();
+      // A board that does not wait for a call back (call_back_test.mjs has those that do).
+      const relay = await startRelay(false, ["--resume-minutes", "0"]);
       return { url: relay.url, end: async () => relay.cut(), stop: relay.stop };
     } },
   { name: "a call that never got through", status: `The board could not be reached. ${CallAgain}`,

@@ -52,7 +52,9 @@ function call(port, { origin = `http://127.0.0.1:${port}`, localAddress } = {}) 
     const headers = origin === null ? {} : { Origin: origin };
     const socket = new WebSocket(`ws://127.0.0.1:${port}/call`, { headers, localAddress });
     const result = { socket, received: "", closed: null, httpStatus: null };
-    socket.on("message", (data) => { result.received += data.toString("utf8"); });
+    socket.on("message", (data, isBinary) => {
+      if (isBinary) result.received += data.toString("utf8");  // not the call-back token
+    });
     socket.on("open", () => resolve(result));
     socket.on("close", (code, reason) => {
       result.closed = { code, reason: reason.toString() };
@@ -154,8 +156,11 @@ const Switching = "HTTP/1.1 101 Switching Protocols";
 const Misdirected = "HTTP/1.1 421 Misdirected Request";
 const Forbidden = "HTTP/1.1 403 Forbidden";
 
+// The upgrades below drop their lines at the answer: their calls end at once, not called back.
+const NoCallBacks = ["--resume-minutes", "0"];
+
 test("only the listen address's own host names and origins are answered by default", async () => {
-  const server = await serve();
+  const server = await serve(NoCallBacks);
   const p = server.port;
   // The page's files are not served to another site's name either.
   for (const target of ["/", "/xterm.js", "/nothing-here"]) {
@@ -193,7 +198,7 @@ test("only the listen address's own host names and origins are answered by defau
 
 test("--allowed-origin names the only origins whose pages may call, and their hosts", async () => {
   const server = await serve(["--allowed-origin", "https://bbs.example.org",
-    "--allowed-origin", "HTTPS://Door.Example.org:8443"]);
+    "--allowed-origin", "HTTPS://Door.Example.org:8443", ...NoCallBacks]);
   const p = server.port;
   assert.equal(statusLine(await pageWithHost(p, "/", "bbs.example.org")), "HTTP/1.1 200 OK");
   const cases = [

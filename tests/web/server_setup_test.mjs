@@ -63,7 +63,9 @@ async function call(port) {
   const socket = new WebSocket(`ws://127.0.0.1:${port}/call`,
     { headers: { Origin: `http://127.0.0.1:${port}` } });
   const result = { socket, received: "", closed: null };
-  socket.on("message", (data) => { result.received += data.toString("utf8"); });
+  socket.on("message", (data, isBinary) => {
+    if (isBinary) result.received += data.toString("utf8");  // not the call-back token
+  });
   socket.on("close", () => { result.closed = true; });
   await new Promise((resolve, reject) => { socket.on("open", resolve); socket.on("error", reject); });
   await waitFor("the colour question", () => result.received.includes("Do you have a color monitor"));

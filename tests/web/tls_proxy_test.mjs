@@ -2,7 +2,9 @@
 // test's own process (its prefix, configuration, pid and logs in the test's directory) with a
 // certificate of the test's own CA, on a free loopback port. Headless chromium calls over
 // https and wss, searches and hangs up; WebSocket callers from 127.0.0.2 and 127.0.0.3 show
-// that the per-address limit counts each by the address nginx saw (--trust-proxy).
+// that the per-address limit counts each by the address nginx saw (--trust-proxy). A call
+// whose line drops is called back through it; behind the manual's upstream of two servers, each
+// call back reaches the server of its call.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -105,13 +107,30 @@ function tlsAnswers(port, ca) {
   });
 }
 
-// nginx in the foreground on `port`; null when another took that port in the meantime.
-async function startNginx(port, webPort) {
-  const site = manualSite({ port, ...certificates, webPort });
-  const configuration = path.join(nginxDir, "nginx.conf");
-  fs.writeFileSync(configuration, nginxConfiguration(nginxDir, site));
-  const child = spawn(Nginx, ["-p", nginxDir, "-c", configuration, "-e",
-    path.join(nginxDir, "error.log"), "-g", "daemon off;"], { stdio: ["ignore", "ignore", "pipe"] });
+// The manual's site for several servers: its upstream, with the test's servers put in, and the
+// site above sending both its locations there.
+function severalServersSite({ port, webPorts }) {
+  const manual = fs.readFileSync(path.join(top, "docs/MANUAL.md"), "utf8");
+  let upstream = /\*\*Several servers behind one proxy\.\*\*[\s\S]*?```nginx\n([\s\S]*?)```/
+    .exec(manual)[1];
+  for (const [index, written] of ["server 127.0.0.1:8080;", "server 127.0.0.1:8081;"].entries()) {
+    assert.ok(upstream.includes(written), `the manual's upstream has no "${written}"`);
+    upstream = upstream.replace(written, `server 127.0.0.1:${webPorts[index]};`);
+  }
+  const site = manualSite({ port, ...certificates, webPort: "UPSTREAM" })
+    .replaceAll("proxy_pass http://127.0.0.1:UPSTREAM;", "proxy_pass http://kestrova;");
+  assert.ok(!site.includes("UPSTREAM"));
+  return upstream + site;
+}
+
+// nginx in the foreground on `port` (its files in `dir`), with the manual's site for kestrova-web
+// on `webPort` or the site given; null when another took that port in the meantime.
+async function startNginx(port, webPort, { dir = nginxDir, site } = {}) {
+  site ??= manualSite({ port, ...certificates, webPort });
+  const configuration = path.join(dir, "nginx.conf");
+  fs.writeFileSync(configuration, nginxConfiguration(dir, site));
+  const child = spawn(Nginx, ["-p", dir, "-c", configuration, "-e",
+    path.join(dir, "error.log"), "-g", "daemon off;"], { stdio: ["ignore", "ignore", "pipe"] });
   const started = { child, output: "", exited: null };
   child.stderr.setEncoding("utf8");
   child.stderr.on("data", (text) => { started.output += text; });
@@ -119,7 +138,7 @@ async function startNginx(port, webPort) {
   const ready = await waitFor("nginx to answer", async () =>
     started.exited ? "ended" : (await tlsAnswers(port, certificates.ca)) && "ready");
   if (ready === "ready") return started;
-  const errors = started.output + fs.readFileSync(path.join(nginxDir, "error.log"), "utf8");
+  const errors = started.output + fs.readFileSync(path.join(dir, "error.log"), "utf8");
   if (/Address already in use/.test(errors)) return null;
   throw new Error(`nginx ended: ${errors}`);
 }
@@ -214,6 +233,93 @@ test("chromium calls through nginx over TLS, searches and hangs up", async () =>
     .catch((error) => { throw new Error(`${error.message}\n${accessLog()}`); });
   assert.match(accessLog(), /^127\.0\.0\.1 - - \[[^\]]+\] "GET \/ HTTP\/1\.1" 200 /m);
 });
+
+test("through nginx, a call whose line drops is called back and goes on", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1100, height: 760 });
+  try {
+    await page.goto(`${origin()}/`);
+    await waitForScreen(page, "Do you have a color monitor");
+    await page.keyboard.press("y");
+    const before = await waitForScreen(page, "Press Any Key To Continue");  // its last row
+    // nginx stops (every connection through it goes at once) and starts again on its port.
+    nginx.child.kill("SIGTERM");
+    await waitFor("nginx to stop", () => nginx.exited, 10000);
+    await waitFor("the page to call back", async () =>
+      (await page.$eval("#status", (element) => element.textContent)) ===
+        "The line was lost. Calling back…");
+    await page.evaluate(() => window.kestrovaTerminal.write("\x1b[2J\x1b[Hwiped"));
+    nginx = await startNginx(nginxPort, server.port);
+    assert.ok(nginx, "nginx's port was taken meanwhile");
+    await waitFor("the call to be back", async () =>
+      (await page.$eval("#status", (element) => element.textContent)).startsWith("Connected."), 30000);
+    assert.deepEqual(await waitForScreen(page, "Press Any Key To Continue"), before);
+    await expectLogLine(/^127\.0\.0\.1 call \d+ taken back after \d+ s down$/);
+    await page.keyboard.press("x");
+    await waitForScreen(page, "Security Level, Time Limits");
+    const accessLog = fs.readFileSync(path.join(nginxDir, "access.log"), "utf8");
+    assert.doesNotMatch(accessLog, /[0-9a-f]{64}/, "a call-back token in nginx's log");
+  } finally {
+    await page.close();
+  }
+  await expectLogLine(/^127\.0\.0\.1 call \d+ ended: caller hung up, door exit status 0, after \d+ s$/);
+});
+
+test("several kestrova-web behind nginx: each call back reaches the server of its call",
+  async () => {
+    const dir = temporaryDirectory("kestrova-web-nginx-several");
+    fs.chmodSync(dir, 0o755);
+    const port = await freePort();
+    const siteOrigin = `https://127.0.0.1:${port}`;
+    const servers = [];
+    let proxy = null;
+    const contexts = [];
+    try {
+      for (let i = 0; i < 2; i++) {
+        // All six callers are 127.0.0.1, and any number of them may hash to one server.
+        servers.push(await startServer(work, ["--trust-proxy", "127.0.0.1", "--allowed-origin",
+          siteOrigin, "--max-per-address", "6"]));
+      }
+      const site = severalServersSite({ port, webPorts: servers.map((one) => one.port) });
+      proxy = await startNginx(port, null, { dir, site });
+      assert.ok(proxy, "nginx's port was taken");
+      // Six browsers, each with a routing cookie of its own, call through the one nginx.
+      const pages = [];
+      for (let i = 0; i < 6; i++) {
+        const context = await browser.createBrowserContext();
+        contexts.push(context);
+        const page = await context.newPage();
+        await page.setViewport({ width: 1100, height: 760 });
+        await page.goto(`${siteOrigin}/`);
+        await waitForScreen(page, "Do you have a color monitor");
+        pages.push(page);
+      }
+      proxy.child.kill("SIGTERM");
+      await waitFor("nginx to stop", () => proxy.exited, 10000);
+      proxy = await startNginx(port, null, { dir, site });
+      assert.ok(proxy, "nginx's port was taken meanwhile");
+      for (const page of pages) {
+        await waitFor("the call to be back", async () =>
+          (await page.$eval("#status", (element) => element.textContent)).startsWith("Connected."),
+        30000);
+      }
+      // Every call was taken back by the server it started in.
+      const count = (one, pattern) => one.log.split("\n").filter((line) => pattern.test(line)).length;
+      assert.equal(servers.reduce((sum, one) => sum + count(one, / call \d+ started /), 0), 6);
+      for (const one of servers) {
+        assert.equal(count(one, / call \d+ taken back after /), count(one, / call \d+ started /));
+        assert.doesNotMatch(one.log, /call back refused/);
+      }
+    } finally {
+      for (const context of contexts) await context.close();
+      if (proxy && !proxy.exited) {
+        proxy.child.kill("SIGQUIT");
+        await waitFor("nginx to stop", () => proxy.exited, 10000).catch(() => proxy.child.kill("SIGKILL"));
+      }
+      for (const one of servers) await one.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
 
 // A WebSocket call over wss through nginx from `localAddress`, its page's origin `pageOrigin`,
 // sending an X-Forwarded-For of its own; resolves at the colour question or when refused.

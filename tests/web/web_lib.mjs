@@ -105,7 +105,7 @@ export function doorPids(serverPid) {
 // A WebSocket call: to the server on `port` of 127.0.0.1 (its page's origin sent as Origin), or
 // to `url` (through a proxy; `ca` the authority of a wss certificate), with `headers` and from
 // `localAddress`; kept in the set `sockets` until it closes. Resolves with { socket, received,
-// closed, failed } once the door has sent the colour question (or, with `untilOpen`, once the
+// texts, closed, failed } once the door has sent the colour question (or, with `untilOpen`, once the
 // call is open), or when the call is refused or closed.
 export function openCall({ port, url = `ws://127.0.0.1:${port}/call`, headers = {}, localAddress,
   ca, sockets, untilOpen = false }) {
@@ -115,9 +115,11 @@ export function openCall({ port, url = `ws://127.0.0.1:${port}/call`, headers = 
   const WebSocket = requireTool("ws");
   const socket = new WebSocket(url, options);
   sockets?.add(socket);
-  const result = { socket, received: "", closed: null, failed: null };
+  const result = { socket, received: "", texts: [], closed: null, failed: null };
   return new Promise((resolve) => {
-    socket.on("message", (data) => {
+    socket.on("message", (data, isBinary) => {
+      // The board's own text messages (the call-back token) apart from the door's screen.
+      if (!isBinary) return result.texts.push(data.toString("utf8"));
       result.received += data.toString("utf8");
       if (result.received.includes("Do you have a color monitor")) resolve(result);
     });

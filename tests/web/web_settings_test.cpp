@@ -30,6 +30,7 @@ TEST(WebSettingsTest, DefaultsAreSafe) {
     EXPECT_EQ(s.idleMinutes, 10);
     EXPECT_EQ(s.maxCallers, 100);
     EXPECT_EQ(s.maxPerAddress, 4);
+    EXPECT_EQ(s.resumeMinutes, 2);
     EXPECT_TRUE(s.trustedProxies.empty());
     EXPECT_EQ(s.log, "-");
     EXPECT_EQ(s.doorLog, "");
@@ -59,6 +60,8 @@ TEST(WebSettingsTest, EveryOptionSetsItsValue) {
                                             "20",
                                             "--max-per-address",
                                             "2",
+                                            "--resume-minutes",
+                                            "0",
                                             "--trust-proxy",
                                             "127.0.0.1",
                                             "--trust-proxy=2001:db8::5",
@@ -81,6 +84,7 @@ TEST(WebSettingsTest, EveryOptionSetsItsValue) {
     EXPECT_EQ(s.idleMinutes, 0);
     EXPECT_EQ(s.maxCallers, 20);
     EXPECT_EQ(s.maxPerAddress, 2);
+    EXPECT_EQ(s.resumeMinutes, 0);
     EXPECT_EQ(s.trustedProxies, (std::vector<IpAddress>{
                                     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127, 0, 0, 1},
                                     {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5},
@@ -124,6 +128,7 @@ TEST(WebSettingsTest, MistakesAreRefusedWithTheirReason) {
         {{"--idle-minutes", "1441"}, "--idle-minutes needs a whole number from 0 to 1440"},
         {{"--max-callers", "0"}, "--max-callers needs a whole number from 1 to 10000"},
         {{"--max-per-address", "x"}, "--max-per-address needs a whole number from 1 to 10000"},
+        {{"--resume-minutes", "61"}, "--resume-minutes needs a whole number from 0 to 60"},
         {{"--trust-proxy", "localhost"},
          "--trust-proxy needs a numeric IPv4 or IPv6 address, for example 127.0.0.1"},
         {{"--trust-proxy", "127.0.0.0/8"},

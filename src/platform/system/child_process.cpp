@@ -124,7 +124,17 @@ StartedChild StartOnSocketPair(const ChildStart& start) {
 
 void SignalChild(int pid, ChildSignal signal) {
     if (pid <= 0) return;  // never a group of this process, never every process
-    kill(-pid, signal == ChildSignal::Kill ? SIGKILL : SIGHUP);
+    switch (signal) {
+        case ChildSignal::HangUp:
+            kill(-pid, SIGHUP);
+            break;
+        case ChildSignal::Kill:
+            kill(-pid, SIGKILL);
+            break;
+        case ChildSignal::Redraw:
+            kill(pid, SIGWINCH);  // the door only: what it started has no screen of its own
+            break;
+    }
 }
 
 std::vector<EndedChild> CollectEndedChildren() {

@@ -31,9 +31,11 @@ struct StartedChild {
 // mask and no descriptor of this process beyond 0, 1 and 2.
 StartedChild StartOnSocketPair(const ChildStart& start);
 
-enum class ChildSignal { HangUp, Kill };
+// Redraw: the line's far end lost what it showed (SIGWINCH; a door draws its whole screen anew).
+enum class ChildSignal { HangUp, Kill, Redraw };
 
-// Sends the signal to the child's process group (the child and whatever it started).
+// Sends the signal to the child's process group (the child and whatever it started); Redraw
+// to the child alone.
 void SignalChild(int pid, ChildSignal signal);
 
 struct EndedChild {

@@ -54,7 +54,10 @@ Console& State() {
 }
 
 void OnHangUpSignal(int) { keyboard::RequestHangUp(); }
-void OnResizeSignal(int) { terminal::NoteResize(); }
+void OnResizeSignal(int) {
+    terminal::NoteResize();
+    keyboard::WakeKeyWait();  // drawn at once, not at the next key or tick
+}
 void OnStopSignal(int) {
     stopRequested.store(true);
     keyboard::WakeKeyWait();

@@ -402,7 +402,11 @@ void Send(Output& output, std::string_view bytes) {
 void TakeNewSize(Output& output) {
     winsize size{};
     if (ioctl(output.fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-        return;  // not a terminal (a socket, a pipe): its size is not ours to know
+        // Not a terminal (a socket, a pipe): its size is not ours to know, but the signal says
+        // the far end's screen changed (a web caller's line that came back): drawn anew.
+        output.renderer.Invalidate();
+        output.repaint = true;
+        return;
     }
     if (size.ws_col < SmallestColumns || size.ws_row < SmallestRows) {
         if (!output.tooSmall) Send(output, TooSmallNotice());

@@ -116,7 +116,8 @@ void Restore();
 
 // Called from the SIGWINCH handler: the next flush takes the terminal's new size. Below the
 // smallest size a notice replaces the screen and nothing more is drawn; large enough again, the
-// whole screen is drawn anew. Async-signal-safe.
+// whole screen is drawn anew. On a line with no size to ask (a socket, a pipe) the whole screen
+// is drawn anew: its far end asks so when what it showed was lost. Async-signal-safe.
 void NoteResize();
 
 // Forces a full repaint at the next flush (the terminal's contents are no longer known).

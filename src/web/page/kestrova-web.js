@@ -1,7 +1,8 @@
 // kestrova-web's page: an 80x25 xterm.js terminal joined to a door over a WebSocket. Only the
 // keys the program understands are sent (arrows, ESC, ENTER, the character keys; on a touch
 // screen also from a key bar); long pastes are refused; the screen takes the largest font that
-// fits; when the call ends, the page says why and how to call again.
+// fits; when the line drops, the page calls back by itself while the board keeps the call; when
+// the call ends, the page says why and how to call again.
 "use strict";
 
 (() => {
@@ -48,6 +49,13 @@
   const BrighterContrast = 4.5;
   const LineDropped = "The line was dropped: the connection to the board was lost.";
   const NoAnswer = "The board could not be reached.";
+  const LineLost = "The line was lost. Calling back…";
+  // Where a dropped call is called back, and the pauses between tries: growing, then even.
+  const CallBackPath = "/call/resume";
+  const CallBackPauses = [1000, 2000, 4000, 8000, 10000];
+  // A random name for this browser's session, which a proxy in front of several servers hashes
+  // to send a call back to the server of its call.
+  const RouteCookie = "kestrova_route";
 
   const element = (id) => document.getElementById(id);
   const status = element("status");
@@ -312,6 +320,14 @@
     return opened ? LineDropped : NoAnswer;
   };
 
+  const keepRouteCookie = () => {
+    if (document.cookie.split("; ").some((cookie) => cookie.startsWith(`${RouteCookie}=`))) return;
+    const bytes = crypto.getRandomValues(new Uint8Array(8));
+    const route = Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
+    const secure = location.protocol === "https:" ? "; Secure" : "";
+    document.cookie = `${RouteCookie}=${route}; Path=/; SameSite=Strict${secure}`;
+  };
+
   const start = () => {
     const terminal = new Terminal({
       cols: Columns, rows: Rows, scrollback: 0, theme: Theme,
@@ -342,18 +358,22 @@
     element("screen").addEventListener("click", () => terminal.focus());
 
     const scheme = location.protocol === "https:" ? "wss:" : "ws:";
-    const socket = new WebSocket(`${scheme}//${location.host}/call`);
-    socket.binaryType = "arraybuffer";
+    const connectedText = () => (touchScreen() ? "Connected. Tap the screen to type."
+      : "Connected. The keys: arrows, ESC, ENTER and the letters; Tab goes to the buttons.");
+    // The line in use; whether the first call got through; whether keys go to the door now;
+    // the call's call-back token (the board sends it, and a new one at each return), how long
+    // the board waits for a call back, and until when it does; the next try's timer.
+    let socket = null;
     let opened = false;
-    socket.onopen = () => {
-      opened = true;
-      showCallState("connected");
-      say(touchScreen() ? "Connected. Tap the screen to type."
-        : "Connected. The keys: arrows, ESC, ENTER and the letters; Tab goes to the buttons.");
-      terminal.focus();
-    };
-    socket.onmessage = (event) => terminal.write(new Uint8Array(event.data));
-    socket.onclose = (event) => {
+    let live = false;
+    let token = null;
+    let resumeMinutes = 0;
+    let callBackUntil = 0;
+    let tries = 0;
+    let pause = null;
+
+    const endCall = (event) => {
+      live = false;
       terminal.options.disableStdin = true;
       terminal.options.cursorStyle = "block";
       // Once the door's last output is on the screen (writes are drawn in turn).
@@ -366,6 +386,103 @@
       });
     };
 
+    // The board's text messages: the call-back token. One after a call back says the call is
+    // taken back: keys go to the door again (the door draws its whole screen anew).
+    const takeToken = (text) => {
+      let message = null;
+      try {
+        message = JSON.parse(text);
+      } catch {
+        return;
+      }
+      if (!message || typeof message.token !== "string") return;
+      token = message.token;
+      resumeMinutes = Number(message.minutes) || 0;
+      if (!live) {
+        live = true;
+        tries = 0;
+        showCallState("connected");
+        say(connectedText());
+      }
+    };
+
+    // A line that went without a close frame (1006: the board's own ends all send one), while
+    // the board keeps the call: called back with growing pauses until the board's time is up.
+    const wentWithoutWord = (event) => event.code === 1006;
+    const mayCallBack = (event) => token !== null && wentWithoutWord(event) &&
+      Date.now() < callBackUntil;
+    const callBack = () => {
+      live = false;
+      showCallState("calling");
+      say(LineLost);
+      const wait = CallBackPauses[Math.min(tries, CallBackPauses.length - 1)];
+      tries += 1;
+      pause = setTimeout(callBackNow, wait);
+    };
+    const callBackNow = () => {
+      clearTimeout(pause);
+      pause = null;
+      dial(CallBackPath);
+    };
+
+    function dial(path) {
+      const line = new WebSocket(`${scheme}//${location.host}${path}`);
+      line.binaryType = "arraybuffer";
+      const previous = socket;
+      socket = line;
+      // A line still open that the page gave up on (the network changed): the board drops it
+      // when this one takes the call.
+      if (previous && previous.readyState === WebSocket.OPEN) previous.onclose = null;
+      line.onopen = () => {
+        if (line !== socket) return;
+        if (path === CallBackPath) {
+          line.send(token);
+          return;
+        }
+        opened = true;
+        live = true;
+        showCallState("connected");
+        say(connectedText());
+        terminal.focus();
+      };
+      line.onmessage = (event) => {
+        if (line !== socket) return;
+        if (typeof event.data === "string") return takeToken(event.data);
+        terminal.write(new Uint8Array(event.data));
+      };
+      line.onclose = (event) => {
+        if (line !== socket) return;
+        if (live && token !== null && wentWithoutWord(event)) {
+          callBackUntil = Date.now() + resumeMinutes * 60000;
+        }
+        if (mayCallBack(event)) return callBack();
+        endCall(event);
+      };
+    }
+    keepRouteCookie();
+    dial("/call");
+
+    // A page that wakes (shown again, thawed, back from the browser's cache, on a network
+    // again) calls back at once: a line it still thinks open may have gone meanwhile.
+    const wake = () => {
+      if (pause !== null) return callBackNow();
+      if (live && token !== null && socket.readyState === WebSocket.OPEN) {
+        live = false;
+        callBackUntil = Date.now() + resumeMinutes * 60000;
+        dial(CallBackPath);
+      }
+    };
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible" && pause !== null) callBackNow();
+    });
+    document.addEventListener("resume", wake);
+    window.addEventListener("online", wake);
+    window.addEventListener("pageshow", (event) => { if (event.persisted) wake(); });
+    // Leaving the page hangs up at once (the board need not wait for a call back).
+    window.addEventListener("pagehide", (event) => {
+      if (!event.persisted && socket && socket.readyState === WebSocket.OPEN) socket.close(1000);
+    });
+
     // A paste longer than a few hundred bytes would be a storm of keys: refused whole.
     terminal.element.addEventListener("paste", (event) => {
       const text = event.clipboardData ? event.clipboardData.getData("text") : "";
@@ -376,8 +493,9 @@
       }
     }, true);
 
+    // Keys typed while the line is down, or before the call is back, are dropped.
     terminal.onData((data) => {
-      if (socket.readyState !== WebSocket.OPEN) return;
+      if (!live || socket.readyState !== WebSocket.OPEN) return;
       const keys = data.replace(/\n/g, "\r");
       if (keys.length > LongestPaste || !AllowedInput.test(keys)) return;
       socket.send(new TextEncoder().encode(keys));
