@@ -1,8 +1,10 @@
 // The long view's main loop over the matched homes, its command cycle and go-to mode, each a
-// table of keys and actions, and the two command lines in both wordings.
+// table of keys and actions that say where the view moves next, and the two command lines in
+// both wordings.
 #include "viewer/long_view.h"
 
-#include <span>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,39 +50,50 @@ constexpr std::string_view InvalidGoToKeyMessage =
 struct LongViewState {
     int number = 1;  // position in the match list
     int page = 1;
-    bool longDone = false;
-    bool commandDone = false;
-    bool stay = false;
-    bool back = false;
-    bool clearFirst = false;
-    // Go-to mode: the target and the number shown before it began.
-    int target = 0;
-    int savedNumber = 0;
-    bool goToDone = false;
+    int target = 0;  // go-to mode: the home number shown for choosing
 };
 
-using Action = void (*)(LongViewState&);
+// Where a key of the command cycle takes the view.
+enum class Move {
+    Stay,          // the same home and page; the cycle waits for the next key
+    NextHome,      // the page of the next home
+    PreviousHome,  // the page of the home before
+    OtherPage,     // the same home's other page, on a cleared screen
+    FirstHome,     // the page of home 1
+    ChosenHome,    // the page of the home chosen in go-to mode (the state's target)
+    Leave,         // back to the view menu
+};
 
-// A key of a table: its letter in either case (0: none) and another key that does the same.
+// Where a key of go-to mode takes it.
+enum class GoToStep {
+    Choosing,  // go-to mode waits for the next key
+    View,      // the chosen home is shown
+    Abort,     // back to the command cycle, on the same home
+};
+
+// A key of a table: its letter in either case (0: none), another key that does the same, and
+// what it does, which says where it leads.
+template <typename Outcome>
 struct KeyAction {
     char letter;
     Key otherKey;  // none: only the letter
-    Action action;
+    Outcome (*action)(LongViewState&);
 };
 
-bool Matches(const KeyAction& entry, Key key) {
+template <typename Outcome>
+bool Matches(const KeyAction<Outcome>& entry, Key key) {
     if (entry.letter != 0 && key.IsLetter(entry.letter)) return true;
     return !entry.otherKey.IsNone() && key == entry.otherKey;
 }
 
-// Runs the action of the key's table entry; false when the table has none for it.
-bool Dispatch(std::span<const KeyAction> table, LongViewState& state) {
-    for (const KeyAction& entry : table) {
-        if (!Matches(entry, screen::State.lastKey)) continue;
-        entry.action(state);
-        return true;
+// Runs the action of the key's table entry and gives where it leads; nothing when the table has
+// no entry for the key.
+template <typename Outcome, std::size_t Size>
+std::optional<Outcome> Dispatch(const KeyAction<Outcome> (&table)[Size], LongViewState& state) {
+    for (const KeyAction<Outcome>& entry : table) {
+        if (Matches(entry, screen::State.lastKey)) return entry.action(state);
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string_view InCommandSet(std::string_view arrows, std::string_view letters) {
@@ -121,110 +134,103 @@ void ShowGoToMessage(std::string_view message) { ShowMessage(message, WriteGoToL
 
 // Go-to mode.
 
-void GoToUp(LongViewState& state) {
+GoToStep GoToUp(LongViewState& state) {
     if (search::MatchListLength() > state.target) {
         WriteHomeNumber(++state.target);
     } else {
         ShowGoToMessage(EndOfHomesMessage);
     }
+    return GoToStep::Choosing;
 }
 
-void GoToDown(LongViewState& state) {
+GoToStep GoToDown(LongViewState& state) {
     if (state.target > 1) {
         WriteHomeNumber(--state.target);
     } else {
         ShowGoToMessage(FirstFoundMessage);
     }
+    return GoToStep::Choosing;
 }
 
-void GoToView(LongViewState& state) {
-    state.number = state.target - 1;
-    state.goToDone = true;
-    state.commandDone = true;
+GoToStep GoToView(LongViewState&) {
     screen::WriteBlanks(screen::PromptRow, 1, 79);
+    return GoToStep::View;
 }
 
-void GoToAbort(LongViewState& state) {
-    state.number = state.savedNumber;
-    state.goToDone = true;
+GoToStep GoToAbort(LongViewState& state) {
     WriteHomeNumberLine(state.number);
     WriteLongViewCommandLine();
+    return GoToStep::Abort;
 }
 
-void GoToToggleWording(LongViewState&) {
+GoToStep GoToToggleWording(LongViewState&) {
     screen::ToggleCommandSet();
     WriteGoToLine();
+    return GoToStep::Choosing;
 }
 
-constexpr KeyAction GoToKeys[] = {
+constexpr KeyAction<GoToStep> GoToKeys[] = {
     {'U', Key::Down, GoToUp},   {'D', Key::Up, GoToDown},     {0, Key::Enter, GoToView},
     {'A', Key::Esc, GoToAbort}, {'T', {}, GoToToggleWording},
 };
 
-void RunGoToMode(LongViewState& state) {
+// Go-to mode, from the command cycle: the home to show, or none (aborted).
+Move RunGoToMode(LongViewState& state) {
     WriteHomeNumber(state.number);
     state.target = state.number;
-    state.savedNumber = state.number;
-    state.goToDone = false;
     WriteGoToLine();
-    while (!state.goToDone) {
+    for (;;) {
         screen::HideCursorAt(23, 1);
         screen::WaitForKey();
-        if (!Dispatch(GoToKeys, state)) ShowGoToMessage(InvalidGoToKeyMessage);
+        const std::optional<GoToStep> step = Dispatch(GoToKeys, state);
+        if (!step) {
+            ShowGoToMessage(InvalidGoToKeyMessage);
+        } else if (*step != GoToStep::Choosing) {
+            return *step == GoToStep::View ? Move::ChosenHome : Move::Stay;
+        }
     }
 }
 
 // The command cycle.
 
-void Quit(LongViewState& state) {
+Move Quit(LongViewState&) {
     screen::PlaceClock(screen::NamedScreen::Off);
-    state.longDone = true;
-    state.commandDone = true;
     screen::ClearScreen();
+    return Move::Leave;
 }
 
-void NextHome(LongViewState& state) {
-    if (search::MatchListLength() > state.number) {
-        state.commandDone = true;
-    } else {
-        ShowCycleMessage(AllDisplayedMessage);
-    }
+Move NextHome(LongViewState& state) {
+    if (search::MatchListLength() > state.number) return Move::NextHome;
+    ShowCycleMessage(AllDisplayedMessage);
+    return Move::Stay;
 }
 
-void OtherPage(LongViewState& state) {
-    state.page = state.page == 1 ? 2 : 1;
-    state.commandDone = true;
-    state.stay = true;
-    state.clearFirst = true;
+Move OtherPage(LongViewState&) { return Move::OtherPage; }
+
+Move PreviousHome(LongViewState& state) {
+    if (state.number > 1) return Move::PreviousHome;
+    ShowCycleMessage(FirstHomeMessage);
+    return Move::Stay;
 }
 
-void PreviousHome(LongViewState& state) {
-    if (state.number > 1) {
-        state.commandDone = true;
-        state.back = true;
-    } else {
-        ShowCycleMessage(FirstHomeMessage);
-    }
-}
+Move Relist(LongViewState&) { return Move::FirstHome; }
 
-void Relist(LongViewState& state) {
-    state.number = 0;
-    state.commandDone = true;
-}
-
-void Save(LongViewState&) {
+Move Save(LongViewState&) {
     if (State.homeKeeping.saveHome) State.homeKeeping.saveHome();
+    return Move::Stay;
 }
-void Print(LongViewState&) {
+Move Print(LongViewState&) {
     if (State.homeKeeping.printHome) State.homeKeeping.printHome();
+    return Move::Stay;
 }
 
-void ToggleWording(LongViewState&) {
+Move ToggleWording(LongViewState&) {
     screen::ToggleCommandSet();
     WriteLongViewCommandLine();
+    return Move::Stay;
 }
 
-constexpr KeyAction CommandKeys[] = {
+constexpr KeyAction<Move> CommandKeys[] = {
     {'Q', Key::Esc, Quit},    {'N', Key::Down, NextHome},
     {'O', {}, OtherPage},     {'B', Key::Up, PreviousHome},
     {'R', {}, Relist},        {'G', {}, RunGoToMode},
@@ -232,33 +238,53 @@ constexpr KeyAction CommandKeys[] = {
     {'T', {}, ToggleWording},
 };
 
-void RunCommandCycle(LongViewState& state) {
+// The command cycle of the home on view, until a key moves the view.
+Move RunCommandCycle(LongViewState& state) {
     WriteHomeNumberLine(state.number);
     WriteLongViewCommandLine();
-    state.commandDone = false;
-    state.stay = false;
     screen::PlaceClock(screen::NamedScreen::Long);
-    while (!state.commandDone) {
+    for (;;) {
         screen::HideCursorAt(23, 1);
         screen::WaitForKey();
-        if (!Dispatch(CommandKeys, state)) ShowCycleMessage(InvalidKeyMessage);
+        const std::optional<Move> move = Dispatch(CommandKeys, state);
+        if (!move) {
+            ShowCycleMessage(InvalidKeyMessage);
+        } else if (*move != Move::Stay) {
+            return *move;
+        }
     }
 }
 
-void ShowHome(LongViewState& state) {
+// Draws the state's page of its home (on a cleared screen when asked) and runs its command
+// cycle; where the view moves next.
+Move ShowHome(LongViewState& state, bool clearFirst) {
     State.currentHomePages = BuildLongViewPages(ReadMatchedHome(state.number));
-    if (state.clearFirst) {
-        screen::ClearScreen();
-        state.clearFirst = false;
-    }
+    if (clearFirst) screen::ClearScreen();
     DrawLongViewPage(state.page);
-    RunCommandCycle(state);
-    if (state.stay) return;
-    if (state.back) {
-        --state.number;
-        state.back = false;
-    } else {
-        ++state.number;
+    return RunCommandCycle(state);
+}
+
+// The home and page that `move` leads to.
+void Follow(Move move, LongViewState& state) {
+    switch (move) {
+        case Move::NextHome:
+            ++state.number;
+            break;
+        case Move::PreviousHome:
+            --state.number;
+            break;
+        case Move::OtherPage:
+            state.page = state.page == 1 ? 2 : 1;
+            break;
+        case Move::FirstHome:
+            state.number = 1;
+            break;
+        case Move::ChosenHome:
+            state.number = state.target;
+            break;
+        case Move::Stay:
+        case Move::Leave:
+            break;
     }
 }
 
@@ -272,7 +298,13 @@ void WriteLongViewCommandLine() {
 void ShowLongView() {
     LongViewState state;
     screen::ClearScreen();
-    while (!state.longDone) ShowHome(state);
+    bool clearFirst = false;
+    for (;;) {
+        const Move move = ShowHome(state, clearFirst);
+        if (move == Move::Leave) break;
+        Follow(move, state);
+        clearFirst = move == Move::OtherPage;
+    }
     DrawViewBox();
 }
 
