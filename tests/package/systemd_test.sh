@@ -250,7 +250,8 @@ sh_inside '
   } >/etc/kestrova/refresh.conf' >/dev/null 2>&1
 # A caller: the colour question, the opening and access screens, the database menu's two
 # counts, then the first database opened (a door that chooses a database while a build runs
-# waits for the builder's lock), each key once the screen before it has come.
+# is given the old pair or the new one, never half of each, and takes no lock), each key once
+# the screen before it has come.
 CALL_STEPS=('Do you have a color monitor Y or N' =Y 'Press Any Key To Continue' =x
   'Security Level' 'Press Any Key To Continue' =x 'Description Of Database'
   '~METRO\.HMS +[0-9]+' '~OREGON\.HMS +[0-9]+' '=\r' 'Search Database For Matches|could not be opened')
