@@ -3,6 +3,7 @@
 
 #include "criteria/choice_tables.h"
 #include "criteria/main_menu.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 
 namespace criteria {
@@ -57,7 +58,7 @@ void RepaintClearedPanel() {
 
 void AcknowledgeClear(int row, int column, const char* message, int messageWidth) {
     screen::WriteAt(row, column, message, screen::Role::Select);
-    screen::WriteAt(19, 27, "Press any key to continue", screen::Role::Select);
+    screen::WriteAt(19, 27, screen::PressAnyKey, screen::Role::Select);
     screen::HideCursorAt(20, 1);
     screen::WaitAnyKey();
     screen::WriteBlanks(row, column, messageWidth);

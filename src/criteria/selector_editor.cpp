@@ -9,6 +9,7 @@
 #include "criteria/search_criteria.h"
 #include "criteria/selector_layouts.h"
 #include "criteria/status_panel.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 
 namespace criteria {
@@ -92,7 +93,7 @@ void SelectorPrompt() {
 
 void ShowInvalidCommand() {
     screen::WriteAt(20, 1, "Sorry, you did not type a valid Command", screen::Role::Select);
-    screen::WriteAt(21, 8, "Press any key to continue", screen::Role::Prompt);
+    screen::WriteAt(21, 8, screen::PressAnyKey, screen::Role::Prompt);
     screen::HideCursorAt(screen::PromptRow, 44);
     screen::WaitAnyKey();
     screen::WriteBlanks(20, 1, 39);

@@ -2,6 +2,7 @@
 #include "database/catalog.h"
 
 #include "database/directory_scan.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 
 namespace database {
@@ -39,7 +40,7 @@ void DatabaseLimitNotice() {
                     screen::Role::Select);
     screen::WriteAt(14, 1, "the older database files, (files that end with .HMS)             ",
                     screen::Role::Select);
-    screen::WriteAt(16, 27, "Press any key to continue");
+    screen::WriteAt(16, 27, screen::PressAnyKey);
     screen::WaitAnyKey();
     screen::ClearScreen();
 }

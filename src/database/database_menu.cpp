@@ -9,6 +9,7 @@
 #include "database/listing_files.h"
 #include "info/site_texts.h"
 #include "platform/system/files.h"
+#include "screen/key_prompts.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 
@@ -169,7 +170,7 @@ bool OpenDatabase() {
                         static_cast<int>(screen::PromptWidth(ToggleHint)));
     screen::WriteAt(NoticeRow, std::max(1, 41 - static_cast<int>(message.size()) / 2), message,
                     screen::Role::Title);
-    screen::WriteAt(ToggleHintRow, 27, "Press any key to continue", screen::Role::Prompt);
+    screen::WriteAt(ToggleHintRow, 27, screen::PressAnyKey, screen::Role::Prompt);
     screen::HideCursorAt(screen::PromptRow, 1);
     screen::WaitAnyKey();
     screen::WriteBlanks(NoticeRow, 1, 80);

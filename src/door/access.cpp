@@ -8,6 +8,7 @@
 #include "door/door_info.h"
 #include "info/site_texts.h"
 #include "platform/terminal/video.h"
+#include "screen/key_prompts.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 
@@ -36,7 +37,7 @@ constexpr std::array<ScreenLine, 3> Explanation{{
 constexpr int ContactRow = 15;
 constexpr int SignOffRow = 17;
 constexpr int SignOffColumn = 3;
-constexpr ScreenLine PressAnyKey{23, 26, "Press Any Key To Continue"};
+constexpr ScreenLine PressAnyKeyLine{23, 26, screen::PressAnyKeyCapitals};
 
 void Write(const ScreenLine& line, screen::Role role) {
     screen::WriteAt(line.row, line.column, line.text, role);
@@ -91,7 +92,7 @@ void AccessScreen() {
     } else {
         Write(Granted, screen::Role::Title);
     }
-    Write(PressAnyKey, screen::Role::Normal);
+    Write(PressAnyKeyLine, screen::Role::Normal);
     screen::WaitAnyKey();
 }
 

@@ -2,8 +2,10 @@
 #include "info/opening_screen.h"
 
 #include <array>
+#include <string_view>
 
 #include "info/site_texts.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 #include "version.h"
 
@@ -19,6 +21,10 @@ struct OpeningRow {
     const char* fixedText;  // nullptr: the site text below
     SiteText siteText;
 };
+
+// The prompt of row 23, blanks before it.
+constexpr std::string_view PromptIndent = "                      ";
+constexpr std::string_view PromptLine = screen::Joined<PromptIndent, screen::PressAnyKeyCapitals>;
 
 constexpr std::array<OpeningRow, 17> OpeningRows{{
     {1, 7, Role::Title, "                       Kestrova Version " KESTROVA_VERSION,
@@ -38,7 +44,7 @@ constexpr std::array<OpeningRow, 17> OpeningRows{{
     {17, 1, Role::Subdued, nullptr, SiteText::Office3Address},
     {18, 1, Role::Subdued, nullptr, SiteText::Office3Phone},
     {19, 1, Role::Title, nullptr, SiteText::Office3Agents},
-    {23, 7, Role::Normal, "                      Press Any Key To Continue", SiteText::Count},
+    {23, 7, Role::Normal, PromptLine.data(), SiteText::Count},
 }};
 
 }  // namespace

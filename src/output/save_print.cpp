@@ -8,6 +8,7 @@
 #include "output/printer.h"
 #include "platform/system/files.h"
 #include "platform/terminal/terminal.h"
+#include "screen/key_prompts.h"
 #include "screen/run_mode.h"
 #include "screen/screen.h"
 #include "viewer/long_view.h"
@@ -23,7 +24,7 @@ const std::string DashLine(80, '-');
 const std::string BlankLine(80, ' ');
 
 // Messages of row 23: what happened, then the key to press, 78 characters in all.
-constexpr std::string_view PressAnyKey = "Press Any Key to Continue";
+constexpr std::string_view PressAnyKey = screen::PressAnyKeyCapitalsButTo;
 constexpr std::string_view OfflineOnly = "ACTIVE ONLY in Off-Line version.";
 
 enum class SaveOutcome { Saved, CannotOpen, CannotWrite };

@@ -9,6 +9,7 @@
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/video.h"
+#include "screen/key_prompts.h"
 #include "screen/run_mode.h"
 
 namespace screen {
@@ -186,7 +187,6 @@ void WaitAnyKey() { ReadKeyWithEscapeHandling(); }
 
 void ShowTypoMessage(int row) {
     constexpr std::string_view Typo = "Hmmmm, was that a typo? I didn't recognize that command.";
-    constexpr std::string_view PressAnyKey = "Press any key to continue";
     WriteAt(row, 12, Typo, Role::Title);
     WriteAt(row + 1, 27, PressAnyKey, Role::Prompt);
     HideCursorAt(PromptRow, 44);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "screen/box_lines.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 
 namespace search {
@@ -76,7 +77,7 @@ void ShowSearchProgress() {
 void ShowSearchComplete() {
     // In the colour the scan set for its counts.
     screen::WriteAt(18, 15, "  Search Complete  ");
-    screen::WriteAt(20, 12, "Press Any Key To Continue", screen::Role::Prompt);
+    screen::WriteAt(20, 12, screen::PressAnyKeyCapitals, screen::Role::Prompt);
     screen::WriteBlanks(21, 1, 79);
     screen::HideCursorAt(22, 1);
     screen::WaitForKey();
@@ -93,12 +94,17 @@ void ShowSearchAborted() {
     screen::WriteBlanks(21, 1, 79);
 }
 
+// The prompt under the notice, blanks before it writing over what stood there.
+constexpr std::string_view NoItemPromptIndent = "                    ";
+constexpr std::string_view NoItemPrompt =
+    screen::Joined<NoItemPromptIndent, screen::PressAnyKeyCapitals>;
+
 void ShowNoItemNotice() {
     screen::WriteAt(19, 9, "You must set at least one search item before searching database.",
                     screen::Role::Select);
     screen::SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
     screen::HideCursorAt(21, 9);
-    screen::WriteAt(21, 9, "                    Press Any Key To Continue");
+    screen::WriteAt(21, 9, NoItemPrompt);
     screen::UseRole(screen::Role::Normal);
     screen::WaitAnyKey();
     screen::WriteBlanks(19, 9, 64);

@@ -10,6 +10,7 @@
 
 #include "criteria/status_panel.h"
 #include "screen/clock.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "viewer/long_view_pages.h"
@@ -34,18 +35,22 @@ constexpr std::string_view LetterGoToLine = "Press <U>p <D>own <ENTER>view <A>bo
 static_assert(screen::PromptWidth(ArrowGoToLine) == 37 &&
               screen::PromptWidth(LetterGoToLine) == 37);
 
-constexpr std::string_view AllDisplayedMessage =
-    "All homes have been displayed for this Search.       Press Any Key To Continue";
+constexpr std::string_view FirstHomeText = "You are already displaying the first home.           ";
+constexpr std::string_view InvalidKeyText = "Sorry you must press N, T, R, G, S, B, P, or Q.      ";
+constexpr std::string_view EndOfHomesText = "End of homes found in search                      ";
+constexpr std::string_view FirstFoundText = "First home found in search                        ";
+constexpr std::string_view InvalidGoToKeyText = "Sorry you must press U, D, ENTER, A or ESC  ";
+
 constexpr std::string_view FirstHomeMessage =
-    "You are already displaying the first home.           Press Any Key To Continue";
+    screen::Joined<FirstHomeText, screen::PressAnyKeyCapitals>;
 constexpr std::string_view InvalidKeyMessage =
-    "Sorry you must press N, T, R, G, S, B, P, or Q.      Press Any Key to Continue";
+    screen::Joined<InvalidKeyText, screen::PressAnyKeyCapitalsButTo>;
 constexpr std::string_view EndOfHomesMessage =
-    "End of homes found in search                      press any key to continue";
+    screen::Joined<EndOfHomesText, screen::PressAnyKeyLowerCase>;
 constexpr std::string_view FirstFoundMessage =
-    "First home found in search                        press any key to continue";
+    screen::Joined<FirstFoundText, screen::PressAnyKeyLowerCase>;
 constexpr std::string_view InvalidGoToKeyMessage =
-    "Sorry you must press U, D, ENTER, A or ESC  Press Any Key to Continue";
+    screen::Joined<InvalidGoToKeyText, screen::PressAnyKeyCapitalsButTo>;
 
 struct LongViewState {
     int number = 1;  // position in the match list

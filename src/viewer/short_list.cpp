@@ -7,6 +7,7 @@
 
 #include "criteria/status_panel.h"
 #include "screen/clock.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "viewer/long_view_pages.h"
@@ -25,10 +26,10 @@ static_assert(Header.size() == 78);
 constexpr int FirstListRow = 3;
 constexpr int LastListRow = 21;
 
-constexpr std::string_view AllDisplayedMessage =
-    "All homes have been displayed for this Search.       Press Any Key To Continue";
+constexpr std::string_view InvalidKeyText = "          Sorry you must press N, R, or Q. ";
+constexpr std::string_view InvalidKeyEnd = "          ";
 constexpr std::string_view InvalidKeyMessage =
-    "          Sorry you must press N, R, or Q. Press Any Key to Continue          ";
+    screen::Joined<InvalidKeyText, screen::PressAnyKeyCapitalsButTo, InvalidKeyEnd>;
 
 // The prompt of row 23 after the total, from column 30.
 constexpr std::string_view ListPrompt = "<N>ext Screen, <R>elist From #1 <Q>uit";

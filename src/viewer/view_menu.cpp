@@ -7,6 +7,7 @@
 #include "criteria/main_menu.h"
 #include "criteria/status_panel.h"
 #include "screen/box_lines.h"
+#include "screen/key_prompts.h"
 #include "screen/screen.h"
 #include "search/match_list.h"
 #include "viewer/long_view.h"
@@ -40,8 +41,9 @@ constexpr int MenuPromptRow = 10;
 constexpr int MenuPromptColumn = 26;
 constexpr std::string_view MenuPrompt = "Press <S>hort <L>ong or <Q>uit";
 
-constexpr std::string_view TypoMessage =
-    "Was that a typo? You must press S,L, or Q. Press any key to continue.";
+constexpr std::string_view TypoText = "Was that a typo? You must press S,L, or Q. ";
+constexpr std::string_view FullStop = ".";
+constexpr std::string_view TypoMessage = screen::Joined<TypoText, screen::PressAnyKey, FullStop>;
 
 // The nothing-to-view notice over the main screen, a key, and the rows blanked again.
 void ShowNothingToViewNotice() {
@@ -51,7 +53,7 @@ void ShowNothingToViewNotice() {
     screen::WriteAt(21, 51, "total for homes you can view.");
     screen::SetColour(30, 0);  // blinking yellow on black on both kinds of monitor
     screen::HideCursorAt(22, 29);
-    screen::WriteAt(22, 29, "Press Any Key To Continue");
+    screen::WriteAt(22, 29, screen::PressAnyKeyCapitals);
     screen::UseRole(screen::Role::Normal);
     screen::WaitForKey();
     for (int row = 16; row <= 21; ++row) screen::WriteBlanks(row, 1, 79);

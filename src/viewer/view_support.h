@@ -1,10 +1,12 @@
 // What the short list and the long view share: reading the home at a position of the match
-// list, and the number forms they write.
+// list, the number forms they write, and the message past the last home.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "database/listing_files.h"
+#include "screen/key_prompts.h"
 
 namespace viewer {
 
@@ -15,5 +17,11 @@ database::HomeRecord ReadMatchedHome(int position);
 
 // A number written on its own: a blank in the sign position (or "-"), the digits, one blank.
 std::string StandaloneNumber(int value);
+
+// Row 23's message when the user asks for more homes after the last one.
+inline constexpr std::string_view AllDisplayedText =
+    "All homes have been displayed for this Search.       ";
+inline constexpr std::string_view AllDisplayedMessage =
+    screen::Joined<AllDisplayedText, screen::PressAnyKeyCapitals>;
 
 }  // namespace viewer
