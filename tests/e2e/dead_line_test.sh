@@ -54,11 +54,13 @@ wait_until at_menu out || { fail "the caller did not reach the database menu: $(
 pass "the telnet caller is at the database menu"
 
 # A web caller the same way, where the build has kestrova-web: its WebSocket on the server's
-# own TCP connection.
+# own TCP connection. Calling back is off, so that the lost line ends the call at once (with it
+# on, the door would wait for the caller to call back; call_back_test tests that).
 WEB=$(dirname "$KESTROVA")/tools/web/kestrova-web
 if [ -x "$WEB" ]; then
   ip netns exec "$DOOR_NS" "$WEB" --listen 10.231.0.1:8080 --dir "$WORK/databases" \
-    --kestrova "$KESTROVA" --page-dir "$(dirname "$WEB")/page" --idle-minutes 2 --log - \
+    --kestrova "$KESTROVA" --page-dir "$(dirname "$WEB")/page" --idle-minutes 2 \
+    --resume-minutes 0 --log - \
     2>"$WORK/web.log" &
   WEB_SERVER=$!
   web_listening() { grep -q "listening on" "$WORK/web.log"; }
