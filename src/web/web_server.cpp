@@ -490,6 +490,48 @@ std::string DropOf(beast::error_code error) {
     return "line lost (" + error.message() + ")";
 }
 
+// Where a call stands. A call moves only along CallPhaseMoves, and never back to Starting.
+enum class CallPhase {
+    Starting,     // the handshake, the limits and the door's start
+    Connected,    // the door runs and the caller's line relays to it
+    LineDown,     // the door runs; the line dropped, and the caller may call back
+    CallingBack,  // the door runs; a new token goes out on the line of a call back
+    DoorClosing,  // the door closed its line: it is hung up if it has not ended in a moment
+    HungUp,       // the door was hung up (or killed a moment later) and is ending
+    Ended,        // the door has ended and been reaped, or never started
+};
+
+struct CallPhaseMove {
+    CallPhase from;
+    CallPhase to;
+};
+constexpr std::array CallPhaseMoves{
+    CallPhaseMove{CallPhase::Starting, CallPhase::Connected},
+    CallPhaseMove{CallPhase::Starting, CallPhase::Ended},  // refused, or the door failed
+    CallPhaseMove{CallPhase::Connected, CallPhase::LineDown},
+    CallPhaseMove{CallPhase::Connected, CallPhase::DoorClosing},
+    CallPhaseMove{CallPhase::Connected, CallPhase::HungUp},
+    CallPhaseMove{CallPhase::Connected, CallPhase::Ended},
+    CallPhaseMove{CallPhase::LineDown, CallPhase::CallingBack},
+    CallPhaseMove{CallPhase::LineDown, CallPhase::DoorClosing},
+    CallPhaseMove{CallPhase::LineDown, CallPhase::HungUp},
+    CallPhaseMove{CallPhase::LineDown, CallPhase::Ended},
+    CallPhaseMove{CallPhase::CallingBack, CallPhase::Connected},  // the token went out
+    CallPhaseMove{CallPhase::CallingBack, CallPhase::LineDown},   // it did not: still down
+    CallPhaseMove{CallPhase::CallingBack, CallPhase::DoorClosing},
+    CallPhaseMove{CallPhase::CallingBack, CallPhase::HungUp},
+    CallPhaseMove{CallPhase::CallingBack, CallPhase::Ended},
+    CallPhaseMove{CallPhase::DoorClosing, CallPhase::HungUp},
+    CallPhaseMove{CallPhase::DoorClosing, CallPhase::Ended},
+    CallPhaseMove{CallPhase::HungUp, CallPhase::Ended},
+};
+
+constexpr bool CallMayMove(CallPhase from, CallPhase to) {
+    return std::ranges::any_of(CallPhaseMoves, [from, to](const CallPhaseMove& move) {
+        return move.from == from && move.to == to;
+    });
+}
+
 // One call: the caller's WebSocket and the door's socket pair, relayed both ways. With
 // --resume-minutes, a dropped line leaves the door running that long for the caller to call
 // back with the call's token (sent to the page as text, a new one at each return): the door is
@@ -534,17 +576,20 @@ class Call : public std::enable_shared_from_this<Call> {
     // The caller calls back on `line` with this call's token: true when the call takes it (a
     // line the server still holds is then dropped as stale).
     bool TakeBack(const std::shared_ptr<CallerLine>& line) {
-        if (closing_ || hungUp_ || reaped_ || lineClosed_ || takingBack_) return false;
-        takingBack_ = true;
+        if (phase_ != CallPhase::Connected && phase_ != CallPhase::LineDown) return false;
         if (line_ != nullptr) DropLine("line replaced by a call back");
+        MoveTo(CallPhase::CallingBack);
         SendToken(line, [self = shared_from_this(), line](bool sent) {
-            self->takingBack_ = false;
-            if (!sent) return CloseSocket(*line);  // still down: the old token still holds
+            const bool callingBack = self->phase_ == CallPhase::CallingBack;
+            if (!sent) {  // still down: the old token still holds
+                if (callingBack) self->MoveTo(CallPhase::LineDown);
+                return CloseSocket(*line);
+            }
             self->resumeTimer_.cancel();
             self->line_ = line;
             // The door ended, or was hung up, while the token went out: the caller hears so.
-            if (self->hungUp_ || self->reaped_ || self->lineClosed_)
-                return self->CloseCaller(self->endReason_, self->EndCode());
+            if (!callingBack) return self->CloseCaller(self->endReason_, self->EndCode());
+            self->MoveTo(CallPhase::Connected);
             const long long seconds = UnixNow() - self->downSince_;
             self->state_.Log(line->address, "call " + std::to_string(self->number_) +
                                                 " taken back after " + std::to_string(seconds) +
@@ -559,15 +604,14 @@ class Call : public std::enable_shared_from_this<Call> {
     // is still relayed: the end of its line closes the WebSocket, or a moment later the line is
     // closed here (something it started may hold it).
     void DoorEnded(const child::EndedChild& ended) {
-        doorEnd_ = DescribeEnd(ended);
-        reaped_ = true;
+        const bool moved = MoveTo(CallPhase::Ended);
         slot_.reset();
         resumeTimer_.cancel();
         ForgetToken();
         if (ending_.empty()) ending_ = "door ended";
-        LogEndOnce();
+        if (moved) LogEnd(DescribeEnd(ended));
         if (ended.signal == 0 && ended.exitStatus == DoorNoRoomStatus) endReason_ = NoRoomReason;
-        if (lineClosed_) {
+        if (doorLineClosed_) {
             killTimer_.cancel();
             return CloseCaller(endReason_, EndCode());
         }
@@ -596,8 +640,7 @@ class Call : public std::enable_shared_from_this<Call> {
     void Refuse(CallRefusal refusal) {
         const RefusalWords words = WordsOf(refusal);
         state_.refusals.Refused(group_, address_, "call refused: " + std::string(words.logged));
-        reaped_ = true;  // no door to wait for
-        logged_ = true;
+        MoveTo(CallPhase::Ended);  // no door to wait for
         line_->ws.set_option(websocket::stream_base::timeout{ClosingGrace, SilentLineWait, false});
         CloseCaller(words.caller, websocket::close_code::try_again_later);
     }
@@ -617,6 +660,7 @@ class Call : public std::enable_shared_from_this<Call> {
         if (started.pid < 0) return FailDoor(started.error, started.noRoom);
         pid_ = started.pid;
         door_.assign(started.lineFd);
+        MoveTo(CallPhase::Connected);
         state_.callsByDoor.emplace(pid_, shared_from_this());
         state_.Log(address_, "call " + std::to_string(number_) + " started (door " +
                                  std::to_string(pid_) + ")" + forwarding_);
@@ -633,8 +677,7 @@ class Call : public std::enable_shared_from_this<Call> {
     // to the caller; anything else is a fault of the server's.
     void FailDoor(const std::string& error, bool noRoom = false) {
         state_.Log(address_, "call " + std::to_string(number_) + " failed: " + error);
-        reaped_ = true;
-        logged_ = true;
+        MoveTo(CallPhase::Ended);
         if (noRoom) return CloseCaller(NoRoomReason, websocket::close_code::try_again_later);
         CloseCaller(DoorFailedReason, websocket::close_code::internal_error);
     }
@@ -660,7 +703,8 @@ class Call : public std::enable_shared_from_this<Call> {
                              [self = shared_from_this(), line, token = std::move(*token),
                               then = std::move(then)](beast::error_code error, std::size_t) {
                                  line->ws.binary(true);
-                                 if (!error && !self->reaped_) self->KeepToken(token);
+                                 if (!error && self->phase_ != CallPhase::Ended)
+                                     self->KeepToken(token);
                                  then(!error);
                              });
     }
@@ -688,7 +732,8 @@ class Call : public std::enable_shared_from_this<Call> {
             line->ws.async_write(asio::buffer(self->fromDoor_.data(), n),
                                  [self, line](beast::error_code error, std::size_t) {
                                      if (error) self->CallerGone(line, error);
-                                     if (!self->hungUp_) self->ReadDoor();
+                                     // A door hung up has its line closed here already.
+                                     if (self->door_.is_open()) self->ReadDoor();
                                  });
         });
     }
@@ -715,7 +760,7 @@ class Call : public std::enable_shared_from_this<Call> {
         if (wait.count() == 0) return ReadCaller(line);
         paceTimer_.expires_after(wait);
         paceTimer_.async_wait([self = shared_from_this(), line](beast::error_code error) {
-            if (!error && !self->closing_ && line == self->line_ && self->door_.is_open())
+            if (!error && !self->closeSent_ && line == self->line_ && self->door_.is_open())
                 self->ReadCaller(line);
         });
     }
@@ -724,12 +769,14 @@ class Call : public std::enable_shared_from_this<Call> {
     // door has ended, when a call made again at once finds its line free.
     void DoorLineClosed() {
         if (ending_.empty()) ending_ = "door ended";
-        lineClosed_ = true;
+        doorLineClosed_ = true;
         resumeTimer_.cancel();
-        if (reaped_ || hungUp_) return CloseCaller(endReason_, EndCode());
+        if (phase_ == CallPhase::HungUp || phase_ == CallPhase::Ended)
+            return CloseCaller(endReason_, EndCode());
+        MoveTo(CallPhase::DoorClosing);
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (!error && !self->reaped_) self->HangUpDoor();
+            if (!error && self->phase_ != CallPhase::Ended) self->HangUpDoor();
         });
     }
 
@@ -739,7 +786,7 @@ class Call : public std::enable_shared_from_this<Call> {
     void CallerGone(const std::shared_ptr<CallerLine>& line, beast::error_code error) {
         if (line != line_) return;
         if (error == websocket::error::closed)
-            return HangUp(closing_ ? "door ended" : "caller hung up");
+            return HangUp(closeSent_ ? "door ended" : "caller hung up");
         if (error == websocket::error::message_too_big) {
             HangUp("refused: message too big");
             state_.Log(address_, "call " + std::to_string(number_) + " refused a message over " +
@@ -748,7 +795,7 @@ class Call : public std::enable_shared_from_this<Call> {
         }
         if (error == asio::error::operation_aborted) return HangUp("caller hung up");
         const std::string drop = DropOf(error);
-        if (token_.empty() || closing_ || hungUp_ || reaped_ || lineClosed_) return HangUp(drop);
+        if (token_.empty() || phase_ != CallPhase::Connected) return HangUp(drop);
         DropLine(drop);
     }
 
@@ -757,6 +804,7 @@ class Call : public std::enable_shared_from_this<Call> {
     void DropLine(const std::string& why) {
         CloseSocket(*line_);
         line_.reset();
+        MoveTo(CallPhase::LineDown);
         downSince_ = UnixNow();
         const int minutes = state_.settings.resumeMinutes;
         state_.Log(address_, "call " + std::to_string(number_) + " line down: " + why +
@@ -770,15 +818,15 @@ class Call : public std::enable_shared_from_this<Call> {
     }
 
     void HangUpDoor() {
-        if (reaped_ || hungUp_) return;
-        hungUp_ = true;
+        if (!MoveTo(CallPhase::HungUp)) return;  // hung up already, or ended
         resumeTimer_.cancel();
         ForgetToken();
         CloseDoorLine();
         child::SignalChild(pid_, child::ChildSignal::HangUp);
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (!error && !self->reaped_) child::SignalChild(self->pid_, child::ChildSignal::Kill);
+            if (!error && self->phase_ != CallPhase::Ended)
+                child::SignalChild(self->pid_, child::ChildSignal::Kill);
         });
     }
 
@@ -791,8 +839,8 @@ class Call : public std::enable_shared_from_this<Call> {
 
     void CloseCaller(std::string_view reason,
                      websocket::close_code code = websocket::close_code::normal) {
-        if (closing_ || line_ == nullptr || !line_->ws.is_open()) return;
-        closing_ = true;
+        if (closeSent_ || line_ == nullptr || !line_->ws.is_open()) return;
+        closeSent_ = true;
         ws().async_close(websocket::close_reason(code, Text(reason)),
                          [self = shared_from_this(), line = line_](beast::error_code) {
                              CloseSocket(*line);
@@ -802,12 +850,18 @@ class Call : public std::enable_shared_from_this<Call> {
 
     websocket::stream<beast::tcp_stream>& ws() { return line_->ws; }
 
-    void LogEndOnce() {
-        if (logged_) return;
-        logged_ = true;
+    // Every move of the call's phase is made here; false, and no move, where the call cannot
+    // go from where it stands to `to`.
+    bool MoveTo(CallPhase to) {
+        if (!CallMayMove(phase_, to)) return false;
+        phase_ = to;
+        return true;
+    }
+
+    void LogEnd(const std::string& doorEnd) {
         const long long seconds = UnixNow() - started_;
         state_.Log(address_, "call " + std::to_string(number_) + " ended: " + ending_ + ", " +
-                                 doorEnd_ + ", after " + std::to_string(seconds) + " s");
+                                 doorEnd + ", after " + std::to_string(seconds) + " s");
     }
 
     ServerState& state_;
@@ -827,16 +881,15 @@ class Call : public std::enable_shared_from_this<Call> {
     std::string directory_;
     int pid_ = -1;
     std::array<char, DoorReadSize> fromDoor_{};
-    std::string token_;  // the call-back token in force; empty: none (yet, or any more)
-    std::string ending_;
-    std::string doorEnd_;
+    std::string token_;   // the call-back token in force; empty: none (yet, or any more)
+    std::string ending_;  // why the call ended, for its last log line: the first reason given
     std::string_view endReason_ = CallEndedReason;  // what the caller is told at the door's end
-    bool closing_ = false;
-    bool lineClosed_ = false;
-    bool hungUp_ = false;
-    bool reaped_ = false;
-    bool logged_ = false;
-    bool takingBack_ = false;
+    CallPhase phase_ = CallPhase::Starting;
+    // Beside the phase, two facts about the two lines: the caller has been sent its close
+    // frame (in any phase from DoorClosing on); the door's side of its line was seen to close
+    // (it was in DoorClosing, or it closed while hung up: its end is told the caller at once).
+    bool closeSent_ = false;
+    bool doorLineClosed_ = false;
 };
 
 // A caller calling back: a WebSocket on CallBackPath whose first message is a call's token.
