@@ -6,12 +6,15 @@
 #include "door/door_info.h"
 #include "door/door_number.h"
 #include "platform/system/descriptors.h"
+#include "platform/system/door32_file.h"
 
 namespace door {
 namespace {
 
-constexpr int ConnectionTypeLine = 1;
-constexpr int SocketHandleLine = 2;
+constexpr int ConnectionTypeLine =
+    platform::door32_file::NumberOf(platform::door32_file::Door32Line::ConnectionType);
+constexpr int SocketHandleLine =
+    platform::door32_file::NumberOf(platform::door32_file::Door32Line::SocketHandle);
 constexpr std::size_t MaxHandleDigits = 9;
 
 // A descriptor number: digits only, nothing else on the line.

@@ -8,6 +8,7 @@
 
 #include "door/door_number.h"
 #include "platform/system/directory.h"
+#include "platform/system/door32_file.h"
 #include "platform/system/files.h"
 #include "screen/run_mode.h"
 
@@ -34,12 +35,24 @@ struct DoorFileLayout {
 
 // DORINFO1.DEF: 7 first name, 8 last name, 10 graphics (0 none, 1 and up ANSI), 11 level,
 // 12 minutes left. DOOR.SYS: 1 "COMn:", 4 node, 10 full name, 15 level, 19 minutes left,
-// 20 graphics ("GR" ANSI, "NG" none). DOOR32.SYS: 1 connection type, 5 emulation (0 ASCII,
-// 1 and up ANSI and beyond), 6 real name, 8 level, 9 minutes left, 11 node.
+// 20 graphics ("GR" ANSI, "NG" none). DOOR32.SYS: from its table of lines (the emulation: 0
+// ASCII, 1 and up ANSI and beyond).
+constexpr int Door32(platform::door32_file::Door32Line line) {
+    return platform::door32_file::NumberOf(line);
+}
+using platform::door32_file::Door32Line;
 constexpr std::array<DoorFileLayout, 3> Layouts{{
     {DoorFileFormat::Dorinfo, 7, 8, 11, 12, 0, 10, {11, 12, 11}},
     {DoorFileFormat::DoorSys, 10, 0, 15, 19, 4, 20, {4, 15, 19}},
-    {DoorFileFormat::Door32, 6, 0, 8, 9, 11, 5, {1, 8, 9}},
+    {DoorFileFormat::Door32,
+     Door32(Door32Line::RealName),
+     0,
+     Door32(Door32Line::SecurityLevel),
+     Door32(Door32Line::MinutesLeft),
+     Door32(Door32Line::Node),
+     Door32(Door32Line::Emulation),
+     {Door32(Door32Line::ConnectionType), Door32(Door32Line::SecurityLevel),
+      Door32(Door32Line::MinutesLeft)}},
 }};
 
 const DoorFileLayout& LayoutOf(DoorFileFormat format) {

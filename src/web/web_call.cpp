@@ -5,7 +5,9 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
+#include "platform/system/door32_file.h"
 #include "platform/system/log_text.h"
 
 namespace web {
@@ -27,19 +29,22 @@ std::string LimitWarning(std::string_view what, long limit, std::string_view hol
 }  // namespace
 
 std::string DoorFileText(const WebSettings& settings) {
-    // Line by line: connection type (0, local), handle, speed, board, user record, real name,
-    // handle, security level, minutes left, emulation (1, ANSI), node.
-    const std::array<std::string, 11> lines{"0",
-                                            "0",
-                                            "0",
-                                            "kestrova-web",
-                                            "1",
-                                            settings.callerName,
-                                            settings.callerName,
-                                            std::to_string(settings.webLevel),
-                                            std::to_string(settings.minutesLeft),
-                                            "1",
-                                            "1"};
+    using platform::door32_file::Door32Line;
+    std::array<std::string, platform::door32_file::Door32LineCount> lines;
+    const auto put = [&lines](Door32Line line, std::string text) {
+        lines[platform::door32_file::IndexOf(line)] = std::move(text);
+    };
+    put(Door32Line::ConnectionType, "0");  // local: the door's standard input and output
+    put(Door32Line::SocketHandle, "0");
+    put(Door32Line::Speed, "0");
+    put(Door32Line::BoardName, "kestrova-web");
+    put(Door32Line::UserRecord, "1");
+    put(Door32Line::RealName, settings.callerName);
+    put(Door32Line::Handle, settings.callerName);
+    put(Door32Line::SecurityLevel, std::to_string(settings.webLevel));
+    put(Door32Line::MinutesLeft, std::to_string(settings.minutesLeft));
+    put(Door32Line::Emulation, "1");  // ANSI
+    put(Door32Line::Node, "1");
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     return text;

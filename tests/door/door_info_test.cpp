@@ -284,9 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"DORINFO1.DEF", "A\nB\nC\nD\nE\nF\nANN\nLEE\n", "ANN", "LEE", 0, 0, 1,
                    Graphics::Unknown, NotItsLines},
         FormatCase{"DOOR32.SYS",
+                   // The emulation is line 10 (0 ASCII), not line 5, the user record's place.
+                   "2\r\n7\r\n38400\r\nSOME BBS 1.0\r\n12\r\nJane Q Public\r\nJQ\r\n35\r\n20\r\n"
+                   "0\r\n4\r\n",
+                   "Jane", "Q Public", 35, 20, 4, Graphics::Plain, ""},
+        FormatCase{"DOOR32.SYS",
                    "2\r\n7\r\n38400\r\nSOME BBS 1.0\r\n0\r\nJane Q Public\r\nJQ\r\n35\r\n20\r\n"
                    "1\r\n4\r\n",
-                   "Jane", "Q Public", 35, 20, 4, Graphics::Plain, ""},
+                   "Jane", "Q Public", 35, 20, 4, Graphics::Ansi, ""},
         FormatCase{"DOOR32.SYS",
                    "2\r\n7\r\n38400\r\nSOME BBS 1.0\r\n1\r\nJane Q Public\r\nJQ\r\nLOTS\r\n20\r\n"
                    "1\r\n4\r\n",
