@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "database/state.h"
+#include "platform/system/ascii_text.h"
 #include "platform/system/directory.h"
 #include "platform/system/files.h"
 #include "platform/terminal/cp437.h"
 
 namespace database {
+
+using platform::ascii_text::SameIgnoringCase;
+using platform::ascii_text::UpperAscii;
+
 namespace {
 
 constexpr std::int16_t AttributeDirectory = 0x10;
@@ -21,13 +26,6 @@ constexpr std::int16_t AttributeHidden = 0x02;
 constexpr std::int16_t AttributeArchive = 0x20;
 
 // ---- Shown names ----------------------------------------------------------------------------
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return UpperAscii(c); });
-    return text;
-}
 
 // A name as code page 437 shows it. A name whose bytes are UTF-8 is converted character by
 // character; `exact` turns false where code page 437 has no such character ("_" stands in).
@@ -84,14 +82,13 @@ bool Taken(const std::vector<std::string>& stems, const std::string& stem) {
 void GiveShownNames(std::vector<ScanMatch>& matches,
                     const std::vector<platform::directory::FileFacts>& directory) {
     std::vector<std::string> stemsTaken;
-    for (const auto& file : directory)
-        stemsTaken.push_back(UpperAscii(std::string(StemOf(file.name))));
+    for (const auto& file : directory) stemsTaken.push_back(UpperAscii(StemOf(file.name)));
     for (ScanMatch& match : matches) {
         bool exact = true;
         const std::string shown = InCodePage437(match.file.name, exact);
         const bool fits = exact && shown.size() <= static_cast<std::size_t>(EntryNameWidth);
         const bool converted = shown != match.file.name;
-        if (fits && !(converted && Taken(stemsTaken, UpperAscii(std::string(StemOf(shown)))))) {
+        if (fits && !(converted && Taken(stemsTaken, UpperAscii(StemOf(shown))))) {
             match.shownName = shown;
             continue;
         }
@@ -115,12 +112,6 @@ void RememberRenamed(const std::vector<ScanMatch>& matches) {
         renamed.push_back({match.shownName.substr(0, match.shownName.size() - 3),
                            disk.substr(0, disk.size() - 3)});
     }
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpperAscii(x) == UpperAscii(y);
-           });
 }
 
 void PutNumber16(DirectoryEntry& entry, int offset, int value) {

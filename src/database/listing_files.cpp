@@ -12,9 +12,13 @@
 #include "database/pair_choice.h"
 #include "database/state.h"
 #include "database/swap_marker.h"
+#include "platform/system/ascii_text.h"
 #include "platform/system/files.h"
 
 namespace database {
+
+using platform::ascii_text::TrimmedEnd;
+using platform::ascii_text::UpperAscii;
 
 namespace files = platform::files;
 
@@ -123,11 +127,6 @@ std::string_view TakeField(const char* bytes, const FieldLayout& layout) {
     return std::string_view(bytes + layout.offset, layout.width);
 }
 
-std::string_view TrimTrailingBlanks(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 // Names are those the directory scan showed, which may stand for longer ones on disk.
 files::FileNumber OpenResolved(std::string_view name, int recordLength) {
     return files::OpenRecordFile(files::ResolveName(NameOnDisk(name)), recordLength);
@@ -152,18 +151,11 @@ DirectoryView DataDirectoryView() {
             {files::DataDirectoryFacts().owner, files::RunningUser()}};
 }
 
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    return upper;
-}
-
 // The database's name as the builder spells it: the home file's name, in capitals, without its
 // ".HMS".
 std::string DatabaseNameOf(std::string_view homeName) {
     homeName.remove_suffix(std::min<std::size_t>(4, homeName.size()));
-    return Upper(homeName);
+    return UpperAscii(homeName);
 }
 
 // The entry a resolved path names in the data directory.
@@ -177,7 +169,7 @@ PairChoice ChooseListingPair(const DirectoryView& view, std::string_view homeFil
 }
 
 void NoteFailure(std::string_view file, std::string reason) {
-    State.unopenedFile = std::string(TrimTrailingBlanks(file));
+    State.unopenedFile = std::string(TrimmedEnd(file));
     State.openProblem = std::move(reason);
 }
 
@@ -232,7 +224,7 @@ HeaderRecord UnpackHeaderRecord(const char* bytes, bool withRequester) {
 }
 
 std::string IndexFileName(std::string_view homeFileName) {
-    std::string_view name = TrimTrailingBlanks(homeFileName);
+    std::string_view name = TrimmedEnd(homeFileName);
     name.remove_suffix(std::min<std::size_t>(3, name.size()));
     return std::string(name) + "DAT";
 }
@@ -240,7 +232,7 @@ std::string IndexFileName(std::string_view homeFileName) {
 bool OpenListingFiles(std::string_view homeFileName) {
     CloseListingFiles();
     NoteFailure({}, {});
-    const std::string_view homeName = TrimTrailingBlanks(homeFileName);
+    const std::string_view homeName = TrimmedEnd(homeFileName);
     const DirectoryView view = DataDirectoryView();
     for (int waited = 0;; waited += PairChoicePauseMilliseconds) {
         const PairChoice choice = ChooseListingPair(view, homeName);
@@ -301,12 +293,11 @@ HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester)
     bytes.fill(' ');
     // The header of the home file the door would open: after a builder stopped between its
     // renames, the new one still under its hidden name.
-    const PairChoice choice =
-        ChooseListingPair(DataDirectoryView(), TrimTrailingBlanks(homeFileName));
+    const PairChoice choice = ChooseListingPair(DataDirectoryView(), TrimmedEnd(homeFileName));
     const files::FileNumber file =
         choice.problem.empty()
             ? files::OpenRecordFile(files::DataPath(choice.home), HomeRecordLength)
-            : OpenResolved(TrimTrailingBlanks(homeFileName), HomeRecordLength);
+            : OpenResolved(TrimmedEnd(homeFileName), HomeRecordLength);
     if (file != 0) {
         files::ReadRecord(file, 1, bytes);
         files::CloseFile(file);

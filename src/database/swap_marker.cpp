@@ -3,17 +3,15 @@
 
 #include <algorithm>
 
+#include "platform/system/ascii_text.h"
+
 namespace database {
+
+using platform::ascii_text::UpperAscii;
+
 namespace {
 
 constexpr std::string_view SwapHeading = "kestrova-mkdb swap 1";
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    return upper;
-}
 
 bool IsPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -36,7 +34,8 @@ bool TakeMove(std::string_view line, std::string_view databaseName, std::string_
     from = line.substr(0, blank);
     to = line.substr(blank + 1);
     return from.starts_with(NewFilePrefix(databaseName, extension)) && IsPlainName(from) &&
-           IsPlainName(to) && Upper(to) == Upper(databaseName) + "." + std::string(extension);
+           IsPlainName(to) &&
+           UpperAscii(to) == UpperAscii(databaseName) + "." + std::string(extension);
 }
 
 }  // namespace

@@ -7,12 +7,18 @@
 #include <optional>
 
 #include "door/door_number.h"
+#include "platform/system/ascii_text.h"
 #include "platform/system/directory.h"
 #include "platform/system/door32_file.h"
 #include "platform/system/files.h"
 #include "screen/run_mode.h"
 
 namespace door {
+
+using platform::ascii_text::LowerAscii;
+using platform::ascii_text::SameIgnoringCase;
+using platform::ascii_text::Trimmed;
+
 namespace {
 
 constexpr int CarriageReturn = 13;
@@ -59,19 +65,6 @@ const DoorFileLayout& LayoutOf(DoorFileFormat format) {
     for (const DoorFileLayout& layout : Layouts)
         if (layout.format == format) return layout;
     return Layouts.front();  // an unknown file is read as a DORINFO1.DEF
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-std::string TrimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -133,7 +126,7 @@ constexpr int NodeOfFirstLetter = 11;
 // The node of a one-character mark after DORINFO: a digit, 0 for node 10, or a letter; 0 when
 // the mark is none of these.
 int NodeOfMark(char mark) {
-    mark = Lower(mark);
+    mark = LowerAscii(mark);
     if (mark == '0') return NodeOfZero;
     if (IsDigit(mark)) return mark - '0';
     if (mark >= 'a' && mark <= 'z') return NodeOfFirstLetter + (mark - 'a');
@@ -166,7 +159,8 @@ std::optional<std::array<std::string, DoorInfoLineCount + 1>> ReadLinesOf(std::s
 void SplitRealName(const std::string& realName, DoorInfo& info) {
     const std::size_t blank = realName.find(' ');
     info.UserFirstName = realName.substr(0, blank);
-    if (blank != std::string::npos) info.UserLastName = TrimBlanks(realName.substr(blank));
+    if (blank != std::string::npos)
+        info.UserLastName = std::string(Trimmed(realName.substr(blank)));
 }
 
 }  // namespace
@@ -228,7 +222,7 @@ std::optional<std::array<std::string, DoorInfoLineCount + 1>> ReadLinesOf(std::s
         }
     }
     platform::files::CloseFile(file);
-    for (std::string& line : lines) line = TrimBlanks(line);
+    for (std::string& line : lines) line = std::string(Trimmed(line));
     return lines;
 }
 

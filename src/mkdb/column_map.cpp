@@ -8,8 +8,14 @@
 #include "criteria/choice_tables.h"
 #include "mkdb/csv_listings.h"
 #include "mkdb/shown_text.h"
+#include "platform/system/ascii_text.h"
 
 namespace mkdb {
+
+using platform::ascii_text::LowerAscii;
+using platform::ascii_text::SpacesAndTabs;
+using platform::ascii_text::TrimmedEnd;
+using platform::ascii_text::TrimmedStart;
 
 namespace {
 
@@ -64,11 +70,10 @@ constexpr std::string_view ResoMap =
     "propertyZoning = Zoning\n"
     "notes = PublicRemarks\n";
 
+// A map line's blanks: spaces and tabs, and at its end also the carriage return of a file
+// written with CR LF line ends.
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
+    return TrimmedEnd(TrimmedStart(text, SpacesAndTabs), " \t\r");
 }
 
 // The lines of `text` that are neither blank nor comments, with their numbers.
@@ -108,13 +113,6 @@ std::vector<std::string> Headers(std::string_view text) {
 }
 
 }  // namespace
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return lower;
-}
 
 bool IsMappableField(std::string_view field, FieldPart part) {
     if (part != FieldPart::Whole) {
@@ -214,7 +212,7 @@ ColumnMap ResoColumnMap() {
 }
 
 std::optional<std::string> AreaTable::Find(std::string_view key) const {
-    const auto found = labels.find(Lower(Trim(key)));
+    const auto found = labels.find(LowerAscii(Trim(key)));
     if (found == labels.end()) return std::nullopt;
     return found->second;
 }
@@ -233,7 +231,7 @@ AreaTable ParseAreaTable(std::string_view fileName, std::string_view text,
             error(number, "no \"=\": each line is \"city or ZIP code = area label\"");
             return;
         }
-        const std::string key = Lower(Trim(line.substr(0, equals)));
+        const std::string key = LowerAscii(Trim(line.substr(0, equals)));
         const std::string label(Trim(line.substr(equals + 1)));
         if (key.empty()) {
             error(number, "no city or ZIP code before \"=\"");

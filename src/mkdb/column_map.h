@@ -52,7 +52,4 @@ struct AreaTable {
 AreaTable ParseAreaTable(std::string_view fileName, std::string_view text,
                          std::vector<std::string>& errors);
 
-// `text` in lower case (ASCII letters only).
-std::string Lower(std::string_view text);
-
 }  // namespace mkdb

@@ -19,8 +19,14 @@
 #include "mkdb/plain_numbers.h"
 #include "mkdb/shown_text.h"
 #include "mkdb/value_rules.h"
+#include "platform/system/ascii_text.h"
 
 namespace mkdb {
+
+using platform::ascii_text::SameIgnoringCase;
+using platform::ascii_text::SpacesAndTabs;
+using platform::ascii_text::Trimmed;
+using platform::ascii_text::TrimmedEnd;
 
 using database::HomeField;
 using database::IndexRecord;
@@ -67,28 +73,8 @@ using Refusal = std::optional<std::string>;
 
 std::string Quoted(std::string_view text) { return QuotedText(text); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimEnd(std::string_view text) {
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // The first characters of a field that a spreadsheet takes for the start of a formula.
 constexpr std::string_view FormulaStarts = "=+-@\t\r";
-
-std::string_view Trim(std::string_view text) {
-    text = TrimEnd(text);
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    return text;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 // A whole number of digits only, at most `highest`.
 std::optional<long long> WholeNumber(std::string_view text, long long highest, Refusal& refusal) {
@@ -253,7 +239,7 @@ MappedField MappedFieldOf(std::string_view name) {
 
 bool IsBlankRow(const csv::Row& row) {
     return std::all_of(row.fields.begin(), row.fields.end(), [](const csv::Field& field) {
-        return !field.cut && Trim(field.text).empty();
+        return !field.cut && Trimmed(field.text, SpacesAndTabs).empty();
     });
 }
 
@@ -385,7 +371,7 @@ class CsvListingsReader {
     }
 
     void BindColumn(const csv::Field& header) {
-        const std::string name(Trim(header.text));
+        const std::string name(Trimmed(header.text, SpacesAndTabs));
         const auto twin = std::find_if(columns_.begin(), columns_.end(),
                                        [&](const Column& column) { return column.name == name; });
         const int twinNumber = static_cast<int>(twin - columns_.begin()) + 1;
@@ -435,7 +421,8 @@ class CsvListingsReader {
     void ReadValue(int index, const csv::Field& field, ListingHome& home) {
         const Column& column = columns_[index];
         const std::string_view value =
-            FormulaUnguarded(column.index ? Trim(field.text) : TrimEnd(field.text));
+            FormulaUnguarded(column.index ? Trimmed(field.text, SpacesAndTabs)
+                                          : TrimmedEnd(field.text, SpacesAndTabs));
         Refusal refusal;
         if (field.cut) {
             refusal = column.index ? QuotedText(value, true) + " is far too long for its field"
@@ -483,7 +470,8 @@ class CsvListingsReader {
         const int before = errorCount_;
         std::map<std::string, std::vector<int>> byName;
         for (const csv::Field& field : header.fields) {
-            columns_.push_back(Column{std::string(Trim(field.text)), std::nullopt, nullptr});
+            columns_.push_back(
+                Column{std::string(Trimmed(field.text, SpacesAndTabs)), std::nullopt, nullptr});
             byName[columns_.back().name].push_back(static_cast<int>(columns_.size()) - 1);
         }
         for (const MapLine& line : options_.map->lines) {
@@ -556,7 +544,7 @@ class CsvListingsReader {
     static std::string Joined(const csv::Row& row, const Bound& bound, std::string_view between) {
         std::string text;
         for (int column : bound.columns) {
-            const std::string_view value = Trim(row.fields[column].text);
+            const std::string_view value = Trimmed(row.fields[column].text, SpacesAndTabs);
             if (value.empty()) continue;
             if (!text.empty()) text += between;
             text += value;
@@ -573,7 +561,7 @@ class CsvListingsReader {
         const std::size_t width = static_cast<std::size_t>(FieldWidth(field));
         const bool cut = text.size() > width;
         if (cut) text.resize(width);
-        home[field] = TrimEnd(text);
+        home[field] = TrimmedEnd(text, SpacesAndTabs);
         return cut;
     }
 
@@ -591,7 +579,7 @@ class CsvListingsReader {
                 const std::size_t blank = rest.substr(0, take).rfind(' ');
                 if (blank != std::string_view::npos && blank > 0) take = blank;
             }
-            home[line] = TrimEnd(rest.substr(0, take));
+            home[line] = TrimmedEnd(rest.substr(0, take), SpacesAndTabs);
             rest.remove_prefix(take);
         }
         while (rest.starts_with(' ')) rest.remove_prefix(1);
@@ -770,7 +758,7 @@ class CsvListingsReader {
         bool anyText = false;
         std::optional<std::string> label;
         for (int source : value.bound.columns) {
-            const std::string text(Trim(value.row.fields[source].text));
+            const std::string text(Trimmed(value.row.fields[source].text, SpacesAndTabs));
             if (text.empty()) continue;
             anyText = true;
             if (!label && options_.areas) label = options_.areas->Find(text);

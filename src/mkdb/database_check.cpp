@@ -13,8 +13,11 @@
 #include "mkdb/listing_writer.h"
 #include "mkdb/plain_numbers.h"
 #include "mkdb/shown_text.h"
+#include "platform/system/ascii_text.h"
 
 namespace mkdb {
+
+using platform::ascii_text::Trimmed;
 
 using database::HomeField;
 using database::HomeRecordLength;
@@ -67,12 +70,6 @@ std::string Real(float value) {
     std::array<char, 32> text{};
     std::snprintf(text.data(), text.size(), "%g", static_cast<double>(value));
     return text.data();
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool IsBathsClass(float baths) {
@@ -158,7 +155,7 @@ class Checker {
         if (unreadable_) return;
         const database::HeaderRecord header =
             database::UnpackHeaderRecord(record.bytes.data(), false);
-        const std::optional<long long> count = ParseWholeNumber(Trim(header.homesCount));
+        const std::optional<long long> count = ParseWholeNumber(Trimmed(header.homesCount));
         if (count != homeRecords_ - 1) {
             Add("the header gives the number of homes as " + QuotedText(header.homesCount) +
                 ", but the home file holds " + Number(homeRecords_ - 1));
@@ -221,9 +218,9 @@ class Checker {
     // A home shows one number and is searched by another.
     void CheckShownNumber(long long number, std::string_view name, std::string_view shown,
                           long long searched) {
-        const std::optional<long long> value = ParseWholeNumber(Trim(shown));
+        const std::optional<long long> value = ParseWholeNumber(Trimmed(shown));
         if (value && *value != searched) {
-            AddForRecord(number, std::string(name) + " shown as " + ShownText(Trim(shown)) +
+            AddForRecord(number, std::string(name) + " shown as " + ShownText(Trimmed(shown)) +
                                      " but searched as " + Number(searched));
         }
     }
@@ -233,9 +230,10 @@ class Checker {
         CheckShownNumber(number, "price", home.Field(HomeField::price), index.price);
         for (const CountField& field : CountFields)
             CheckShownNumber(number, field.name, home.Field(field.field), index.*field.value);
-        const std::optional<double> baths = ParseDecimal(Trim(home.Field(HomeField::baths)));
+        const std::optional<double> baths = ParseDecimal(Trimmed(home.Field(HomeField::baths)));
         if (baths && IsBathsClass(index.baths) && BathsIndexValue(*baths) != index.baths) {
-            AddForRecord(number, "baths shown as " + ShownText(Trim(home.Field(HomeField::baths))) +
+            AddForRecord(number, "baths shown as " +
+                                     ShownText(Trimmed(home.Field(HomeField::baths))) +
                                      " but searched as bath class " + Real(index.baths));
         }
     }

@@ -9,8 +9,11 @@
 
 #include "database/swap_marker.h"
 #include "mkdb/shown_text.h"
+#include "platform/system/ascii_text.h"
 
 namespace mkdb {
+
+using platform::ascii_text::UpperAscii;
 
 using platform::safe_files::EntryKind;
 
@@ -20,13 +23,6 @@ constexpr std::size_t FlushBytes = 256 * 1024;
 
 using database::NewFilePrefix;
 using database::SwapMarkerName;
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    return upper;
-}
 
 // Whether `file` is one that a writer of `name` makes and may therefore remove: a new file
 // or marker of an unfinished run, or a temporary of the builder's earlier versions.
@@ -65,7 +61,7 @@ PairNames PairNamesIn(const platform::safe_files::Directory& directory, const st
         const std::string canonical = *wanted;
         if (std::find(entries.begin(), entries.end(), canonical) == entries.end()) {
             const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) {
-                return Upper(entry) == Upper(canonical);
+                return UpperAscii(entry) == UpperAscii(canonical);
             });
             if (found == entries.end()) continue;
             *wanted = *found;

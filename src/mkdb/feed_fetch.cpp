@@ -20,9 +20,12 @@
 #include "mkdb/curl_on_demand.h"
 #include "mkdb/json_listings.h"
 #include "mkdb/shown_text.h"
+#include "platform/system/ascii_text.h"
 #include "version.h"
 
 namespace mkdb {
+
+using platform::ascii_text::LowerAscii;
 
 namespace {
 
@@ -112,12 +115,13 @@ std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* us
     auto* answer = static_cast<Answer*>(user);
     const std::string_view line(data, size * count);
     constexpr std::string_view Name = "retry-after:";
-    if (line.size() > Name.size() && Lower(line.substr(0, Name.size())) == Name) {
+    if (line.size() > Name.size() && LowerAscii(line.substr(0, Name.size())) == Name) {
         std::string_view value = line.substr(Name.size());
         const std::size_t first = value.find_first_not_of(" \t");
         const std::size_t last = value.find_last_not_of(" \t\r\n");
-        answer->retryAfter = std::string(
-            first == std::string_view::npos ? std::string_view() : value.substr(first, last - first + 1));
+        answer->retryAfter =
+            std::string(first == std::string_view::npos ? std::string_view()
+                                                        : value.substr(first, last - first + 1));
     }
     return size * count;
 }
@@ -134,7 +138,8 @@ RetryWait ReadRetryAfter(const std::optional<std::string>& value) {
     if (!value || value->empty()) return wait;
     if (std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; })) {
         wait.seconds = 0;
-        for (char c : *value) wait.seconds = std::min<long long>(wait.seconds * 10 + (c - '0'), 999999999);
+        for (char c : *value)
+            wait.seconds = std::min<long long>(wait.seconds * 10 + (c - '0'), 999999999);
         wait.asked = std::to_string(wait.seconds) + (wait.seconds == 1 ? " second" : " seconds");
         return wait;
     }
@@ -198,7 +203,8 @@ class Connection {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - watch.windowStart) +
             std::chrono::milliseconds(1);
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, left.count())));
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::max<long long>(1, left.count())));
         if (form) {
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(form->size()));
             curl_easy_setopt(h, CURLOPT_POSTFIELDS, form->c_str());
@@ -208,7 +214,8 @@ class Connection {
         answer.code = curl_easy_perform(h);
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
         answer.error = error_[0] != '\0' ? error_ : curl_easy_strerror(answer.code);
-        if (answer.code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline) answer.overran = true;
+        if (answer.code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= deadline)
+            answer.overran = true;
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
         return answer;

@@ -9,9 +9,13 @@
 #include "criteria/choice_tables.h"
 #include "mkdb/csv_listings.h"
 #include "mkdb/shown_text.h"
+#include "platform/system/ascii_text.h"
 #include "platform/terminal/cp437.h"
 
 namespace mkdb {
+
+using platform::ascii_text::Trimmed;
+using platform::ascii_text::TrimmedEnd;
 
 using database::HomeField;
 
@@ -105,16 +109,6 @@ void AppendUtf8(std::string_view text, std::string& out) {
         out += Utf8OfBytes[static_cast<std::uint8_t>(text[same])].View();
         text.remove_prefix(same + 1);
     }
-}
-
-std::string_view TrimmedEnd(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return TrimmedEnd(text);
 }
 
 void AppendNumber(long long number, std::string& out) {

@@ -31,11 +31,15 @@
 #include "mkdb/progress_line.h"
 #include "mkdb/sample_listings.h"
 #include "mkdb/shown_text.h"
+#include "platform/system/ascii_text.h"
 #include "platform/system/options.h"
 #include "platform/system/safe_files.h"
 #include "version.h"
 
 namespace mkdb {
+
+using platform::ascii_text::LowerAscii;
+using platform::ascii_text::UpperAscii;
 
 namespace fs = std::filesystem;
 
@@ -286,13 +290,6 @@ std::string TakeApart(const Command& command, const std::vector<std::string>& wo
 // ----------------------------------------------------------------------------------------------
 // Names, directories and texts
 
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
-    return upper;
-}
-
 std::string Shown(const fs::path& path) { return ShownText(path.lexically_normal().string()); }
 
 // The wait for the builders' lock of `directory`, said as it begins.
@@ -459,7 +456,7 @@ int BuildFromJson(Io& io, const Arguments& arguments, const std::string& name,
 }
 
 int Build(const Arguments& arguments, Io& io) {
-    const std::string name = Upper(arguments.Value("--name").value_or(""));
+    const std::string name = UpperAscii(arguments.Value("--name").value_or(""));
     if (!IsDatabaseName(name))
         return UsageError(io, "--name must be one to eight letters or digits");
     if (!arguments.Value("--description")) return UsageError(io, "--description is required");
@@ -542,7 +539,7 @@ int Build(const Arguments& arguments, Io& io) {
 
 // Whether `text` starts with `scheme` ("https://"), in any letter case.
 bool HasScheme(std::string_view text, std::string_view scheme) {
-    return Lower(text.substr(0, scheme.size())) == scheme;
+    return LowerAscii(text.substr(0, scheme.size())) == scheme;
 }
 
 // The longest address --url-file takes.
@@ -624,7 +621,7 @@ std::vector<std::string> SelectedNames(const ColumnMap& map) {
 #endif
 
 int Fetch(const Arguments& arguments, Io& io) {
-    const std::string name = Upper(arguments.Value("--name").value_or(""));
+    const std::string name = UpperAscii(arguments.Value("--name").value_or(""));
     if (!IsDatabaseName(name))
         return UsageError(io, "--name must be one to eight letters or digits");
     if (!arguments.Value("--description")) return UsageError(io, "--description is required");
@@ -806,7 +803,7 @@ std::string SampleTexts(const Arguments& arguments, const SampleDatabase* known,
 
 int Sample(const Arguments& arguments, Io& io) {
     SampleRequest request;
-    request.name = Upper(arguments.Value("--name").value_or(""));
+    request.name = UpperAscii(arguments.Value("--name").value_or(""));
     if (!IsDatabaseName(request.name))
         return UsageError(io, "--name must be one to eight letters or digits");
     const SampleDatabase* known = FindSample(request.name);
@@ -934,7 +931,7 @@ int PrintSummary(Io& io, const platform::safe_files::OpenedFile& home) {
 }
 
 int Check(const Arguments& arguments, Io& io) {
-    const std::string name = Upper(arguments.positionals.front());
+    const std::string name = UpperAscii(arguments.positionals.front());
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
     OpenDatabase database;
@@ -1097,7 +1094,7 @@ class RecordBlocks {
 };
 
 int Export(const Arguments& arguments, Io& io) {
-    const std::string name = Upper(arguments.positionals.front());
+    const std::string name = UpperAscii(arguments.positionals.front());
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
     OpenDatabase database;

@@ -8,8 +8,12 @@
 #include "criteria/choice_tables.h"
 #include "mkdb/column_map.h"
 #include "mkdb/shown_text.h"
+#include "platform/system/ascii_text.h"
 
 namespace mkdb {
+
+using platform::ascii_text::LowerAscii;
+using platform::ascii_text::Trimmed;
 
 namespace {
 
@@ -69,7 +73,7 @@ constexpr int MostValuesShown = 10;
 // " natural gas forced air " for "Natural Gas, Forced-Air".
 std::string Words(std::string_view text) {
     std::string words = " ";
-    for (char c : Lower(text)) {
+    for (char c : LowerAscii(text)) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         if (letter) {
             words += c;
@@ -95,12 +99,6 @@ std::string_view FindLabel(std::string_view text, const std::array<Keyword, N>& 
     return {};
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
 template <std::size_t N>
 std::vector<std::string_view> ListLabels(std::string_view text,
                                          const std::array<Keyword, N>& keywords,
@@ -109,7 +107,7 @@ std::vector<std::string_view> ListLabels(std::string_view text,
     std::vector<std::string_view> labels;
     while (!text.empty()) {
         const std::size_t end = text.find_first_of(",;/");
-        const std::string_view item = TrimBlanks(text.substr(0, end));
+        const std::string_view item = Trimmed(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (item.empty()) continue;
         const std::string_view label = FindLabel(item, keywords, table);

@@ -3,16 +3,15 @@
 
 #include <algorithm>
 
+#include "platform/system/ascii_text.h"
+
 namespace web {
+
+using platform::ascii_text::Trimmed;
+
 namespace {
 
 constexpr std::string_view ListBlanks = " \t";
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(ListBlanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(ListBlanks) - first + 1);
-}
 
 // The list's elements, left to right, empty ones left out ("a, , b" is a and b).
 std::vector<std::string_view> ListElements(const std::vector<std::string_view>& values) {
@@ -20,7 +19,7 @@ std::vector<std::string_view> ListElements(const std::vector<std::string_view>& 
     for (std::string_view rest : values) {
         for (;;) {
             const std::size_t comma = rest.find(',');
-            const std::string_view element = Trimmed(rest.substr(0, comma));
+            const std::string_view element = Trimmed(rest.substr(0, comma), ListBlanks);
             if (!element.empty()) elements.push_back(element);
             if (comma == std::string_view::npos) break;
             rest.remove_prefix(comma + 1);

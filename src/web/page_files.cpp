@@ -9,7 +9,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/ascii_text.h"
+
 namespace web {
+
+using platform::ascii_text::SameIgnoringCase;
+using platform::ascii_text::SpacesAndTabs;
+using platform::ascii_text::Trimmed;
+
 namespace {
 
 struct PageFileRow {
@@ -60,22 +67,6 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& body) {
     return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The weight (q, in thousandths) Accept-Encoding gives the coding `name`, or to "*" when it
 // does not name it; 0 when neither is there.
 int AcceptedWeight(std::string_view acceptEncoding, std::string_view name) {
@@ -86,10 +77,10 @@ int AcceptedWeight(std::string_view acceptEncoding, std::string_view name) {
         std::string_view item = acceptEncoding.substr(0, comma);
         acceptEncoding = comma == std::string_view::npos ? "" : acceptEncoding.substr(comma + 1);
         const auto semicolon = item.find(';');
-        const std::string_view coding = Trimmed(item.substr(0, semicolon));
+        const std::string_view coding = Trimmed(item.substr(0, semicolon), SpacesAndTabs);
         int weight = 1000;
         if (semicolon != std::string_view::npos) {
-            std::string_view parameter = Trimmed(item.substr(semicolon + 1));
+            std::string_view parameter = Trimmed(item.substr(semicolon + 1), SpacesAndTabs);
             if (parameter.size() > 2 && (parameter[0] == 'q' || parameter[0] == 'Q') &&
                 parameter[1] == '=') {
                 parameter.remove_prefix(2);
@@ -99,7 +90,8 @@ int AcceptedWeight(std::string_view acceptEncoding, std::string_view name) {
                 weight = error == std::errc{} ? int(q * 1000 + 0.5) : 0;
             }
         }
-        if (SameLetters(coding, name) || (name == "gzip" && SameLetters(coding, "x-gzip")))
+        if (SameIgnoringCase(coding, name) ||
+            (name == "gzip" && SameIgnoringCase(coding, "x-gzip")))
             named = std::max(named, weight);
         else if (coding == "*")
             any = std::max(any, weight);
@@ -109,10 +101,10 @@ int AcceptedWeight(std::string_view acceptEncoding, std::string_view name) {
 
 // Whether If-None-Match names `etag` (or is "*"); weak tags match as the standard has it.
 bool NamesValidator(std::string_view ifNoneMatch, std::string_view etag) {
-    if (Trimmed(ifNoneMatch) == "*") return true;
+    if (Trimmed(ifNoneMatch, SpacesAndTabs) == "*") return true;
     while (!ifNoneMatch.empty()) {
         const auto comma = ifNoneMatch.find(',');
-        std::string_view tag = Trimmed(ifNoneMatch.substr(0, comma));
+        std::string_view tag = Trimmed(ifNoneMatch.substr(0, comma), SpacesAndTabs);
         ifNoneMatch = comma == std::string_view::npos ? "" : ifNoneMatch.substr(comma + 1);
         if (tag.starts_with("W/")) tag.remove_prefix(2);
         if (tag == etag) return true;

@@ -4,7 +4,12 @@
 #include <array>
 #include <charconv>
 
+#include "platform/system/ascii_text.h"
+
 namespace web {
+
+using platform::ascii_text::LowerAscii;
+
 namespace {
 
 struct SchemePort {
@@ -17,13 +22,6 @@ unsigned DefaultPort(std::string_view scheme) {
     for (const SchemePort& known : Schemes)
         if (known.scheme == scheme) return known.port;
     return 0;
-}
-
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
 }
 
 bool ReadPort(std::string_view text, unsigned& port) {
@@ -43,7 +41,7 @@ struct HostAndPort {
 
 // "name", "name:port", "[v6]" or "[v6]:port"; names of letters, digits, dots and dashes.
 std::optional<HostAndPort> ReadHostAndPort(std::string_view text) {
-    const std::string lowered = Lowered(text);
+    const std::string lowered = LowerAscii(text);
     std::string_view rest = lowered;
     HostAndPort read;
     if (rest.starts_with('[')) {
@@ -73,7 +71,7 @@ std::optional<HostAndPort> ReadHostAndPort(std::string_view text) {
 std::optional<Origin> ReadOrigin(std::string_view text) {
     const std::size_t schemeEnd = text.find("://");
     if (schemeEnd == std::string_view::npos) return std::nullopt;
-    const std::string scheme = Lowered(text.substr(0, schemeEnd));
+    const std::string scheme = LowerAscii(text.substr(0, schemeEnd));
     for (const SchemePort& known : Schemes) {
         if (scheme != known.scheme) continue;
         const std::optional<HostAndPort> hostAndPort = ReadHostAndPort(text.substr(schemeEnd + 3));
@@ -88,7 +86,7 @@ std::vector<std::string> OwnOrigins(std::string_view listenHost, unsigned port) 
     std::vector<std::string> origins{"http://127.0.0.1" + suffix, "http://localhost" + suffix,
                                      "http://[::1]" + suffix};
     const bool v6 = listenHost.find(':') != std::string_view::npos;
-    const std::string shown = v6 ? "[" + Lowered(listenHost) + "]" : std::string(listenHost);
+    const std::string shown = v6 ? "[" + LowerAscii(listenHost) + "]" : std::string(listenHost);
     const bool wildcard = listenHost == "0.0.0.0" || listenHost == "::";
     const std::string own = "http://" + shown + suffix;
     bool known = wildcard;

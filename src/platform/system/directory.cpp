@@ -9,10 +9,13 @@
 #include <ctime>
 #include <limits>
 
-namespace platform::directory {
-namespace {
+#include "platform/system/ascii_text.h"
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace platform::directory {
+
+using platform::ascii_text::LowerAscii;
+
+namespace {
 
 FileFacts FactsOf(const std::string& directoryPath, const std::string& name) {
     FileFacts facts;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/system/ascii_text.h"
 #include "platform/system/directory.h"
 
 namespace platform::files {
@@ -49,13 +50,6 @@ FileNumber Register(FileKind kind, int descriptor, int recordLength) {
     }
     ::close(descriptor);
     return 0;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 // Opened without waiting (a FIFO would wait for a writer, or a reader, for ever), then kept only
@@ -107,7 +101,7 @@ std::string ResolveName(std::string_view name) {
     if (wanted.empty() || wanted.find('/') != std::string::npos) return wanted;
     if (::access(DataPath(wanted).c_str(), F_OK) == 0) return DataPath(wanted);
     for (const auto& entry : directory::ListDirectory(dataDirectory)) {
-        if (EqualIgnoringCase(entry.name, wanted)) return DataPath(entry.name);
+        if (ascii_text::SameIgnoringCase(entry.name, wanted)) return DataPath(entry.name);
     }
     return DataPath(wanted);
 }
