@@ -29,7 +29,9 @@
 #include "platform/system/resource_limits.h"
 #include "platform/system/run_directory.h"
 #include "web/address_group.h"
+#include "web/call_places.h"
 #include "web/forwarded_for.h"
+#include "web/refusal_counts.h"
 #include "web/web_call.h"
 #include "web/web_origin.h"
 
@@ -113,7 +115,6 @@ constexpr std::string_view AddressBusyPage =
     "(close its tab), then reload this page.</p>\n</body></html>\n";
 
 // Why a call is refused: in the log, and in words for the caller.
-enum class CallRefusal { None, LinesBusy, AddressFull };
 struct RefusalWords {
     std::string_view logged;
     std::string_view caller;
@@ -161,64 +162,39 @@ void AddSafetyHeaders(Message& message) {
     message.set("Cross-Origin-Opener-Policy", "same-origin");
 }
 
-// The refusals of one kind from one address group, as one line per interval.
+// The refusals of one kind from one address group, as one line per interval (RefusalCounts),
+// written when each interval ends.
 class RefusalLog {
   public:
     using Writer = std::function<void(std::string_view address, std::string_view text)>;
     RefusalLog(asio::io_context& io, Writer write) : timer_(io), write_(std::move(write)) {}
 
     void Refused(const std::string& group, const std::string& address, std::string_view kind) {
-        std::pair<std::string, std::string> key{group, std::string(kind)};
-        if (!intervals_.contains(key) && intervals_.size() >= RefusalIntervalsHeld)
-            key.first = "-";  // too many addresses at once: counted together
-        const auto [found, opened] = intervals_.try_emplace(
-            key, Interval{key.first == "-" ? "-" : address, Clock::now(), 0});
-        if (!opened) {
-            ++found->second.more;
-            return;
-        }
-        write_(found->second.address, kind);
-        if (intervals_.size() == 1) Tick();
+        const std::optional<RefusalLine> line = counts_.Refused(group, address, kind, Clock::now());
+        if (!line) return;
+        write_(line->address, line->text);
+        if (counts_.open() == 1) Tick();
     }
 
     // The counts of every open interval, now (the server is stopping).
     void Flush() {
         timer_.cancel();
-        for (const auto& [key, interval] : intervals_) WriteCount(key.second, interval);
-        intervals_.clear();
+        Write(counts_.CloseAll(Clock::now()));
     }
 
   private:
-    using Clock = std::chrono::steady_clock;
-    struct Interval {
-        std::string address;
-        Clock::time_point opened;
-        long long more;
-    };
+    using Clock = RefusalCounts::Clock;
 
-    void WriteCount(const std::string& kind, const Interval& interval) {
-        if (interval.more == 0) return;
-        const auto seconds =
-            std::chrono::ceil<std::chrono::seconds>(Clock::now() - interval.opened).count();
-        write_(interval.address, kind + " (" + std::to_string(interval.more) + " more in " +
-                                     std::to_string(seconds) + " s)");
+    void Write(const std::vector<RefusalLine>& lines) {
+        for (const RefusalLine& line : lines) write_(line.address, line.text);
     }
 
     // Closes the intervals whose time is up, then waits for the next to end.
     void Tick() {
-        Clock::time_point next = Clock::time_point::max();
-        for (auto it = intervals_.begin(); it != intervals_.end();) {
-            const Clock::time_point ends = it->second.opened + RefusalLogInterval;
-            if (ends <= Clock::now()) {
-                WriteCount(it->first.second, it->second);
-                it = intervals_.erase(it);
-            } else {
-                next = std::min(next, ends);
-                ++it;
-            }
-        }
-        if (intervals_.empty()) return;
-        timer_.expires_at(next);
+        Write(counts_.CloseEnded(Clock::now()));
+        const std::optional<Clock::time_point> next = counts_.NextEnd();
+        if (!next) return;
+        timer_.expires_at(*next);
         timer_.async_wait([this](beast::error_code error) {
             if (!error) Tick();
         });
@@ -226,7 +202,7 @@ class RefusalLog {
 
     asio::steady_timer timer_;
     Writer write_;
-    std::map<std::pair<std::string, std::string>, Interval> intervals_;
+    RefusalCounts counts_{RefusalLogInterval, RefusalIntervalsHeld};
 };
 
 IpAddress AddressBytes(const asio::ip::address& address) {
@@ -256,8 +232,7 @@ struct ServerState {
     std::vector<Origin> allowedOrigins;  // read once the port is known
     int connections = 0;
     std::map<std::string, AddressConnections> connectionsByAddress;  // by address group
-    int calls = 0;
-    std::map<std::string, int> callsByAddress;
+    CallPlaces calls{settings.maxCallers, settings.maxPerAddress};
     long long callsMade = 0;
     // The calls a caller may call back, by the first digits of their tokens.
     std::map<std::string, std::weak_ptr<Call>, std::less<>> callsByToken;
@@ -391,13 +366,9 @@ class ConnectionSlot {
 class CallSlot {
   public:
     CallSlot(ServerState& state, std::string group) : state_(state), group_(std::move(group)) {
-        ++state_.calls;
-        ++state_.callsByAddress[group_];
+        state_.calls.Take(group_);
     }
-    ~CallSlot() {
-        --state_.calls;
-        if (--state_.callsByAddress[group_] <= 0) state_.callsByAddress.erase(group_);
-    }
+    ~CallSlot() { state_.calls.Give(group_); }
     CallSlot(const CallSlot&) = delete;
     CallSlot& operator=(const CallSlot&) = delete;
 
@@ -408,11 +379,7 @@ class CallSlot {
 
 // Why a call from that address group cannot be taken now, if it cannot.
 CallRefusal CallRefusalFor(const ServerState& state, const std::string& group) {
-    if (state.calls >= state.settings.maxCallers) return CallRefusal::LinesBusy;
-    const auto found = state.callsByAddress.find(group);
-    if (found != state.callsByAddress.end() && found->second >= state.settings.maxPerAddress)
-        return CallRefusal::AddressFull;
-    return CallRefusal::None;
+    return state.calls.RefusalFor(group);
 }
 
 std::string DescribeEnd(const child::EndedChild& ended) {
