@@ -127,8 +127,13 @@ TEST_F(PairSwapTest, ADamagedSwapMarkerIsRefusedWithItsReason) {
 
 TEST_F(PairSwapTest, ADoorWaitsForABuilderStoppedBetweenItsRenames) {
     ASSERT_TRUE(mkdb::WriteSampleDatabase((scratch_ / "db").string(), OldNorth));
-    // The builder stops with the new index in place and the old home file still there.
-    ASSERT_EQ(std::system((HelperCommand("index in place", "pause") + " &").c_str()), 0);
+    // The builder stops with the new index in place and the old home file still there; "ended"
+    // says it has ended, so that the scratch directory goes only after the builder's last step.
+    const std::string ended = (scratch_.Path() / "ended").string();
+    ASSERT_EQ(std::system(("(" + HelperCommand("index in place", "pause") + "; : >'" + ended +
+                           "') &")
+                              .c_str()),
+              0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(scratch_ / "reached") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -142,6 +147,10 @@ TEST_F(PairSwapTest, ADoorWaitsForABuilderStoppedBetweenItsRenames) {
     EXPECT_EQ(seen.indexHomes, 7);
     EXPECT_EQ(seen.homeRecords, 7);
     EXPECT_TRUE(seen.pricesAgree);
+    // The door needs no lock, so it may open the pair before the builder has finished.
+    while (!fs::exists(ended) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(ended));
 }
 
 TEST_F(PairSwapTest, APairIsOpenedInADirectoryTheDoorCannotWrite) {
