@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct stat;
+
 namespace platform {
 
 struct EntryFacts {
@@ -21,5 +23,8 @@ struct EntryFacts {
                (!present || (device == other.device && inode == other.inode));
     }
 };
+
+// The facts of what stat(2) or fstat(2) found.
+EntryFacts FactsFrom(const struct stat& facts);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "platform/system/ascii_text.h"
 #include "platform/system/directory.h"
+#include "platform/system/entry_facts.h"
 
 namespace platform::files {
 namespace {
@@ -197,19 +198,6 @@ bool Exists(std::string_view name) {
     struct stat facts {};
     return ::lstat(std::string(name).c_str(), &facts) == 0;
 }
-
-namespace {
-
-EntryFacts FactsFrom(const struct stat& facts) {
-    return {true,
-            S_ISREG(facts.st_mode),
-            static_cast<std::uint64_t>(facts.st_dev),
-            static_cast<std::uint64_t>(facts.st_ino),
-            static_cast<std::uint32_t>(facts.st_uid),
-            static_cast<std::uint32_t>(facts.st_mode & 07777)};
-}
-
-}  // namespace
 
 EntryFacts FactsOf(std::string_view path) {
     struct stat facts {};

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/system/entry_facts.h"
+
 namespace platform::safe_files {
 namespace {
 
@@ -59,15 +61,6 @@ OpenedFile KeepRegular(int descriptor) {
     opened.file = std::move(file);
     opened.size = static_cast<std::int64_t>(facts.st_size);
     return opened;
-}
-
-EntryFacts FactsFrom(const struct stat& facts) {
-    return {true,
-            S_ISREG(facts.st_mode),
-            static_cast<std::uint64_t>(facts.st_dev),
-            static_cast<std::uint64_t>(facts.st_ino),
-            static_cast<std::uint32_t>(facts.st_uid),
-            static_cast<std::uint32_t>(facts.st_mode & 07777)};
 }
 
 constexpr int ReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
