@@ -31,7 +31,9 @@ after(async () => {
 // shell's limits); its standard error is kept, and its log file when it has one.
 async function launch({ program = Programs.web, args, cwd = work, env = {}, limits = "",
   logFile = null }) {
-  const child = spawn("/bin/bash", ["-c", `${limits} exec "$0" "$@"`, program,
+  // Descriptors this test's own caller left open would count against the limits: close them.
+  const closeInherited = 'for fd in /proc/$$/fd/*; do n=${fd##*/}; ((n > 2)) && eval "exec $n>&-"; done;';
+  const child = spawn("/bin/bash", ["-c", `${closeInherited} ${limits} exec "$0" "$@"`, program,
     "--listen", "127.0.0.1:0", ...args], {
     cwd, env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"],
   });
@@ -172,7 +174,7 @@ test("the server warns when its limits cannot hold --max-callers calls", async (
   const cases = [
     {
       limits: "ulimit -n 64;", maxCallers: "100",
-      warnings: ["warning: the descriptor limit of 64 holds at most 26 calls, fewer than --max-callers 100; " +
+      warnings: ["warning: the descriptor limit of 64 holds at most 27 calls, fewer than --max-callers 100; " +
         "raise LimitNOFILE= (or ulimit -n) with it"],
     },
     {
@@ -180,7 +182,7 @@ test("the server warns when its limits cannot hold --max-callers calls", async (
       warnings: [
         "warning: the task limit of 101 holds 50 calls, fewer than --max-callers 1000; " +
           "raise TasksMax= (or ulimit -u) with it",
-        "warning: the descriptor limit of 1000 holds at most 494 calls, fewer than --max-callers 1000; " +
+        "warning: the descriptor limit of 1000 holds at most 495 calls, fewer than --max-callers 1000; " +
           "raise LimitNOFILE= (or ulimit -n) with it",
       ],
     },
