@@ -131,3 +131,8 @@ clean:
 .PHONY: differential
 differential: setup
 	bash tests/differential/run.sh $(or $(BASE),HEAD~1) -- $(DIFF_OPTIONS)
+
+# The builder's outputs of an earlier commit against today's, byte for byte (the same README).
+.PHONY: differential-builder
+differential-builder: setup
+	bash tests/differential/builder_outputs.sh $(or $(BASE),HEAD~1) -- $(DIFF_OPTIONS)
