@@ -87,19 +87,6 @@ constexpr bool LayoutsInOrder() {
 }
 static_assert(LayoutsInOrder());
 
-// Index record field offsets.
-constexpr int PriceOffset = IndexPriceOffset;
-constexpr int AreaOffset = IndexAreaOffset;
-constexpr int BedroomsOffset = IndexBedroomsOffset;
-constexpr int BathsOffset = IndexBathsOffset;
-constexpr int SquareFeetOffset = IndexSquareFeetOffset;
-constexpr int GarageSizeOffset = IndexGarageSizeOffset;
-constexpr int LotSizeOffset = IndexLotSizeOffset;
-constexpr int LotDescriptionAOffset = IndexLotDescriptionAOffset;
-constexpr int LotDescriptionBOffset = IndexLotDescriptionBOffset;
-constexpr int HeatTypeOffset = IndexHeatTypeOffset;
-constexpr int FinancingOffset = IndexFinancingOffset;  // four 16-bit codes
-
 std::uint32_t LoadLittleEndian(const char* bytes, int size) {
     std::uint32_t value = 0;
     for (int i = size - 1; i >= 0; --i) {
@@ -113,14 +100,6 @@ void StoreLittleEndian(std::uint32_t value, char* bytes, int size) {
         bytes[i] = static_cast<char>(value & 0xFF);
         value >>= 8;
     }
-}
-
-std::int16_t LoadInt16(const char* bytes, int offset) {
-    return static_cast<std::int16_t>(LoadLittleEndian(bytes + offset, 2));
-}
-
-void StoreInt16(std::int16_t value, char* bytes, int offset) {
-    StoreLittleEndian(static_cast<std::uint16_t>(value), bytes + offset, 2);
 }
 
 std::string_view TakeField(const char* bytes, const FieldLayout& layout) {
@@ -181,38 +160,39 @@ std::string_view HomeRecord::Field(HomeField field) const {
 
 IndexRecord UnpackIndexRecord(const char* bytes) {
     IndexRecord record;
-    record.price = static_cast<std::int32_t>(LoadLittleEndian(bytes + PriceOffset, 4));
-    record.area = LoadInt16(bytes, AreaOffset);
-    record.bedrooms = LoadInt16(bytes, BedroomsOffset);
-    record.baths = std::bit_cast<float>(LoadLittleEndian(bytes + BathsOffset, 4));
-    record.squareFeet = LoadInt16(bytes, SquareFeetOffset);
-    record.garageSize = LoadInt16(bytes, GarageSizeOffset);
-    record.lotSize = LoadInt16(bytes, LotSizeOffset);
-    record.lotDescriptionA = LoadInt16(bytes, LotDescriptionAOffset);
-    record.lotDescriptionB = LoadInt16(bytes, LotDescriptionBOffset);
-    record.heatType = LoadInt16(bytes, HeatTypeOffset);
-    record.financing1 = LoadInt16(bytes, FinancingOffset);
-    record.financing2 = LoadInt16(bytes, FinancingOffset + 2);
-    record.financing3 = LoadInt16(bytes, FinancingOffset + 4);
-    record.financing4 = LoadInt16(bytes, FinancingOffset + 6);
+    for (const IndexFieldLayout& field : IndexFieldLayouts) {
+        const std::uint32_t stored = LoadLittleEndian(bytes + field.offset, field.Width());
+        switch (field.Type()) {
+            case IndexType::Int32:
+                record.*field.member.int32 = static_cast<std::int32_t>(stored);
+                break;
+            case IndexType::Real32:
+                record.*field.member.real32 = std::bit_cast<float>(stored);
+                break;
+            case IndexType::Int16:
+                record.*field.member.int16 = static_cast<std::int16_t>(stored);
+                break;
+        }
+    }
     return record;
 }
 
 void PackIndexRecord(const IndexRecord& record, char* bytes) {
-    StoreLittleEndian(static_cast<std::uint32_t>(record.price), bytes + PriceOffset, 4);
-    StoreInt16(record.area, bytes, AreaOffset);
-    StoreInt16(record.bedrooms, bytes, BedroomsOffset);
-    StoreLittleEndian(std::bit_cast<std::uint32_t>(record.baths), bytes + BathsOffset, 4);
-    StoreInt16(record.squareFeet, bytes, SquareFeetOffset);
-    StoreInt16(record.garageSize, bytes, GarageSizeOffset);
-    StoreInt16(record.lotSize, bytes, LotSizeOffset);
-    StoreInt16(record.lotDescriptionA, bytes, LotDescriptionAOffset);
-    StoreInt16(record.lotDescriptionB, bytes, LotDescriptionBOffset);
-    StoreInt16(record.heatType, bytes, HeatTypeOffset);
-    StoreInt16(record.financing1, bytes, FinancingOffset);
-    StoreInt16(record.financing2, bytes, FinancingOffset + 2);
-    StoreInt16(record.financing3, bytes, FinancingOffset + 4);
-    StoreInt16(record.financing4, bytes, FinancingOffset + 6);
+    for (const IndexFieldLayout& field : IndexFieldLayouts) {
+        std::uint32_t stored = 0;
+        switch (field.Type()) {
+            case IndexType::Int32:
+                stored = static_cast<std::uint32_t>(record.*field.member.int32);
+                break;
+            case IndexType::Real32:
+                stored = std::bit_cast<std::uint32_t>(record.*field.member.real32);
+                break;
+            case IndexType::Int16:
+                stored = static_cast<std::uint16_t>(record.*field.member.int16);
+                break;
+        }
+        StoreLittleEndian(stored, bytes + field.offset, field.Width());
+    }
 }
 
 HeaderRecord UnpackHeaderRecord(const char* bytes, bool withRequester) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -112,19 +114,139 @@ struct IndexRecord {
     std::int16_t financing4 = 0;
 };
 
-// Byte offsets of the index record's fields, all little-endian: the price a 32-bit integer, baths
-// a 32-bit real, the others 16-bit integers (the four financing codes one after another).
-inline constexpr int IndexPriceOffset = 0;
-inline constexpr int IndexAreaOffset = 4;
-inline constexpr int IndexBedroomsOffset = 6;
-inline constexpr int IndexBathsOffset = 8;
-inline constexpr int IndexSquareFeetOffset = 12;
-inline constexpr int IndexGarageSizeOffset = 14;
-inline constexpr int IndexLotSizeOffset = 16;
-inline constexpr int IndexLotDescriptionAOffset = 18;
-inline constexpr int IndexLotDescriptionBOffset = 20;
-inline constexpr int IndexHeatTypeOffset = 22;
-inline constexpr int IndexFinancingOffset = 24;
+// The fields of the index record, in the record's order: the key of IndexFieldLayouts.
+enum class IndexField {
+    Price,
+    Area,
+    Bedrooms,
+    Baths,
+    SquareFeet,
+    GarageSize,
+    LotSize,
+    LotDescriptionA,
+    LotDescriptionB,
+    HeatType,
+    Financing1,
+    Financing2,
+    Financing3,
+    Financing4,
+    Count
+};
+inline constexpr int IndexFieldCount = static_cast<int>(IndexField::Count);
+
+// How a field's bytes hold its value, little-endian: a signed 32-bit integer, an IEEE 754
+// single-precision real, or a signed 16-bit integer (two's complement).
+enum class IndexType { Int32, Real32, Int16 };
+
+// The member of IndexRecord that keeps a field: one of the three, of the field's type.
+struct IndexMember {
+    std::int32_t IndexRecord::*int32 = nullptr;
+    float IndexRecord::*real32 = nullptr;
+    std::int16_t IndexRecord::*int16 = nullptr;
+};
+constexpr IndexMember KeptIn(std::int32_t IndexRecord::*member) { return {member, {}, {}}; }
+constexpr IndexMember KeptIn(float IndexRecord::*member) { return {{}, member, {}}; }
+constexpr IndexMember KeptIn(std::int16_t IndexRecord::*member) { return {{}, {}, member}; }
+
+struct IndexFieldLayout {
+    std::string_view name;    // lowerCamel, as the field is named
+    std::string_view spoken;  // as messages name it
+    int offset;
+    IndexMember member;        // the member of IndexRecord, whose type is the field's
+    std::string_view choices;  // the choice table numbering its codes; empty for a number
+    std::string_view column;   // the builder's column that sets it
+
+    constexpr IndexType Type() const {
+        return member.int32    ? IndexType::Int32
+               : member.real32 ? IndexType::Real32
+                               : IndexType::Int16;
+    }
+    constexpr int Width() const { return Type() == IndexType::Int16 ? 2 : 4; }
+    constexpr bool HoldsCode() const { return !choices.empty(); }
+};
+
+// Every field of the index record, indexed by IndexField. A field that holds a code holds an
+// entry of its choice table less one (`choices` names a ChoiceTable of the criteria); the lot
+// size is set by the builder's column of the lot's area, which it turns into the class.
+inline constexpr std::array<IndexFieldLayout, IndexFieldCount> IndexFieldLayouts{{
+    {"price", "price", 0, KeptIn(&IndexRecord::price), "", "price"},
+    {"area", "area", 4, KeptIn(&IndexRecord::area), "AreaChoices", "area"},
+    {"bedrooms", "bedrooms", 6, KeptIn(&IndexRecord::bedrooms), "", "bedrooms"},
+    {"baths", "baths", 8, KeptIn(&IndexRecord::baths), "", "baths"},
+    {"squareFeet", "square feet", 12, KeptIn(&IndexRecord::squareFeet), "", "squareFeet"},
+    {"garageSize", "garage size", 14, KeptIn(&IndexRecord::garageSize), "", "garageSize"},
+    {"lotSize", "lot size", 16, KeptIn(&IndexRecord::lotSize), "LotSizeChoices", "lotArea"},
+    {"lotDescriptionA", "lot description A", 18, KeptIn(&IndexRecord::lotDescriptionA),
+     "LotDescriptionChoices", "lotDescriptionA"},
+    {"lotDescriptionB", "lot description B", 20, KeptIn(&IndexRecord::lotDescriptionB),
+     "LotDescriptionChoices", "lotDescriptionB"},
+    {"heatType", "heat type", 22, KeptIn(&IndexRecord::heatType), "HeatChoices", "heatType"},
+    {"financing1", "financing 1", 24, KeptIn(&IndexRecord::financing1), "FinancingChoices",
+     "financing1"},
+    {"financing2", "financing 2", 26, KeptIn(&IndexRecord::financing2), "FinancingChoices",
+     "financing2"},
+    {"financing3", "financing 3", 28, KeptIn(&IndexRecord::financing3), "FinancingChoices",
+     "financing3"},
+    {"financing4", "financing 4", 30, KeptIn(&IndexRecord::financing4), "FinancingChoices",
+     "financing4"},
+}};
+
+constexpr const IndexFieldLayout& LayoutOf(IndexField field) {
+    return IndexFieldLayouts[static_cast<std::size_t>(field)];
+}
+constexpr int IndexOffset(IndexField field) { return LayoutOf(field).offset; }
+
+// The offsets the scan's words are laid out by (search/record_matcher.h), until it reads them from
+// the table.
+inline constexpr int IndexPriceOffset = IndexOffset(IndexField::Price);
+inline constexpr int IndexAreaOffset = IndexOffset(IndexField::Area);
+inline constexpr int IndexBedroomsOffset = IndexOffset(IndexField::Bedrooms);
+inline constexpr int IndexBathsOffset = IndexOffset(IndexField::Baths);
+inline constexpr int IndexSquareFeetOffset = IndexOffset(IndexField::SquareFeet);
+inline constexpr int IndexGarageSizeOffset = IndexOffset(IndexField::GarageSize);
+inline constexpr int IndexLotSizeOffset = IndexOffset(IndexField::LotSize);
+inline constexpr int IndexLotDescriptionAOffset = IndexOffset(IndexField::LotDescriptionA);
+inline constexpr int IndexLotDescriptionBOffset = IndexOffset(IndexField::LotDescriptionB);
+inline constexpr int IndexHeatTypeOffset = IndexOffset(IndexField::HeatType);
+
+// The fields follow one another without a gap and fill the record.
+constexpr bool IndexFieldsFillRecord() {
+    int end = 0;
+    for (const IndexFieldLayout& field : IndexFieldLayouts) {
+        if (field.offset != end) return false;
+        end += field.Width();
+    }
+    return end == IndexRecordLength;
+}
+static_assert(IndexFieldsFillRecord());
+
+// The field of that name (as in IndexFieldLayout::name), none when there is none.
+constexpr std::optional<IndexField> FindIndexField(std::string_view name) {
+    for (int i = 0; i < IndexFieldCount; ++i) {
+        if (IndexFieldLayouts[static_cast<std::size_t>(i)].name == name)
+            return static_cast<IndexField>(i);
+    }
+    return std::nullopt;
+}
+
+// A field's value whatever its type (a double holds each exactly).
+constexpr double IndexValue(const IndexRecord& record, IndexField field) {
+    const IndexMember& member = LayoutOf(field).member;
+    switch (LayoutOf(field).Type()) {
+        case IndexType::Int32:
+            return record.*member.int32;
+        case IndexType::Real32:
+            return record.*member.real32;
+        case IndexType::Int16:
+            break;
+    }
+    return record.*member.int16;
+}
+
+// The member of a 16-bit field.
+constexpr std::int16_t& Int16Field(IndexRecord& record, IndexField field) {
+    return record.*LayoutOf(field).member.int16;
+}
 
 // Unpacking and packing of the fixed layouts (little-endian numbers, text fields as stored).
 IndexRecord UnpackIndexRecord(const char* bytes /* IndexRecordLength */);

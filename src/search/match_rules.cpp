@@ -10,33 +10,6 @@ namespace {
 static_assert(MatchRules[3].field == IndexField::Baths &&
               MatchRules[3].comparison == Comparison::AtLeast);
 
-// Where each field stands in the index record.
-constexpr int FieldOffset(IndexField field) {
-    switch (field) {
-        case IndexField::Price:
-            return database::IndexPriceOffset;
-        case IndexField::Area:
-            return database::IndexAreaOffset;
-        case IndexField::Bedrooms:
-            return database::IndexBedroomsOffset;
-        case IndexField::Baths:
-            return database::IndexBathsOffset;
-        case IndexField::SquareFeet:
-            return database::IndexSquareFeetOffset;
-        case IndexField::GarageSize:
-            return database::IndexGarageSizeOffset;
-        case IndexField::LotSize:
-            return database::IndexLotSizeOffset;
-        case IndexField::LotDescriptionA:
-            return database::IndexLotDescriptionAOffset;
-        case IndexField::LotDescriptionB:
-            return database::IndexLotDescriptionBOffset;
-        case IndexField::HeatType:
-            return database::IndexHeatTypeOffset;
-    }
-    return 0;
-}
-
 struct Bounds {
     std::int32_t low;
     std::int32_t high;
@@ -61,8 +34,8 @@ ActiveRules ActivateRules(const criteria::SearchCriteria& criteria) {
     for (const MatchRule& rule : MatchRules) {
         if (!criteria.ActiveFlags[rule.slot]) continue;
         const Bounds bounds = RuleBounds(rule, criteria);
-        active.rules[static_cast<std::size_t>(active.count++)] =
-            ActiveRule{rule.slot, rule.field, bounds.low, bounds.high, FieldOffset(rule.field)};
+        active.rules[static_cast<std::size_t>(active.count++)] = ActiveRule{
+            rule.slot, rule.field, bounds.low, bounds.high, database::IndexOffset(rule.field)};
     }
     return active;
 }

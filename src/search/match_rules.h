@@ -11,19 +11,8 @@
 
 namespace search {
 
-// The index record fields the search compares.
-enum class IndexField {
-    Price,
-    Area,
-    Bedrooms,
-    Baths,
-    SquareFeet,
-    GarageSize,
-    LotSize,
-    LotDescriptionA,
-    LotDescriptionB,
-    HeatType,
-};
+// The index record fields the search compares: those of the record's table.
+using database::IndexField;
 
 enum class Comparison {
     InRange,  // the item's lower bound <= field <= its upper bound
