@@ -13,6 +13,12 @@
 
 namespace web {
 
+// Refusals of one kind from one address group: the first is logged at once, the others of the
+// interval counted in one line at its end. At most this many intervals are open at once; the
+// refusals past them are counted together.
+inline constexpr auto RefusalLogInterval = std::chrono::seconds(60);
+inline constexpr std::size_t RefusalIntervalsHeld = 4096;
+
 // A line for the log: the address it is about ("-" for refusals counted together) and its text.
 struct RefusalLine {
     std::string address;

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
-#include <list>
 #include <map>
 #include <memory>
 
@@ -30,8 +29,10 @@
 #include "platform/system/run_directory.h"
 #include "web/address_group.h"
 #include "web/call_places.h"
+#include "web/connection_places.h"
 #include "web/forwarded_for.h"
 #include "web/refusal_counts.h"
+#include "web/request_waits.h"
 #include "web/web_call.h"
 #include "web/web_origin.h"
 
@@ -45,13 +46,6 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 namespace child = platform::child_process;
 
-// A connection that has not sent a whole request header by then is closed: it never opened a
-// door.
-constexpr auto RequestWait = std::chrono::seconds(10);
-// A connection kept alive must send its next request whole within this, and may send this many
-// in all (the last is answered with "Connection: close"), so no client holds one for long.
-constexpr auto KeepAliveWait = std::chrono::seconds(5);
-constexpr int RequestsPerConnection = 100;
 // The WebSocket's opening handshake, and a line silent this long (pings unanswered) is dead.
 constexpr auto HandshakeWait = std::chrono::seconds(10);
 constexpr auto SilentLineWait = std::chrono::seconds(60);
@@ -67,24 +61,8 @@ constexpr std::size_t LargestRequestHeader = 8 * 1024;
 // The page sends keys and pastes of at most a few hundred bytes; anything larger ends the call.
 constexpr std::size_t LargestCallerMessage = 1024;
 constexpr std::size_t DoorReadSize = 8 * 1024;
-// Connections in all (calls, page loads, handshakes): the calls and this many more.
-constexpr int SpareConnections = 64;
-// Connections of one address (an IPv6 one's /64) that hold a place there: its calls and its
-// connections idle or slow, at most its calls and this many more. A page request that comes in
-// time (within PromptRequestWait of the connection's start) holds none while it is answered, so
-// that many phones behind one address can load the page at once.
-constexpr int SpareConnectionsPerAddress = 8;
-constexpr auto PromptRequestWait = std::chrono::seconds(2);
-// All the connections of one address, held or not, are at most this many times those it may
-// hold: a bound on a burst of quick ones.
-constexpr int OpenPerHeldConnection = 3;
 // When accept fails for want of descriptors or memory, the server stops accepting this long.
 constexpr auto AcceptBackOff = std::chrono::milliseconds(250);
-// Refusals of one kind from one address: the first is logged at once, the others of the
-// interval counted in one line at its end. At most this many intervals are open at once; the
-// refusals past them are counted together.
-constexpr auto RefusalLogInterval = std::chrono::seconds(60);
-constexpr std::size_t RefusalIntervalsHeld = 4096;
 constexpr std::string_view CallPath = "/call";
 // Where a caller calls back after a dropped line; the first message is the call's token, whose
 // first digits name the call.
@@ -138,9 +116,18 @@ constexpr std::string_view CallEndedReason = "The call has ended.";
 constexpr std::string_view DoorFailedReason = "The door could not be started.";
 constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
 
-constexpr std::string_view AllConnectionsTaken = "connection refused: all connections are taken";
-constexpr std::string_view AddressConnectionsTaken =
-    "connection refused: too many connections from this address";
+// Why a connection is refused, in the log.
+constexpr std::string_view LoggedAs(ConnectionRefusal refusal) {
+    switch (refusal) {
+        case ConnectionRefusal::AllTaken:
+            return "connection refused: all connections are taken";
+        case ConnectionRefusal::AddressFull:
+            return "connection refused: too many connections from this address";
+        case ConnectionRefusal::None:
+            break;
+    }
+    return {};
+}
 // accept() errors that mean the server is out of descriptors or memory for now.
 constexpr std::array<int, 4> ResourceShortages{EMFILE, ENFILE, ENOBUFS, ENOMEM};
 
@@ -212,14 +199,6 @@ IpAddress AddressBytes(const asio::ip::address& address) {
 }
 
 class Call;
-class Connection;
-
-// The connections of one address group.
-struct AddressConnections {
-    int open = 0;  // all of them
-    int held = 0;  // those holding a place: calls, and connections idle or slow
-    std::list<std::weak_ptr<Connection>> idle;  // kept alive between requests, longest first
-};
 
 // Everything the server knows at one time: its settings and page, the open connections and
 // calls by address, the calls by their door's process.
@@ -230,8 +209,7 @@ struct ServerState {
     const PageFiles& page;
     const std::string callDirectories;   // every call's private directory is made in it
     std::vector<Origin> allowedOrigins;  // read once the port is known
-    int connections = 0;
-    std::map<std::string, AddressConnections> connectionsByAddress;  // by address group
+    ConnectionPlaces connections{ConnectionLimitsFor(settings.maxCallers, settings.maxPerAddress)};
     CallPlaces calls{settings.maxCallers, settings.maxPerAddress};
     long long callsMade = 0;
     // The calls a caller may call back, by the first digits of their tokens.
@@ -249,117 +227,6 @@ struct ServerState {
         const std::string line = LogLine(UnixNow(), address, text);
         platform::log_file::WriteLine(std::string_view(line).substr(0, line.size() - 1));
     }
-    int MaxConnections() const { return settings.maxCallers + SpareConnections; }
-    int MaxHeldPerAddress() const { return settings.maxPerAddress + SpareConnectionsPerAddress; }
-    int MaxOpenPerAddress() const { return OpenPerHeldConnection * MaxHeldPerAddress(); }
-};
-
-// Closes the group's connection idle longest, to make room for another of the group; false
-// when none is idle.
-bool CloseLongestIdle(ServerState& state, const std::string& group);
-
-// Whether the group has room for one more connection, after closing idle ones of its own for it
-// where needed. A group's idle connections never make way for another group's.
-bool RoomForConnection(ServerState& state, const std::string& group) {
-    for (;;) {
-        const auto found = state.connectionsByAddress.find(group);
-        if (found == state.connectionsByAddress.end() ||
-            found->second.open < state.MaxOpenPerAddress())
-            return true;
-        if (!CloseLongestIdle(state, group)) return false;
-    }
-}
-
-// The same for a place held: a call's, or a connection's that is idle or slow.
-bool RoomToHold(ServerState& state, const std::string& group) {
-    for (;;) {
-        const auto found = state.connectionsByAddress.find(group);
-        if (found == state.connectionsByAddress.end() ||
-            found->second.held < state.MaxHeldPerAddress())
-            return true;
-        if (!CloseLongestIdle(state, group)) return false;
-    }
-}
-
-// Why a new connection from that address group cannot be taken now, or nothing when it can.
-// A trusted proxy's connections count for their callers once their requests say who they are
-// (Connection::TakeCaller), so the proxy itself is held to the limit in all only.
-std::string_view ConnectionRefusal(ServerState& state, const std::string& group,
-                                   bool fromTrustedProxy) {
-    if (state.connections >= state.MaxConnections()) return AllConnectionsTaken;
-    if (!fromTrustedProxy && !RoomForConnection(state, group)) return AddressConnectionsTaken;
-    return {};
-}
-
-// Holds one place among the server's connections, overall and for its address group, from the
-// accept to the close (or until it is freed sooner), whether the connection is a call or not;
-// it moves with the connection. Within its group it holds a place too while it is held (a
-// call, a connection slow to send its request) or idle (kept alive between requests).
-class ConnectionSlot {
-  public:
-    ConnectionSlot(ServerState& state, std::string group)
-        : state_(&state), group_(std::move(group)) {
-        ++state_->connections;
-        ++Counts().open;
-    }
-    ~ConnectionSlot() { Free(); }
-    ConnectionSlot(ConnectionSlot&& other) noexcept
-        : state_(std::exchange(other.state_, nullptr)),
-          group_(std::move(other.group_)),
-          held_(other.held_),
-          idleEntry_(std::exchange(other.idleEntry_, std::nullopt)) {}
-    ConnectionSlot& operator=(ConnectionSlot&&) = delete;
-    const std::string& group() const { return group_; }
-    bool held() const { return held_; }
-
-    // The connection counts for another address group from now on (it is neither held nor idle).
-    void MoveTo(const std::string& group) {
-        if (state_ == nullptr || group == group_) return;
-        Release();
-        --Counts().open;
-        ForgetEmptyGroup();
-        group_ = group;
-        ++Counts().open;
-    }
-
-    void Hold() {
-        if (state_ == nullptr || held_) return;
-        held_ = true;
-        ++Counts().held;
-    }
-    // Idle: held, and the first to go when the group needs room.
-    void HoldIdle(std::weak_ptr<Connection> connection) {
-        if (state_ == nullptr) return;
-        Hold();
-        if (!idleEntry_) idleEntry_ = Counts().idle.insert(Counts().idle.end(), connection);
-    }
-    // A request has come: neither held nor idle while it is answered.
-    void Release() {
-        if (state_ == nullptr) return;
-        if (idleEntry_) Counts().idle.erase(*std::exchange(idleEntry_, std::nullopt));
-        if (held_) --Counts().held;
-        held_ = false;
-    }
-    // Its places are given back now: the connection is closing.
-    void Free() {
-        if (state_ == nullptr) return;
-        Release();
-        --state_->connections;
-        --Counts().open;
-        ForgetEmptyGroup();
-        state_ = nullptr;
-    }
-
-  private:
-    AddressConnections& Counts() { return state_->connectionsByAddress[group_]; }
-    void ForgetEmptyGroup() {
-        if (Counts().open <= 0) state_->connectionsByAddress.erase(group_);
-    }
-
-    ServerState* state_;
-    std::string group_;
-    bool held_ = false;
-    std::optional<std::list<std::weak_ptr<Connection>>::iterator> idleEntry_;
 };
 
 // Holds one call's place, overall and for its address group.
@@ -916,7 +783,7 @@ class CallBack : public std::enable_shared_from_this<CallBack> {
 };
 
 // One HTTP connection: requests for the page's files, until it asks for a WebSocket on /call.
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection final : public std::enable_shared_from_this<Connection>, public IdleConnection {
   public:
     Connection(ServerState& state, tcp::socket&& socket, ConnectionSlot&& slot,
                const IpAddress& peer, std::string peerText)
@@ -935,17 +802,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
         parser_.emplace();
         parser_->header_limit(LargestRequestHeader);
         parser_->body_limit(0);
-        stream_.expires_after(requests_ == 0 ? RequestWait : KeepAliveWait);
-        if (requests_ == 0) {
+        const auto now = RequestWaits::Clock::now();
+        waits_.Wait(now);
+        stream_.expires_at(waits_.Deadline());
+        if (waits_.At(now) == RequestStanding::Prompt) {
             WaitForPromptRequest();
-        } else if (RoomToHold(state_, slot_.group())) {
+        } else if (state_.connections.RoomToHold(slot_.group())) {
             slot_.HoldIdle(weak_from_this());
         } else {
             return Close();  // room for a kept-alive connection only while the group has it
         }
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code error, std::size_t) {
-                                    ++self->requests_;
+                                    self->waits_.Came();
                                     self->promptTimer_.cancel();
                                     self->slot_.Release();
                                     if (error) return self->RefuseUnread(error);
@@ -955,9 +824,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                 });
     }
 
-    // Its group needs room (see CloseLongestIdle): the connection ends now, without a word, as
-    // a kept-alive connection may at any time between requests.
-    void CloseIdle() {
+    // Its group needs room: the connection ends now, without a word, as a kept-alive
+    // connection may at any time between requests.
+    void CloseIdle() override {
         slot_.Free();
         Close();
     }
@@ -966,12 +835,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // A connection slow to send its first request holds a place in its group from then on;
     // without room for it there, it is closed.
     void WaitForPromptRequest() {
-        promptTimer_.expires_after(PromptRequestWait);
+        promptTimer_.expires_at(waits_.HoldsFrom());
         promptTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (error || self->requests_ > 0) return;
-            if (RoomToHold(self->state_, self->slot_.group())) return self->slot_.Hold();
+            if (error || self->waits_.requests() > 0) return;
+            if (self->state_.connections.RoomToHold(self->slot_.group())) return self->slot_.Hold();
             self->state_.refusals.Refused(self->slot_.group(), self->address_,
-                                          AddressConnectionsTaken);
+                                          LoggedAs(ConnectionRefusal::AddressFull));
             self->Close();
         });
     }
@@ -988,8 +857,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         address_ = caller.address == peer_ ? peerText_ : IpAddressText(caller.address);
         forwarding_ = ForwardingNote(caller.forwarding, values);
         const std::string group = AddressGroup(caller.address);
-        if (group != slot_.group() && !RoomForConnection(state_, group)) {
-            state_.refusals.Refused(group, address_, AddressConnectionsTaken);
+        if (group != slot_.group() && !state_.connections.RoomToOpen(group)) {
+            state_.refusals.Refused(group, address_, LoggedAs(ConnectionRefusal::AddressFull));
             Close();
             return false;
         }
@@ -1109,8 +978,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void Send(const http::request<http::empty_body>& request,
               const std::shared_ptr<http::response<http::span_body<const char>>>& response,
               bool keepAlive) {
-        response->keep_alive(keepAlive && request.keep_alive() &&
-                             requests_ < RequestsPerConnection);
+        response->keep_alive(keepAlive && request.keep_alive() && waits_.MayKeepAlive());
         http::async_write(
             stream_, *response,
             [self = shared_from_this(), response](beast::error_code error, std::size_t) {
@@ -1182,22 +1050,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const std::string peerText_;
     std::string address_;     // the caller of the request in hand
     std::string forwarding_;  // and what its call's start line says of the proxy, if any
-    int requests_ = 0;
+    RequestWaits waits_;
     std::array<char, 4096> dropped_{};
     std::size_t droppedBytes_ = 0;
     asio::steady_timer promptTimer_;
 };
-
-bool CloseLongestIdle(ServerState& state, const std::string& group) {
-    const auto found = state.connectionsByAddress.find(group);
-    if (found == state.connectionsByAddress.end()) return false;
-    if (found->second.idle.empty()) return false;
-    // A connection takes itself off the list as it ends, so every one listed is there.
-    const std::shared_ptr<Connection> connection = found->second.idle.front().lock();
-    if (connection == nullptr) return false;
-    connection->CloseIdle();  // which takes it off the list
-    return true;
-}
 
 bool IsResourceShortage(beast::error_code error) {
     return error.category() == asio::error::get_system_category() &&
@@ -1213,14 +1070,14 @@ void TakeConnection(ServerState& state, tcp::socket socket) {
     const std::string address = peer.address().to_string();
     const IpAddress bytes = AddressBytes(peer.address());
     std::string group = AddressGroup(bytes);
-    const std::string_view refusal =
-        ConnectionRefusal(state, group, IsTrustedProxy(bytes, state.settings.trustedProxies));
-    if (!refusal.empty()) {
-        state.refusals.Refused(group, address, refusal);
+    const ConnectionRefusal refusal =
+        state.connections.RefusalFor(group, IsTrustedProxy(bytes, state.settings.trustedProxies));
+    if (refusal != ConnectionRefusal::None) {
+        state.refusals.Refused(group, address, LoggedAs(refusal));
         socket.close(error);
         return;
     }
-    ConnectionSlot slot(state, std::move(group));
+    ConnectionSlot slot(state.connections, std::move(group));
     // As on the door's own lines: a caller whose link died is let go within about a minute.
     platform::descriptors::KeepAlive(socket.native_handle());
     std::make_shared<Connection>(state, std::move(socket), std::move(slot), bytes, address)
