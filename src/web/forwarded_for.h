@@ -11,6 +11,9 @@
 
 namespace web {
 
+// The header each proxy adds the address it was called from to.
+inline constexpr std::string_view ForwardedForField = "X-Forwarded-For";
+
 using platform::ip_address::IpAddress;
 using platform::ip_address::IpAddressText;
 using platform::ip_address::ReadIpAddress;

@@ -80,6 +80,33 @@ std::string QuotedForLog(std::string_view callerText) {
            "\"";
 }
 
+std::string DoorEndText(int exitStatus, int signal) {
+    if (signal != 0) return "door ended by signal " + std::to_string(signal);
+    if (exitStatus == DoorNoRoomStatus)
+        return "door exit status " + std::to_string(exitStatus) + " (no room for the call)";
+    return "door exit status " + std::to_string(exitStatus);
+}
+
+std::string ForwardingNote(Forwarding forwarding, const std::vector<std::string_view>& values,
+                           std::string_view proxy) {
+    std::string header;
+    for (const std::string_view value : values)
+        header += (header.empty() ? "" : ", ") + std::string(value);
+    switch (forwarding) {
+        case Forwarding::Forwarded:
+            return " via " + std::string(proxy);
+        case Forwarding::Ignored:
+            return ", " + std::string(ForwardedForField) + " " + QuotedForLog(header) +
+                   " ignored: not from a trusted proxy";
+        case Forwarding::Unreadable:
+            return " via " + std::string(proxy) + ", " + std::string(ForwardedForField) + " " +
+                   QuotedForLog(header) + " unreadable: counted as the proxy's";
+        case Forwarding::None:
+            break;
+    }
+    return {};
+}
+
 long DescriptorsNeeded(int maxCallers, int otherConnections) {
     return ServerDescriptors + otherConnections + DescriptorsPerCall * maxCallers;
 }

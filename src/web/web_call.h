@@ -1,5 +1,5 @@
 // What one web call is made of, apart from the network: the door's file, command line and
-// environment, and the call's line in the log.
+// environment, and the call's lines in the log.
 #pragma once
 
 #include <optional>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "web/forwarded_for.h"
 #include "web/web_settings.h"
 
 namespace web {
@@ -32,6 +33,15 @@ std::string QuotedForLog(std::string_view callerText);
 // The door's exit status when the system had no room for its call (it could not start its
 // thread); the door has told the caller the lines are busy, and the server says so too.
 inline constexpr int DoorNoRoomStatus = 3;
+
+// How the door ended, for the call's last log line: its exit status, or the signal that ended
+// it (`signal` 0 when it exited).
+std::string DoorEndText(int exitStatus, int signal);
+
+// What a call's start line says of the proxy in front: `proxy` is the address the connection
+// came from, `values` the X-Forwarded-For fields of its request as they came.
+std::string ForwardingNote(Forwarding forwarding, const std::vector<std::string_view>& values,
+                           std::string_view proxy);
 
 // What one call holds: tasks (its door, a process and a thread) and the server's descriptors
 // (the caller's socket and the door's line).

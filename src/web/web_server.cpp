@@ -24,10 +24,11 @@
 #include "platform/system/descriptors.h"
 #include "platform/system/input_pace.h"
 #include "platform/system/log_file.h"
-#include "platform/system/random_bytes.h"
 #include "platform/system/resource_limits.h"
 #include "platform/system/run_directory.h"
 #include "web/address_group.h"
+#include "web/call_back_token.h"
+#include "web/call_phase.h"
 #include "web/call_places.h"
 #include "web/connection_places.h"
 #include "web/forwarded_for.h"
@@ -64,11 +65,9 @@ constexpr std::size_t DoorReadSize = 8 * 1024;
 // When accept fails for want of descriptors or memory, the server stops accepting this long.
 constexpr auto AcceptBackOff = std::chrono::milliseconds(250);
 constexpr std::string_view CallPath = "/call";
-// Where a caller calls back after a dropped line; the first message is the call's token, whose
-// first digits name the call.
+// Where a caller calls back after a dropped line; the first message is the call's token
+// (call_back_token.h).
 constexpr std::string_view CallBackPath = "/call/resume";
-constexpr std::size_t CallBackIdDigits = 16;
-constexpr std::string_view ForwardedForField = "X-Forwarded-For";
 // Where the server's call directories go, and each call's own in it.
 constexpr std::string_view RunDirectoryPrefix = "kestrova-web";
 constexpr std::string_view CallDirectoryPrefix = "call";
@@ -249,13 +248,6 @@ CallRefusal CallRefusalFor(const ServerState& state, const std::string& group) {
     return state.calls.RefusalFor(group);
 }
 
-std::string DescribeEnd(const child::EndedChild& ended) {
-    if (ended.signal != 0) return "door ended by signal " + std::to_string(ended.signal);
-    if (ended.exitStatus == DoorNoRoomStatus)
-        return "door exit status " + std::to_string(ended.exitStatus) + " (no room for the call)";
-    return "door exit status " + std::to_string(ended.exitStatus);
-}
-
 // The caller's end of a call: one WebSocket, with its connection's place. A call that lives
 // through a dropped line has one after another.
 struct CallerLine {
@@ -288,33 +280,6 @@ void CloseSocket(CallerLine& line) {
     line.slot.Free();
 }
 
-// A call-back token: 32 bytes from the kernel's CSPRNG in hexadecimal. Its first digits name
-// the call (CallBackIdDigits); the whole is compared in constant time.
-std::optional<std::string> NewCallBackToken() {
-    const std::optional<std::string> bytes = platform::random_bytes::ReadRandomBytes(32);
-    if (!bytes) return std::nullopt;
-    constexpr std::string_view Digits = "0123456789abcdef";
-    std::string token;
-    for (const char byte : *bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        token += Digits[value >> 4];
-        token += Digits[value & 15];
-    }
-    return token;
-}
-
-bool SameToken(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
-
-std::string_view CallBackId(std::string_view token) {
-    return token.substr(0, std::min(token.size(), CallBackIdDigits));
-}
-
 // What the log calls a caller's line that went without a close frame.
 std::string DropOf(beast::error_code error) {
     if (error == asio::error::eof || error == http::error::end_of_stream ||
@@ -322,48 +287,6 @@ std::string DropOf(beast::error_code error) {
         error == asio::error::broken_pipe)
         return "caller hung up (line dropped)";
     return "line lost (" + error.message() + ")";
-}
-
-// Where a call stands. A call moves only along CallPhaseMoves, and never back to Starting.
-enum class CallPhase {
-    Starting,     // the handshake, the limits and the door's start
-    Connected,    // the door runs and the caller's line relays to it
-    LineDown,     // the door runs; the line dropped, and the caller may call back
-    CallingBack,  // the door runs; a new token goes out on the line of a call back
-    DoorClosing,  // the door closed its line: it is hung up if it has not ended in a moment
-    HungUp,       // the door was hung up (or killed a moment later) and is ending
-    Ended,        // the door has ended and been reaped, or never started
-};
-
-struct CallPhaseMove {
-    CallPhase from;
-    CallPhase to;
-};
-constexpr std::array CallPhaseMoves{
-    CallPhaseMove{CallPhase::Starting, CallPhase::Connected},
-    CallPhaseMove{CallPhase::Starting, CallPhase::Ended},  // refused, or the door failed
-    CallPhaseMove{CallPhase::Connected, CallPhase::LineDown},
-    CallPhaseMove{CallPhase::Connected, CallPhase::DoorClosing},
-    CallPhaseMove{CallPhase::Connected, CallPhase::HungUp},
-    CallPhaseMove{CallPhase::Connected, CallPhase::Ended},
-    CallPhaseMove{CallPhase::LineDown, CallPhase::CallingBack},
-    CallPhaseMove{CallPhase::LineDown, CallPhase::DoorClosing},
-    CallPhaseMove{CallPhase::LineDown, CallPhase::HungUp},
-    CallPhaseMove{CallPhase::LineDown, CallPhase::Ended},
-    CallPhaseMove{CallPhase::CallingBack, CallPhase::Connected},  // the token went out
-    CallPhaseMove{CallPhase::CallingBack, CallPhase::LineDown},   // it did not: still down
-    CallPhaseMove{CallPhase::CallingBack, CallPhase::DoorClosing},
-    CallPhaseMove{CallPhase::CallingBack, CallPhase::HungUp},
-    CallPhaseMove{CallPhase::CallingBack, CallPhase::Ended},
-    CallPhaseMove{CallPhase::DoorClosing, CallPhase::HungUp},
-    CallPhaseMove{CallPhase::DoorClosing, CallPhase::Ended},
-    CallPhaseMove{CallPhase::HungUp, CallPhase::Ended},
-};
-
-constexpr bool CallMayMove(CallPhase from, CallPhase to) {
-    return std::ranges::any_of(CallPhaseMoves, [from, to](const CallPhaseMove& move) {
-        return move.from == from && move.to == to;
-    });
 }
 
 // One call: the caller's WebSocket and the door's socket pair, relayed both ways. With
@@ -443,7 +366,7 @@ class Call : public std::enable_shared_from_this<Call> {
         resumeTimer_.cancel();
         ForgetToken();
         if (ending_.empty()) ending_ = "door ended";
-        if (moved) LogEnd(DescribeEnd(ended));
+        if (moved) LogEnd(DoorEndText(ended.exitStatus, ended.signal));
         if (ended.signal == 0 && ended.exitStatus == DoorNoRoomStatus) endReason_ = NoRoomReason;
         if (doorLineClosed_) {
             killTimer_.cancel();
@@ -855,7 +778,7 @@ class Connection final : public std::enable_shared_from_this<Connection>, public
             values.push_back(View(field->value()));
         const CallerAddress caller = CallerOf(peer_, values, state_.settings.trustedProxies);
         address_ = caller.address == peer_ ? peerText_ : IpAddressText(caller.address);
-        forwarding_ = ForwardingNote(caller.forwarding, values);
+        forwarding_ = ForwardingNote(caller.forwarding, values, peerText_);
         const std::string group = AddressGroup(caller.address);
         if (group != slot_.group() && !state_.connections.RoomToOpen(group)) {
             state_.refusals.Refused(group, address_, LoggedAs(ConnectionRefusal::AddressFull));
@@ -864,27 +787,6 @@ class Connection final : public std::enable_shared_from_this<Connection>, public
         }
         slot_.MoveTo(group);
         return true;
-    }
-
-    // What a call's start line says of the proxy in front.
-    std::string ForwardingNote(Forwarding forwarding,
-                               const std::vector<std::string_view>& values) const {
-        std::string header;
-        for (const std::string_view value : values)
-            header += (header.empty() ? "" : ", ") + std::string(value);
-        switch (forwarding) {
-            case Forwarding::Forwarded:
-                return " via " + peerText_;
-            case Forwarding::Ignored:
-                return ", " + std::string(ForwardedForField) + " " + QuotedForLog(header) +
-                       " ignored: not from a trusted proxy";
-            case Forwarding::Unreadable:
-                return " via " + peerText_ + ", " + std::string(ForwardedForField) + " " +
-                       QuotedForLog(header) + " unreadable: counted as the proxy's";
-            case Forwarding::None:
-                break;
-        }
-        return {};
     }
 
     void OnRequest(http::request<http::empty_body> request) {

@@ -330,5 +330,36 @@ TEST(WebCallTest, CallersTextInTheLogIsQuotedAndEscaped) {
     EXPECT_EQ(QuotedForLog(std::string(120, 'a')), "\"" + std::string(100, 'a') + "...\"");
 }
 
+TEST(WebCallTest, TheLastLogLineSaysHowTheDoorEnded) {
+    EXPECT_EQ(DoorEndText(0, 0), "door exit status 0");
+    EXPECT_EQ(DoorEndText(1, 0), "door exit status 1");
+    EXPECT_EQ(DoorEndText(3, 0), "door exit status 3 (no room for the call)");
+    EXPECT_EQ(DoorEndText(-1, 9), "door ended by signal 9");
+}
+
+struct ForwardingCase {
+    Forwarding forwarding;
+    std::vector<std::string_view> values;  // the request's X-Forwarded-For fields
+    std::string note;
+};
+
+const ForwardingCase ForwardingCases[] = {
+    {Forwarding::None, {}, ""},
+    {Forwarding::Forwarded, {"198.51.100.7"}, " via 192.0.2.10"},
+    {Forwarding::Ignored,
+     {"198.51.100.7", "203.0.113.1"},
+     ", X-Forwarded-For \"198.51.100.7, 203.0.113.1\" ignored: not from a trusted proxy"},
+    {Forwarding::Unreadable,
+     {"unknown\""},
+     " via 192.0.2.10, X-Forwarded-For \"unknown\\\"\" unreadable: counted as the proxy's"},
+};
+
+TEST(WebCallTest, TheStartLineSaysWhatCameThroughTheProxy) {
+    for (const ForwardingCase& c : ForwardingCases) {
+        SCOPED_TRACE(c.note);
+        EXPECT_EQ(ForwardingNote(c.forwarding, c.values, "192.0.2.10"), c.note);
+    }
+}
+
 }  // namespace
 }  // namespace web
