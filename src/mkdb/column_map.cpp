@@ -7,6 +7,7 @@
 
 #include "criteria/choice_tables.h"
 #include "mkdb/csv_listings.h"
+#include "mkdb/index_columns.h"
 #include "mkdb/shown_text.h"
 #include "platform/system/ascii_text.h"
 
@@ -18,10 +19,6 @@ using platform::ascii_text::TrimmedEnd;
 using platform::ascii_text::TrimmedStart;
 
 namespace {
-
-// The fields fed by one header only: numbers, each of which a home has once.
-constexpr std::array<std::string_view, 6> SingleHeaderFields{"price",      "bedrooms", "squareFeet",
-                                                             "garageSize", "baths",    "lotArea"};
 
 struct PartName {
     std::string_view field;
@@ -125,9 +122,10 @@ bool IsMappableField(std::string_view field, FieldPart part) {
     return std::find(names.begin(), names.end(), field) != names.end();
 }
 
+// Only the numbers of the index record, each of which a home has once, are fed by one header.
 bool TakesSeveralHeaders(std::string_view field) {
-    return std::find(SingleHeaderFields.begin(), SingleHeaderFields.end(), field) ==
-           SingleHeaderFields.end();
+    const IndexColumn* column = FindIndexColumn(field);
+    return column == nullptr || column->meaning == Meaning::Label;
 }
 
 ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,

@@ -16,6 +16,7 @@
 #include "info/site_texts.h"
 #include "mkdb/column_map.h"
 #include "mkdb/csv_reader.h"
+#include "mkdb/index_columns.h"
 #include "mkdb/plain_numbers.h"
 #include "mkdb/shown_text.h"
 #include "mkdb/value_rules.h"
@@ -32,36 +33,6 @@ using database::HomeField;
 using database::IndexRecord;
 
 namespace {
-
-// How a column's value reaches the index record.
-enum class Meaning { Price, Count, Baths, LotArea, Label };
-
-struct IndexColumn {
-    std::string_view name;
-    Meaning meaning;
-    std::int16_t IndexRecord::*code = nullptr;     // Count, LotArea and Label
-    const criteria::ChoiceTable* table = nullptr;  // Label
-    bool required = false;
-};
-
-constexpr std::array<IndexColumn, 14> IndexColumns{{
-    {"price", Meaning::Price, nullptr, nullptr, true},
-    {"area", Meaning::Label, &IndexRecord::area, &criteria::AreaChoices, true},
-    {"bedrooms", Meaning::Count, &IndexRecord::bedrooms},
-    {"baths", Meaning::Baths},
-    {"squareFeet", Meaning::Count, &IndexRecord::squareFeet},
-    {"garageSize", Meaning::Count, &IndexRecord::garageSize},
-    {"lotArea", Meaning::LotArea, &IndexRecord::lotSize},
-    {"lotDescriptionA", Meaning::Label, &IndexRecord::lotDescriptionA,
-     &criteria::LotDescriptionChoices},
-    {"lotDescriptionB", Meaning::Label, &IndexRecord::lotDescriptionB,
-     &criteria::LotDescriptionChoices},
-    {"heatType", Meaning::Label, &IndexRecord::heatType, &criteria::HeatChoices},
-    {"financing1", Meaning::Label, &IndexRecord::financing1, &criteria::FinancingChoices},
-    {"financing2", Meaning::Label, &IndexRecord::financing2, &criteria::FinancingChoices},
-    {"financing3", Meaning::Label, &IndexRecord::financing3, &criteria::FinancingChoices},
-    {"financing4", Meaning::Label, &IndexRecord::financing4, &criteria::FinancingChoices},
-}};
 
 constexpr long long HighestPrice = 9999999;  // seven digits, the width of the price field
 constexpr long long HighestCount = 32767;    // signed 16-bit
@@ -124,7 +95,8 @@ Refusal StoreLabel(const IndexColumn& column, std::string_view value, IndexRecor
     if (entry == 0) return LabelRefusal(*column.table, value);
     if (entry == 1 && column.required)
         return Quoted(value) + " names no " + std::string(column.name) + ", and one is required";
-    index.*column.code = static_cast<std::int16_t>(criteria::StoredCode(entry));
+    database::Int16Field(index, column.field) =
+        static_cast<std::int16_t>(criteria::StoredCode(entry));
     return std::nullopt;
 }
 
@@ -139,7 +111,7 @@ Refusal StoreIndexValue(const IndexColumn& column, std::string_view value, Index
             const HomeField field = *FindHomeField(column.name);
             const long long highest = std::min(HighestCount, Power10(FieldWidth(field)) - 1);
             if (const auto count = WholeNumber(value, highest, refusal))
-                index.*column.code = static_cast<std::int16_t>(*count);
+                database::Int16Field(index, column.field) = static_cast<std::int16_t>(*count);
             break;
         }
         case Meaning::Baths:
@@ -150,7 +122,7 @@ Refusal StoreIndexValue(const IndexColumn& column, std::string_view value, Index
             break;
         case Meaning::LotArea:
             if (const auto area = WholeNumber(value, HighestLotArea, refusal))
-                index.*column.code = LotSizeCode(*area);
+                database::Int16Field(index, column.field) = LotSizeCode(*area);
             break;
         case Meaning::Label:
             refusal = StoreLabel(column, value, index);
@@ -179,12 +151,6 @@ Refusal StoreText(HomeField field, std::string_view value, ListingHome& home) {
     return std::nullopt;
 }
 
-const IndexColumn* FindIndexColumn(std::string_view name) {
-    const auto found = std::find_if(IndexColumns.begin(), IndexColumns.end(),
-                                    [&](const IndexColumn& column) { return column.name == name; });
-    return found == IndexColumns.end() ? nullptr : &*found;
-}
-
 // A column of the file: the home field it fills and the index field it sets, one or both.
 struct Column {
     std::string name;
@@ -207,34 +173,52 @@ enum class MappedField {
 };
 constexpr int MappedFieldCount = static_cast<int>(MappedField::Text) + 1;
 
-struct MappedFieldName {
-    std::string_view name;
+// How a map's text is matched to the labels of a table.
+struct MappedLabels {
+    const criteria::ChoiceTable* table;
     MappedField field;
 };
 
-constexpr std::array<MappedFieldName, 15> MappedFieldNames{{
-    {"price", MappedField::Price},
-    {"bedrooms", MappedField::Count},
-    {"squareFeet", MappedField::Count},
-    {"garageSize", MappedField::Count},
-    {"baths", MappedField::Baths},
-    {"lotArea", MappedField::LotArea},
-    {"area", MappedField::Area},
-    {"heatType", MappedField::Heat},
-    {"lotDescriptionA", MappedField::LotFeature},
-    {"lotDescriptionB", MappedField::LotFeature},
-    {"financing1", MappedField::ListingTerm},
-    {"financing2", MappedField::ListingTerm},
-    {"financing3", MappedField::ListingTerm},
-    {"financing4", MappedField::ListingTerm},
-    {"notes", MappedField::Notes},
+constexpr std::array<MappedLabels, 4> MappedLabelFields{{
+    {&criteria::AreaChoices, MappedField::Area},
+    {&criteria::HeatChoices, MappedField::Heat},
+    {&criteria::LotDescriptionChoices, MappedField::LotFeature},
+    {&criteria::FinancingChoices, MappedField::ListingTerm},
 }};
 
-MappedField MappedFieldOf(std::string_view name) {
-    for (const MappedFieldName& entry : MappedFieldNames) {
-        if (entry.name == name) return entry.field;
+constexpr MappedField MappedFieldOf(const IndexColumn& column) {
+    switch (column.meaning) {
+        case Meaning::Price:
+            return MappedField::Price;
+        case Meaning::Count:
+            return MappedField::Count;
+        case Meaning::Baths:
+            return MappedField::Baths;
+        case Meaning::LotArea:
+            return MappedField::LotArea;
+        case Meaning::Label:
+            break;
+    }
+    for (const MappedLabels& labels : MappedLabelFields) {
+        if (labels.table->name == column.table->name) return labels.field;
     }
     return MappedField::Text;
+}
+
+// Each code read through a map has its way of matching labels.
+constexpr bool LabelsMatchedForEveryCode() {
+    for (const IndexColumn& column : IndexColumns) {
+        if (column.meaning == Meaning::Label && MappedFieldOf(column) == MappedField::Text)
+            return false;
+    }
+    return true;
+}
+static_assert(LabelsMatchedForEveryCode());
+
+MappedField MappedFieldOf(std::string_view name) {
+    if (name == "notes") return MappedField::Notes;
+    const IndexColumn* column = FindIndexColumn(name);
+    return column ? MappedFieldOf(*column) : MappedField::Text;
 }
 
 bool IsBlankRow(const csv::Row& row) {
@@ -432,9 +416,10 @@ class CsvListingsReader {
         } else if (value.empty()) {
             if (column.index && column.index->required) refusal = "blank, but every home needs one";
         } else if (column.index) {
-            const std::optional<std::string> area = options_.areas && column.index->name == "area"
-                                                        ? options_.areas->Find(value)
-                                                        : std::nullopt;
+            const std::optional<std::string> area =
+                options_.areas && column.index->field == database::IndexField::Area
+                    ? options_.areas->Find(value)
+                    : std::nullopt;
             refusal = StoreIndexValue(*column.index, area ? *area : value, home.index);
         }
         if (!refusal && column.field && !value.empty())
@@ -714,7 +699,8 @@ class CsvListingsReader {
         const long long highest = std::min(HighestCount, Power10(FieldWidth(field)) - 1);
         const std::optional<long long> count = MappedWholeOf(value, highest);
         if (!count) return;
-        mapped.home.index.*FindIndexColumn(value.name)->code = static_cast<std::int16_t>(*count);
+        database::Int16Field(mapped.home.index, FindIndexColumn(value.name)->field) =
+            static_cast<std::int16_t>(*count);
         mapped.home[field] = std::to_string(*count);
     }
 

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "criteria/choice_tables.h"
 #include "database/listing_files.h"
+#include "mkdb/index_columns.h"
 #include "mkdb/listing_writer.h"
 #include "mkdb/plain_numbers.h"
 #include "mkdb/shown_text.h"
@@ -33,36 +36,29 @@ constexpr long long LowestSquareFeetBound = 100;
 constexpr long long HighestSquareFeetBound = 12900;
 constexpr float HighestBathsClass = 6;
 
-struct CodeField {
-    std::string_view name;
-    std::int16_t IndexRecord::*code;
-    const criteria::ChoiceTable* table;
-};
-
-constexpr std::array<CodeField, 9> CodeFields{{
-    {"area", &IndexRecord::area, &criteria::AreaChoices},
-    {"lot size", &IndexRecord::lotSize, &criteria::LotSizeChoices},
-    {"lot description A", &IndexRecord::lotDescriptionA, &criteria::LotDescriptionChoices},
-    {"lot description B", &IndexRecord::lotDescriptionB, &criteria::LotDescriptionChoices},
-    {"heat type", &IndexRecord::heatType, &criteria::HeatChoices},
-    {"financing 1", &IndexRecord::financing1, &criteria::FinancingChoices},
-    {"financing 2", &IndexRecord::financing2, &criteria::FinancingChoices},
-    {"financing 3", &IndexRecord::financing3, &criteria::FinancingChoices},
-    {"financing 4", &IndexRecord::financing4, &criteria::FinancingChoices},
-}};
-
-// Counts that the home record shows and the index record holds.
+// Counts that the home record shows and the index record holds: the 16-bit numbers of the index
+// named as home fields, in the home record's order.
 struct CountField {
     std::string_view name;
     HomeField field;
-    std::int16_t IndexRecord::*value;
+    database::IndexField index;
 };
 
-constexpr std::array<CountField, 3> CountFields{{
-    {"bedrooms", HomeField::bedrooms, &IndexRecord::bedrooms},
-    {"garage size", HomeField::garageSize, &IndexRecord::garageSize},
-    {"square feet", HomeField::squareFeet, &IndexRecord::squareFeet},
-}};
+const std::vector<CountField>& CountFields() {
+    static const std::vector<CountField> fields = [] {
+        std::vector<CountField> found;
+        for (int i = 0; i < database::HomeFieldCount; ++i) {
+            const std::optional<database::IndexField> index =
+                database::FindIndexField(database::HomeFieldLayouts[i].name);
+            if (!index) continue;
+            const database::IndexFieldLayout& layout = database::LayoutOf(*index);
+            if (layout.Type() == database::IndexType::Int16 && !layout.HoldsCode())
+                found.push_back({layout.spoken, static_cast<HomeField>(i), *index});
+        }
+        return found;
+    }();
+    return fields;
+}
 
 std::string Number(long long value) { return std::to_string(value); }
 
@@ -183,10 +179,11 @@ class Checker {
     }
 
     void CheckCodes(long long number, const IndexRecord& index) {
-        for (const CodeField& field : CodeFields) {
-            const int code = index.*field.code;
+        for (const IndexColumn& field : IndexColumns) {
+            if (field.table == nullptr) continue;
+            const auto code = static_cast<int>(database::IndexValue(index, field.field));
             if (!field.table->IsStoredCode(code)) {
-                AddForRecord(number, std::string(field.name) + " code " + Number(code) +
+                AddForRecord(number, std::string(field.Layout().spoken) + " code " + Number(code) +
                                          " is not in its table (0 to " +
                                          Number(field.table->Count() - 1) + ")");
             }
@@ -207,11 +204,11 @@ class Checker {
             AddForRecord(number, "square feet " + Number(index.squareFeet) +
                                      " is outside every square-feet range (100 to 12900)");
         }
-        for (const CountField& field : CountFields) {
-            if (field.field != HomeField::squareFeet && index.*field.value < 0) {
-                AddForRecord(number, std::string(field.name) + " " + Number(index.*field.value) +
-                                         " is below zero");
-            }
+        for (const CountField& field : CountFields()) {
+            const auto value = static_cast<long long>(database::IndexValue(index, field.index));
+            if (field.field != HomeField::squareFeet && value < 0)
+                AddForRecord(number,
+                             std::string(field.name) + " " + Number(value) + " is below zero");
         }
     }
 
@@ -228,8 +225,10 @@ class Checker {
     void CheckShownNumbers(long long number, const IndexRecord& index,
                            const database::HomeRecord& home) {
         CheckShownNumber(number, "price", home.Field(HomeField::price), index.price);
-        for (const CountField& field : CountFields)
-            CheckShownNumber(number, field.name, home.Field(field.field), index.*field.value);
+        for (const CountField& field : CountFields()) {
+            CheckShownNumber(number, field.name, home.Field(field.field),
+                             static_cast<long long>(database::IndexValue(index, field.index)));
+        }
         const std::optional<double> baths = ParseDecimal(Trimmed(home.Field(HomeField::baths)));
         if (baths && IsBathsClass(index.baths) && BathsIndexValue(*baths) != index.baths) {
             AddForRecord(number, "baths shown as " +

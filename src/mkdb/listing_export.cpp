@@ -8,6 +8,7 @@
 
 #include "criteria/choice_tables.h"
 #include "mkdb/csv_listings.h"
+#include "mkdb/index_columns.h"
 #include "mkdb/shown_text.h"
 #include "platform/system/ascii_text.h"
 #include "platform/terminal/cp437.h"
@@ -21,51 +22,11 @@ using database::HomeField;
 
 namespace {
 
-// What an index value column shows (and a shown column the index also holds, when the home
-// record leaves it blank).
-enum class IndexValue {
-    None,
-    Price,
-    Area,
-    Bedrooms,
-    SquareFeet,
-    GarageSize,
-    LotArea,
-    LotDescriptionA,
-    LotDescriptionB,
-    HeatType,
-    Financing1,
-    Financing2,
-    Financing3,
-    Financing4,
-};
-
-struct IndexValueColumn {
-    std::string_view column;
-    IndexValue value;
-};
-
-constexpr std::array<IndexValueColumn, 13> IndexValueColumns{{
-    {"price", IndexValue::Price},
-    {"area", IndexValue::Area},
-    {"bedrooms", IndexValue::Bedrooms},
-    {"squareFeet", IndexValue::SquareFeet},
-    {"garageSize", IndexValue::GarageSize},
-    {"lotArea", IndexValue::LotArea},
-    {"lotDescriptionA", IndexValue::LotDescriptionA},
-    {"lotDescriptionB", IndexValue::LotDescriptionB},
-    {"heatType", IndexValue::HeatType},
-    {"financing1", IndexValue::Financing1},
-    {"financing2", IndexValue::Financing2},
-    {"financing3", IndexValue::Financing3},
-    {"financing4", IndexValue::Financing4},
-}};
-
 // One column of the CSV file, bound to what fills it.
 struct ExportColumn {
     const database::FieldLayout* layout = nullptr;  // the shown field, or none
     bool rightAligned = false;
-    IndexValue index = IndexValue::None;
+    const IndexColumn* index = nullptr;  // the index field it sets, or none
 };
 
 // The columns in CsvColumnNames' order, bound once.
@@ -78,9 +39,7 @@ const std::vector<ExportColumn>& ExportColumns() {
                 column.layout = &database::HomeFieldLayouts[static_cast<std::size_t>(*field)];
                 column.rightAligned = IsRightAligned(*field);
             }
-            for (const IndexValueColumn& value : IndexValueColumns) {
-                if (value.column == name) column.index = value.value;
-            }
+            column.index = FindIndexColumn(name);
             bound.push_back(column);
         }
         return bound;
@@ -130,49 +89,25 @@ void AppendLabel(const criteria::ChoiceTable& table, int code, std::string& out)
     }
 }
 
-void AppendIndexValue(IndexValue value, const database::IndexRecord& index, std::string& out) {
-    switch (value) {
-        case IndexValue::None:
+// A shown column's value when the home record leaves it blank: the index's, but for baths (a
+// bath class is no number of baths).
+void AppendIndexValue(const IndexColumn* column, const database::IndexRecord& index,
+                      std::string& out) {
+    if (column == nullptr) return;
+    const double value = database::IndexValue(index, column->field);
+    switch (column->meaning) {
+        case Meaning::Price:
+        case Meaning::Count:
+            AppendCount(static_cast<long long>(value), out);
             break;
-        case IndexValue::Price:
-            AppendCount(index.price, out);
+        case Meaning::Baths:
             break;
-        case IndexValue::Area:
-            AppendLabel(criteria::AreaChoices, index.area, out);
-            break;
-        case IndexValue::Bedrooms:
-            AppendCount(index.bedrooms, out);
-            break;
-        case IndexValue::SquareFeet:
-            AppendCount(index.squareFeet, out);
-            break;
-        case IndexValue::GarageSize:
-            AppendCount(index.garageSize, out);
-            break;
-        case IndexValue::LotArea:
-            if (const std::optional<long long> area = LotAreaForCode(index.lotSize))
+        case Meaning::LotArea:
+            if (const std::optional<long long> area = LotAreaForCode(static_cast<int>(value)))
                 AppendNumber(*area, out);
             break;
-        case IndexValue::LotDescriptionA:
-            AppendLabel(criteria::LotDescriptionChoices, index.lotDescriptionA, out);
-            break;
-        case IndexValue::LotDescriptionB:
-            AppendLabel(criteria::LotDescriptionChoices, index.lotDescriptionB, out);
-            break;
-        case IndexValue::HeatType:
-            AppendLabel(criteria::HeatChoices, index.heatType, out);
-            break;
-        case IndexValue::Financing1:
-            AppendLabel(criteria::FinancingChoices, index.financing1, out);
-            break;
-        case IndexValue::Financing2:
-            AppendLabel(criteria::FinancingChoices, index.financing2, out);
-            break;
-        case IndexValue::Financing3:
-            AppendLabel(criteria::FinancingChoices, index.financing3, out);
-            break;
-        case IndexValue::Financing4:
-            AppendLabel(criteria::FinancingChoices, index.financing4, out);
+        case Meaning::Label:
+            AppendLabel(*column->table, static_cast<int>(value), out);
             break;
     }
 }
@@ -285,27 +220,11 @@ void ReadBack(const FieldFacts& facts, int& line, csv::Field& field) {
     line = field.line + readBack.lineFeeds;
 }
 
-struct IndexNumber {
-    std::string_view name;
-    double (*value)(const database::IndexRecord&);
-};
-
-constexpr IndexNumber IndexNumbers[] = {
-    {"price", [](const database::IndexRecord& r) { return double(r.price); }},
-    {"area", [](const database::IndexRecord& r) { return double(r.area); }},
-    {"bedrooms", [](const database::IndexRecord& r) { return double(r.bedrooms); }},
-    {"baths", [](const database::IndexRecord& r) { return double(r.baths); }},
-    {"squareFeet", [](const database::IndexRecord& r) { return double(r.squareFeet); }},
-    {"garageSize", [](const database::IndexRecord& r) { return double(r.garageSize); }},
-    {"lot size", [](const database::IndexRecord& r) { return double(r.lotSize); }},
-    {"lotDescriptionA", [](const database::IndexRecord& r) { return double(r.lotDescriptionA); }},
-    {"lotDescriptionB", [](const database::IndexRecord& r) { return double(r.lotDescriptionB); }},
-    {"heatType", [](const database::IndexRecord& r) { return double(r.heatType); }},
-    {"financing1", [](const database::IndexRecord& r) { return double(r.financing1); }},
-    {"financing2", [](const database::IndexRecord& r) { return double(r.financing2); }},
-    {"financing3", [](const database::IndexRecord& r) { return double(r.financing3); }},
-    {"financing4", [](const database::IndexRecord& r) { return double(r.financing4); }},
-};
+// What a difference in a field of the index record is called: its column, where the column
+// holds the field's own value, else the field in words (the lot's area gives the lot-size class).
+std::string_view DifferenceName(const database::IndexFieldLayout& field) {
+    return field.column == field.name ? field.name : field.spoken;
+}
 
 std::string Number(double value) {
     std::string text = std::to_string(value);
@@ -381,12 +300,14 @@ std::vector<std::string> HomeExporter::Differences(const database::HomeRecord& h
                                   " would come back as " + QuotedText(now));
         }
     }
-    for (const IndexNumber& number : IndexNumbers) {
-        const double was = number.value(index);
-        const double now = number.value(built->index);
+    for (std::size_t i = 0; i < database::IndexFieldLayouts.size(); ++i) {
+        const auto field = static_cast<database::IndexField>(i);
+        const double was = database::IndexValue(index, field);
+        const double now = database::IndexValue(built->index, field);
         if (was != now) {
-            differences.push_back(std::string(number.name) + " searched as " + Number(was) +
-                                  " would come back as " + Number(now));
+            differences.push_back(std::string(DifferenceName(database::LayoutOf(field))) +
+                                  " searched as " + Number(was) + " would come back as " +
+                                  Number(now));
         }
     }
     return differences;
