@@ -178,9 +178,10 @@ void ClearScreen() {
     if (IsOnline()) PacingPause();
 }
 
-void WaitForKey() {
+Key WaitForKey() {
     State.lastKey = Key{};
     State.lastKey = ReadKeyWithEscapeHandling();
+    return State.lastKey;
 }
 
 void WaitAnyKey() { ReadKeyWithEscapeHandling(); }
