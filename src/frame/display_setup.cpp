@@ -31,17 +31,17 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 void AskAboutColour() {
     for (;;) {
         screen::WriteAt(12, 20, "Do you have a color monitor Y or N");
-        screen::WaitForKey();
-        if (screen::State.lastKey.IsLetter('Y')) {
+        const screen::Key key = screen::WaitForKey();
+        if (key.IsLetter('Y')) {
             screen::State.monitorKind = screen::Monitor::Color;
             break;
         }
-        if (screen::State.lastKey.IsLetter('N')) {
+        if (key.IsLetter('N')) {
             screen::State.monitorKind = screen::Monitor::Mono;
             break;
         }
         screen::WriteAt(14, 20, "Please press Y or N");
-        screen::WaitForKey();
+        screen::WaitAnyKey();
         screen::WriteBlanks(14, 20, 19);
         screen::WriteBlanks(12, 20, 35);
     }

@@ -112,20 +112,17 @@ bool VisitDatabaseMenu() {
     database::ShowRequester();
     for (;;) {
         screen::HideCursorAt(23, 1);
-        screen::WaitForKey();
-        if (screen::State.lastKey == screen::Key::Enter) {
+        const screen::Key key = screen::WaitForKey();
+        if (key == screen::Key::Enter) {
             if (WorkWithCurrentDatabase()) return false;
-        } else if (screen::State.lastKey == screen::Key::Esc ||
-                   screen::State.lastKey.IsLetter('B')) {
+        } else if (key == screen::Key::Esc || key.IsLetter('B')) {
             platform::files::CloseAllFiles();
             return true;
-        } else if (screen::State.lastKey == screen::Key::Up ||
-                   screen::State.lastKey.IsLetter('U')) {
+        } else if (key == screen::Key::Up || key.IsLetter('U')) {
             database::MoveHighlight(database::Direction::Up);
-        } else if (screen::State.lastKey == screen::Key::Down ||
-                   screen::State.lastKey.IsLetter('D')) {
+        } else if (key == screen::Key::Down || key.IsLetter('D')) {
             database::MoveHighlight(database::Direction::Down);
-        } else if (screen::State.lastKey.IsLetter('T')) {
+        } else if (key.IsLetter('T')) {
             screen::ToggleCommandSet();
             database::DrawPromptLines();
         } else {
