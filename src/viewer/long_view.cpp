@@ -94,9 +94,10 @@ bool Matches(const KeyAction<Outcome>& entry, Key key) {
 // Runs the action of the key's table entry and gives where it leads; nothing when the table has
 // no entry for the key.
 template <typename Outcome, std::size_t Size>
-std::optional<Outcome> Dispatch(const KeyAction<Outcome> (&table)[Size], LongViewState& state) {
+std::optional<Outcome> Dispatch(const KeyAction<Outcome> (&table)[Size], Key key,
+                                LongViewState& state) {
     for (const KeyAction<Outcome>& entry : table) {
-        if (Matches(entry, screen::State.lastKey)) return entry.action(state);
+        if (Matches(entry, key)) return entry.action(state);
     }
     return std::nullopt;
 }
@@ -125,7 +126,7 @@ void WriteHomeNumberLine(int number) {
 void ShowMessage(std::string_view message, void (*redraw)()) {
     screen::WriteAt(screen::PromptRow, 1, message, screen::Role::Select);
     screen::HideCursorAt(22, 1);
-    screen::WaitForKey();
+    screen::WaitAnyKey();
     redraw();
 }
 
@@ -186,8 +187,7 @@ Move RunGoToMode(LongViewState& state) {
     WriteGoToLine();
     for (;;) {
         screen::HideCursorAt(23, 1);
-        screen::WaitForKey();
-        const std::optional<GoToStep> step = Dispatch(GoToKeys, state);
+        const std::optional<GoToStep> step = Dispatch(GoToKeys, screen::WaitForKey(), state);
         if (!step) {
             ShowGoToMessage(InvalidGoToKeyMessage);
         } else if (*step != GoToStep::Choosing) {
@@ -250,8 +250,7 @@ Move RunCommandCycle(LongViewState& state) {
     screen::PlaceClock(screen::NamedScreen::Long);
     for (;;) {
         screen::HideCursorAt(23, 1);
-        screen::WaitForKey();
-        const std::optional<Move> move = Dispatch(CommandKeys, state);
+        const std::optional<Move> move = Dispatch(CommandKeys, screen::WaitForKey(), state);
         if (!move) {
             ShowCycleMessage(InvalidKeyMessage);
         } else if (*move != Move::Stay) {

@@ -53,13 +53,12 @@ void WriteListPrompt() {
 void ShowMessage(std::string_view message) {
     screen::WriteAt(screen::PromptRow, 1, message, screen::Role::Select);
     screen::HideCursorAt(22, 1);
-    screen::WaitForKey();
+    screen::WaitAnyKey();
     screen::WriteBlanks(screen::PromptRow, 1, 79);
 }
 
 // Returns true when the key ends the prompt.
-bool ActOnPromptKey(ListState& state) {
-    screen::Key key = screen::State.lastKey;
+bool ActOnPromptKey(ListState& state, screen::Key key) {
     if (key.IsLetter('Q') || key == screen::Key::Esc) {
         state.listDone = true;
         state.number = search::MatchListLength() + 1;
@@ -83,8 +82,7 @@ void RunPrompt(ListState& state) {
     bool promptDone = false;
     while (!promptDone) {
         WriteListPrompt();
-        screen::WaitForKey();
-        promptDone = ActOnPromptKey(state);
+        promptDone = ActOnPromptKey(state, screen::WaitForKey());
     }
 }
 

@@ -55,7 +55,7 @@ void ShowNothingToViewNotice() {
     screen::HideCursorAt(22, 29);
     screen::WriteAt(22, 29, screen::PressAnyKeyCapitals);
     screen::UseRole(screen::Role::Normal);
-    screen::WaitForKey();
+    screen::WaitAnyKey();
     for (int row = 16; row <= 21; ++row) screen::WriteBlanks(row, 1, 79);
     screen::WriteBlanks(22, 29, 25);
 }
@@ -82,7 +82,7 @@ void ShowMenuTypo() {
     using screen::PromptRow;
     screen::WriteAt(PromptRow, 6, TypoMessage, screen::Role::Accent);
     screen::HideCursorAt(PromptRow, 1);
-    screen::WaitForKey();
+    screen::WaitAnyKey();
     screen::WriteBlanks(PromptRow, 1, 79);
 }
 
@@ -125,13 +125,12 @@ void ShowViewMenu() {
     bool done = false;
     while (!done) {
         WriteMenuPrompt();
-        screen::WaitForKey();
-        if (screen::State.lastKey.IsLetter('S')) {
+        const screen::Key key = screen::WaitForKey();
+        if (key.IsLetter('S')) {
             ShowShortList();
-        } else if (screen::State.lastKey.IsLetter('L')) {
+        } else if (key.IsLetter('L')) {
             ShowLongView();
-        } else if (screen::State.lastKey.IsLetter('Q') ||
-                   screen::State.lastKey == screen::Key::Esc) {
+        } else if (key.IsLetter('Q') || key == screen::Key::Esc) {
             ReturnToMainScreen();
             done = true;
         } else {
