@@ -237,8 +237,7 @@ void RunMainMenu() {
     MainMenuPrompt();
     screen::PlaceClock(screen::NamedScreen::Main);
     while (!done) {
-        screen::WaitForKey();
-        ActOnMenuKey(screen::State.lastKey, done);
+        ActOnMenuKey(screen::WaitForKey(), done);
     }
 }
 

@@ -296,8 +296,7 @@ void RunRangeEditor(const RangeEditorTable& table) {
     screen::WriteAt(ItemRow(1), ItemMarkerColumn, "->", screen::Role::Title);
     while (!state.done) {
         screen::HideCursorAt(23, 1);
-        screen::WaitForKey();
-        HandleKey(state, screen::State.lastKey);
+        HandleKey(state, screen::WaitForKey());
     }
 }
 

@@ -85,14 +85,14 @@ void ConfirmClearAll() {
                         "Are You sure you want to clear all the search fields?   <Y>es   <N>o ",
                         screen::Role::Select);
         screen::ShowCursorAt(18, 76);
-        screen::WaitForKey();
-        if (screen::State.lastKey.IsLetter('Y')) {
+        const screen::Key key = screen::WaitForKey();
+        if (key.IsLetter('Y')) {
             ClearAllItems();
             screen::WriteBlanks(18, 4, 77);
             AcknowledgeClear(17, 27, "Search fields now cleared", 25);
             return;
         }
-        if (screen::State.lastKey.IsLetter('N')) {
+        if (key.IsLetter('N')) {
             screen::WriteBlanks(18, 6, 73);
             AcknowledgeClear(17, 16, "Whew that was close! Search fields not deleted.", 48);
             return;

@@ -152,8 +152,7 @@ void RunSelectorEditor(SelectorItem item) {
     Start(layout, entry);
     do {
         screen::HideCursorAt(screen::PromptRow, 1);
-        screen::WaitForKey();
-    } while (HandleKey(layout, entry, screen::State.lastKey));
+    } while (HandleKey(layout, entry, screen::WaitForKey()));
     Finish(layout, entry);
 }
 
