@@ -53,7 +53,7 @@ std::string MessageLine(std::string_view what) {
 void ShowMessage(std::string_view what) {
     screen::WriteAt(screen::PromptRow, 1, MessageLine(what), screen::Role::Select);
     screen::HideCursorAt(22, 1);
-    screen::WaitForKey();
+    screen::WaitAnyKey();
     screen::WriteBlanks(screen::PromptRow, 1, 79);
     viewer::WriteLongViewCommandLine();
 }

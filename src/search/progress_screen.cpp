@@ -80,7 +80,7 @@ void ShowSearchComplete() {
     screen::WriteAt(20, 12, screen::PressAnyKeyCapitals, screen::Role::Prompt);
     screen::WriteBlanks(21, 1, 79);
     screen::HideCursorAt(22, 1);
-    screen::WaitForKey();
+    screen::WaitAnyKey();
     BlankBelowBox();
 }
 
