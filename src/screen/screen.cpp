@@ -178,11 +178,7 @@ void ClearScreen() {
     if (IsOnline()) PacingPause();
 }
 
-Key WaitForKey() {
-    State.lastKey = Key{};
-    State.lastKey = ReadKeyWithEscapeHandling();
-    return State.lastKey;
-}
+Key WaitForKey() { return ReadKeyWithEscapeHandling(); }
 
 void WaitAnyKey() { ReadKeyWithEscapeHandling(); }
 

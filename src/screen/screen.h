@@ -50,7 +50,7 @@ void ClearScreen();
 // The next key, waiting as long as it takes (a blank for a terminal escape sequence the
 // keyboard could not take whole; a hang-up ends the program). The screens act on the key it
 // gives; WaitAnyKey is the wait whose key is only an acknowledgement.
-Key WaitForKey();
+[[nodiscard]] Key WaitForKey();
 void WaitAnyKey();
 // The typo message on `row` and "Press any key to continue" under it, a key, then both blanked.
 void ShowTypoMessage(int row);

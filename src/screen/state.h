@@ -1,6 +1,6 @@
-// The screen subsystem's state in one place: the run mode, the monitor kind, the command set,
-// the last key and the clock's screen. One assignment (State = {}) sets it afresh; every screen
-// writes screen::State.lastKey and the like where it uses them.
+// The screen subsystem's state in one place: the run mode, the monitor kind, the command set
+// and the clock's screen. One assignment (State = {}) sets it afresh. Keys are not kept here:
+// each key wait gives its key to the screen that waited.
 #pragma once
 
 #include "platform/terminal/key.h"
@@ -24,9 +24,6 @@ struct ScreenState {
     RunMode currentRunMode = RunMode::Offline;  // fixed at start-up for the whole run
     Monitor monitorKind = Monitor::Unset;
     CommandSet activeCommandSet = CommandSet::ArrowSet;
-    // The key most recently returned by WaitForKey (a blank for a terminal escape sequence), or
-    // no key while a wait is going on.
-    Key lastKey;
     NamedScreen screenName = NamedScreen::Off;
 };
 

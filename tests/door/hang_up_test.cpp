@@ -85,7 +85,7 @@ TEST_P(HangUp, EndsThroughEndingWithStatusZeroAndTheClockRemoved) {
     EXPECT_FALSE(screen::ClockInstalled());
 }
 
-void ForKey() { screen::WaitForKey(); }
+void ForKey() { static_cast<void>(screen::WaitForKey()); }
 void AnyKey() { screen::WaitAnyKey(); }
 void MenuKey() { criteria::RunMainMenu(); }  // the main menu's own key wait
 

@@ -78,7 +78,7 @@ TEST(StartUp, ARunStartsFromFreshState) {
     door::State.caller.SecurityLevel = 99;
     criteria::State.currentMainItem = 7;
     criteria::State.criteria.ActiveFlags[criteria::AreaSlot] = true;
-    screen::State.lastKey = Key::Char('7');
+    screen::State.activeCommandSet = screen::CommandSet::LetterSet;
     const auto run = RunHeadless(Offline(), {Key::Char('x'), Key::Char('y')});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(search::State.matchList[1], 0);
@@ -88,7 +88,7 @@ TEST(StartUp, ARunStartsFromFreshState) {
     EXPECT_EQ(door::State.caller.SecurityLevel, 0);
     EXPECT_EQ(criteria::State.currentMainItem, 1);
     EXPECT_FALSE(criteria::State.criteria.ActiveFlags[criteria::AreaSlot]);
-    EXPECT_TRUE(screen::State.lastKey.IsNone());
+    EXPECT_EQ(screen::State.activeCommandSet, screen::CommandSet::ArrowSet);
 }
 
 TEST(StartUp, MonoUsesTheMonochromePairs) {

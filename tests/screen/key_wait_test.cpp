@@ -15,8 +15,8 @@ using testsupport::keys::Esc;
 struct KeyWaitCase {
     const char* name;
     std::vector<Key> script;
-    Key firstKey;   // lastKey after the first WaitForKey
-    Key secondKey;  // after a second WaitForKey; none when the line is gone by then
+    Key firstKey;   // what the first WaitForKey gives
+    Key secondKey;  // what a second WaitForKey gives; none when the line is gone by then
 };
 
 class KeyWaits : public ::testing::TestWithParam<KeyWaitCase> {};
@@ -24,13 +24,11 @@ class KeyWaits : public ::testing::TestWithParam<KeyWaitCase> {};
 TEST_P(KeyWaits, TurnTheScriptIntoKeys) {
     const KeyWaitCase& c = GetParam();
     platform::console::OpenHeadlessConsole({c.script.begin(), c.script.end()});
-    screen::WaitForKey();
-    EXPECT_EQ(screen::State.lastKey, c.firstKey);
+    EXPECT_EQ(screen::WaitForKey(), c.firstKey);
     if (c.secondKey.IsNone()) {
-        EXPECT_THROW(screen::WaitForKey(), platform::ProgramEnd);
+        EXPECT_THROW(static_cast<void>(screen::WaitForKey()), platform::ProgramEnd);
     } else {
-        screen::WaitForKey();
-        EXPECT_EQ(screen::State.lastKey, c.secondKey);
+        EXPECT_EQ(screen::WaitForKey(), c.secondKey);
     }
     platform::console::CloseConsole();
 }
@@ -56,11 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyWaitCase{"PlainKeys", {Key::Char('a'), Key::Char('B')}, Key::Char('a'), Key::Char('B')}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KeyWaits, WaitAnyKeyLeavesLastKeyAlone) {
-    platform::console::OpenHeadlessConsole({Key::Char('u'), Key::Char('v')});
-    screen::WaitForKey();
+// An any-key wait takes what a key wait would, the keys after an ESC included.
+TEST(KeyWaits, WaitAnyKeyTakesOneKeyLikeWaitForKey) {
+    platform::console::OpenHeadlessConsole({Key::Char('u'), Key::Char('v'), Esc, Key::Char('['),
+                                            Key::Char('A'), Key::Char('1'), Key::Char('w')});
+    EXPECT_EQ(screen::WaitForKey(), Key::Char('u'));
     screen::WaitAnyKey();
-    EXPECT_EQ(screen::State.lastKey, Key::Char('u'));
+    screen::WaitAnyKey();
+    EXPECT_EQ(screen::WaitForKey(), Key::Char('w'));
     platform::console::CloseConsole();
 }
 

@@ -128,7 +128,7 @@ TEST_F(ProgressScreenTest, ACompleteSearchShowsItsCountsAndSearchComplete) {
     }
     EXPECT_EQ(Text(prompt, 16, 1, 46), "This must equal 1 or more to <V>iew homes --->");
     ExpectMainScreenBack(platform::TakeSnapshot());
-    EXPECT_EQ(screen::State.lastKey, Key::Char('k'));
+    EXPECT_TRUE(keyboard.AllKeysUsed());
 }
 
 TEST_F(ProgressScreenTest, NoHomeMeetingAllItemsKeepsTheDrawnZero) {

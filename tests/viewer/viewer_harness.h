@@ -196,7 +196,6 @@ inline void ResetViewerState() {
     screen::State.monitorKind = screen::Monitor::Color;
     screen::State.activeCommandSet = screen::CommandSet::ArrowSet;
     screen::State.screenName = screen::NamedScreen::Off;
-    screen::State.lastKey = {};
     search::State.matchList.fill(0);
     search::State.matchCounts.fill(0);
     platform::ResetVideo();
