@@ -54,9 +54,9 @@ void WriteLabelled(int row, std::string_view label, std::string value) {
 
 void CallerLines() {
     WriteLabelled(3, " User Name      - ",
-                  State.caller.UserFirstName + " " + State.caller.UserLastName);
-    WriteLabelled(4, " Minutes Left   - ", SignedNumberText(State.caller.MinutesLeft));
-    WriteLabelled(5, " Security Level - ", SignedNumberText(State.caller.SecurityLevel));
+                  State.caller.userFirstName + " " + State.caller.userLastName);
+    WriteLabelled(4, " Minutes Left   - ", SignedNumberText(State.caller.minutesLeft));
+    WriteLabelled(5, " Security Level - ", SignedNumberText(State.caller.securityLevel));
 }
 
 void RefusedLines() {
@@ -71,7 +71,7 @@ void RefusedLines() {
 }  // namespace
 
 bool AddressVisible() {
-    return !screen::IsOnline() || State.caller.SecurityLevel >= State.addressLevel;
+    return !screen::IsOnline() || State.caller.securityLevel >= State.addressLevel;
 }
 
 void SetAddressLevel(int level) {
@@ -87,7 +87,7 @@ void AccessScreen() {
     screen::WriteAt(Notice.row, Notice.column,
                     std::string(Notice.text) + std::to_string(State.addressLevel) + ".",
                     screen::Role::Prompt);
-    if (State.caller.SecurityLevel < State.addressLevel) {
+    if (State.caller.securityLevel < State.addressLevel) {
         RefusedLines();
     } else {
         Write(Granted, screen::Role::Title);

@@ -158,9 +158,9 @@ std::optional<std::array<std::string, DoorInfoLineCount + 1>> ReadLinesOf(std::s
 
 void SplitRealName(const std::string& realName, DoorInfo& info) {
     const std::size_t blank = realName.find(' ');
-    info.UserFirstName = realName.substr(0, blank);
+    info.userFirstName = realName.substr(0, blank);
     if (blank != std::string::npos)
-        info.UserLastName = std::string(Trimmed(realName.substr(blank)));
+        info.userLastName = std::string(Trimmed(realName.substr(blank)));
 }
 
 }  // namespace
@@ -246,13 +246,13 @@ DoorInfo ReadDoorFile(std::string_view path) {
     info.lines = *lines;
     info.readable = true;
     const DoorFileLayout& layout = LayoutOf(info.format);
-    info.MinutesLeft = ReadDoorNumber(info.lines[layout.minutesLeftLine]);
-    info.SecurityLevel = ReadDoorNumber(info.lines[layout.securityLevelLine]);
+    info.minutesLeft = ReadDoorNumber(info.lines[layout.minutesLeftLine]);
+    info.securityLevel = ReadDoorNumber(info.lines[layout.securityLevelLine]);
     if (layout.lastNameLine == 0) {
         SplitRealName(info.lines[layout.firstNameLine], info);
     } else {
-        info.UserFirstName = info.lines[layout.firstNameLine];
-        info.UserLastName = info.lines[layout.lastNameLine];
+        info.userFirstName = info.lines[layout.firstNameLine];
+        info.userLastName = info.lines[layout.lastNameLine];
     }
     info.node = NodeOrNone(layout.nodeLine == 0 ? NodeInName(path)
                                                 : ReadDoorNumber(info.lines[layout.nodeLine]));
@@ -262,7 +262,7 @@ DoorInfo ReadDoorFile(std::string_view path) {
                                "is not named DORINFO<n>.DEF, DOOR.SYS or DOOR32.SYS; it is "
                                "read as a DORINFO1.DEF");
     } else if (!FitsLayout(info.lines, layout)) {
-        info.SecurityLevel = 0;
+        info.securityLevel = 0;
         info.problem = Problem(path,
                                "does not have the lines of its format; the caller has "
                                "security level 0");

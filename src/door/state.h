@@ -24,10 +24,10 @@ enum class Graphics { Unknown, Plain, Ansi };
 
 struct DoorInfo {
     std::array<std::string, DoorInfoLineCount + 1> lines;  // 1 to 52
-    std::string UserFirstName;
-    std::string UserLastName;
-    std::int16_t SecurityLevel = 0;
-    std::int16_t MinutesLeft = 0;
+    std::string userFirstName;
+    std::string userLastName;
+    std::int16_t securityLevel = 0;
+    std::int16_t minutesLeft = 0;
     DoorFileFormat format = DoorFileFormat::Dorinfo;
     int node = 0;  // 0: the file does not say
     Graphics graphics = Graphics::Unknown;

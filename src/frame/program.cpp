@@ -215,10 +215,10 @@ CallFacts CallerFacts(const Settings& settings, const door::DoorInfo& info) {
     facts.online = settings.runMode == RunMode::Online;
     facts.node = settings.node.value_or(info.node > 0 ? info.node : 1);
     if (!facts.online) return facts;
-    facts.callerName = info.UserFirstName;
-    if (!info.UserLastName.empty()) facts.callerName += " " + info.UserLastName;
-    facts.securityLevel = info.SecurityLevel;
-    facts.minutesLeft = info.MinutesLeft;
+    facts.callerName = info.userFirstName;
+    if (!info.userLastName.empty()) facts.callerName += " " + info.userLastName;
+    facts.securityLevel = info.securityLevel;
+    facts.minutesLeft = info.minutesLeft;
     return facts;
 }
 
@@ -249,7 +249,7 @@ std::string StartCall(const Settings& settings) {
     if (!info.problem.empty() && (doorFileNamed || info.readable)) Warn(info.problem);
     // From the first key wait on; the minutes left are the door file's, so there is no time
     // limit off-line.
-    const TimeAllowed allowed = CallTimeAllowed(settings, info.MinutesLeft);
+    const TimeAllowed allowed = CallTimeAllowed(settings, info.minutesLeft);
     door::StartCallLimits(settings.idleMinutes, allowed.limited, allowed.minutes);
     if (!settings.dataDirectory.empty() &&
         !platform::directory::IsReadableDirectory(settings.dataDirectory)) {

@@ -44,10 +44,10 @@ TEST_P(DoorFile, GivesTheCallersValues) {
     testsupport::ScratchDirectory directory;
     testsupport::WriteBytes(directory / "DORINFO1.DEF", c.bytes);
     const door::DoorInfo info = door::ReadDoorFile((directory / "DORINFO1.DEF").string());
-    EXPECT_EQ(info.UserFirstName, c.first);
-    EXPECT_EQ(info.UserLastName, c.last);
-    EXPECT_EQ(info.SecurityLevel, c.level);
-    EXPECT_EQ(info.MinutesLeft, c.minutes);
+    EXPECT_EQ(info.userFirstName, c.first);
+    EXPECT_EQ(info.userLastName, c.last);
+    EXPECT_EQ(info.securityLevel, c.level);
+    EXPECT_EQ(info.minutesLeft, c.minutes);
 }
 
 std::string DorinfoCrLf(const std::string& level, const std::string& minutes) {
@@ -109,7 +109,7 @@ TEST(DoorFileLines, LinesPastThe52ndAreNotKept) {
     EXPECT_EQ(info.lines[13], "-1");
     EXPECT_EQ(info.lines[52], "MORE52");
     EXPECT_EQ(info.lines.size(), 53u);
-    EXPECT_EQ(info.SecurityLevel, 30);
+    EXPECT_EQ(info.securityLevel, 30);
 }
 
 TEST(DoorFileLines, AnEnormousLineIsKeptOnlyUpToItsLimit) {
@@ -125,9 +125,9 @@ TEST(DoorFileLines, MissingFileOrADirectoryGivesNothing) {
     std::filesystem::create_directory(directory / "DORINFO1.DEF");
     for (const auto& path : {directory / "NONE.DEF", directory / "DORINFO1.DEF"}) {
         const door::DoorInfo info = door::ReadDoorFile(path.string());
-        EXPECT_EQ(info.SecurityLevel, 0);
-        EXPECT_EQ(info.MinutesLeft, 0);
-        EXPECT_EQ(info.UserFirstName, "");
+        EXPECT_EQ(info.securityLevel, 0);
+        EXPECT_EQ(info.minutesLeft, 0);
+        EXPECT_EQ(info.userFirstName, "");
     }
 }
 
@@ -166,10 +166,10 @@ TEST(Door32, RealNameLevelAndMinutesComeFromLines6To9) {
                             "2\r\n7\r\n38400\r\nSOME BBS 1.0\r\n12\r\nJane Q Public\r\nJQ\r\n"
                             "30.5\r\n58.5\r\n1\r\n3\r\n");
     const door::DoorInfo info = door::ReadDoorFile((directory / "door32.sys").string());
-    EXPECT_EQ(info.UserFirstName, "Jane");
-    EXPECT_EQ(info.UserLastName, "Q Public");
-    EXPECT_EQ(info.SecurityLevel, 30);
-    EXPECT_EQ(info.MinutesLeft, 58);
+    EXPECT_EQ(info.userFirstName, "Jane");
+    EXPECT_EQ(info.userLastName, "Q Public");
+    EXPECT_EQ(info.securityLevel, 30);
+    EXPECT_EQ(info.minutesLeft, 58);
 }
 
 TEST(DoorFilePlace, EachPartOfThePathIsFoundWithoutRegardToCase) {
@@ -178,7 +178,7 @@ TEST(DoorFilePlace, EachPartOfThePathIsFoundWithoutRegardToCase) {
     testsupport::WriteBytes(directory / "RBBS" / "dorinfo1.def", DorinfoCrLf("31", "5"));
     const std::string wanted = (directory / "rbbs" / "DORINFO1.DEF").string();
     EXPECT_EQ(door::FindIgnoringCase(wanted), (directory / "RBBS" / "dorinfo1.def").string());
-    EXPECT_EQ(door::ReadDoorFile(door::FindIgnoringCase(wanted)).SecurityLevel, 31);
+    EXPECT_EQ(door::ReadDoorFile(door::FindIgnoringCase(wanted)).securityLevel, 31);
     EXPECT_EQ(door::FindIgnoringCase("rbbs/Dorinfo1.Def"), "RBBS/dorinfo1.def");
     EXPECT_EQ(door::DoorFilePath(""), door::FindIgnoringCase(door::DefaultDoorFile));
 }
@@ -190,10 +190,10 @@ TEST(DoorFilePlace, OfflineTheFileIsNeverRead) {
     door::State.caller = door::DoorInfo{};
     screen::State.currentRunMode = screen::RunMode::Offline;
     door::ReadDoorInfo(doorFile);
-    EXPECT_EQ(door::State.caller.SecurityLevel, 0);
+    EXPECT_EQ(door::State.caller.securityLevel, 0);
     screen::State.currentRunMode = screen::RunMode::Online;
     door::ReadDoorInfo(doorFile);
-    EXPECT_EQ(door::State.caller.SecurityLevel, 99);
+    EXPECT_EQ(door::State.caller.securityLevel, 99);
     screen::State.currentRunMode = screen::RunMode::Offline;
     door::State.caller = door::DoorInfo{};
 }
@@ -224,10 +224,10 @@ TEST_P(DoorFileFormats, GiveTheCallersValues) {
     testsupport::WriteBytes(directory / c.file, c.bytes);
     const std::string path = (directory / c.file).string();
     const door::DoorInfo info = door::ReadDoorFile(path);
-    EXPECT_EQ(info.UserFirstName, c.first);
-    EXPECT_EQ(info.UserLastName, c.last);
-    EXPECT_EQ(info.SecurityLevel, c.level);
-    EXPECT_EQ(info.MinutesLeft, c.minutes);
+    EXPECT_EQ(info.userFirstName, c.first);
+    EXPECT_EQ(info.userLastName, c.last);
+    EXPECT_EQ(info.securityLevel, c.level);
+    EXPECT_EQ(info.minutesLeft, c.minutes);
     EXPECT_EQ(info.node, c.node);
     EXPECT_EQ(info.graphics, c.graphics);
     EXPECT_EQ(info.problem, c.problem.empty() ? "" : "the door file " + path + " " + c.problem);
@@ -310,7 +310,7 @@ TEST(DoorFileFormats, AFileThatCannotBeReadIsSaidToBeSo) {
     std::filesystem::create_directory(directory / "DOOR.SYS");
     for (const auto& path : {directory / "DORINFO1.DEF", directory / "DOOR.SYS"}) {
         const door::DoorInfo info = door::ReadDoorFile(path.string());
-        EXPECT_EQ(info.SecurityLevel, 0);
+        EXPECT_EQ(info.securityLevel, 0);
         EXPECT_EQ(info.problem, "the door file " + path.string() +
                                     " cannot be read; the caller has security level 0");
     }

@@ -75,7 +75,7 @@ TEST(StartUp, ARunStartsFromFreshState) {
     search::State.matchCounts[search::AllItemsEntry] = 1;
     search::State.scanAborted = true;
     viewer::State.currentHomePages[1].lines[1] = "123 ELM STREET";
-    door::State.caller.SecurityLevel = 99;
+    door::State.caller.securityLevel = 99;
     criteria::State.currentMainItem = 7;
     criteria::State.criteria.ActiveFlags[criteria::AreaSlot] = true;
     screen::State.activeCommandSet = screen::CommandSet::LetterSet;
@@ -85,7 +85,7 @@ TEST(StartUp, ARunStartsFromFreshState) {
     EXPECT_EQ(search::State.matchCounts[search::AllItemsEntry], 0);
     EXPECT_FALSE(search::State.scanAborted);
     EXPECT_EQ(viewer::State.currentHomePages[1].lines[1], "");
-    EXPECT_EQ(door::State.caller.SecurityLevel, 0);
+    EXPECT_EQ(door::State.caller.securityLevel, 0);
     EXPECT_EQ(criteria::State.currentMainItem, 1);
     EXPECT_FALSE(criteria::State.criteria.ActiveFlags[criteria::AreaSlot]);
     EXPECT_EQ(screen::State.activeCommandSet, screen::CommandSet::ArrowSet);

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const door::DoorInfo* info : {&dorinfo, &door32, &doorSys}) {
         fuzzsupport::Require(info->node >= 0, "a node is never negative");
         // A file that does not fit its format never shows addresses.
-        fuzzsupport::Require(info->problem.empty() || info->SecurityLevel == 0,
+        fuzzsupport::Require(info->problem.empty() || info->securityLevel == 0,
                              "a problem file gives level 0");
         for (const char c : info->problem)
             fuzzsupport::Require(c >= ' ' && c <= '~', "the problem text is printable");

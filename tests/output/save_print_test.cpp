@@ -315,7 +315,7 @@ TEST_F(SavePrint, SaveIntoAReadOnlyDirectoryIsReported) {
 
 TEST_F(SavePrint, OnlineBothAreRefusedAndNothingIsTouched) {
     screen::State.currentRunMode = screen::RunMode::Online;
-    door::State.caller.SecurityLevel = 100;
+    door::State.caller.securityLevel = 100;
     const fs::path printed = Scratch("printed.txt");
     output::State.printerSetting = "tee " + printed.string();
     for (const Key key : {Key::Char('S'), Key::Char('s'), Key::Char('P'), Key::Char('p')}) {

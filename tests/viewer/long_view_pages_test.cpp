@@ -41,7 +41,7 @@ class AddressRule : public ::testing::TestWithParam<AddressCase> {
 TEST_P(AddressRule, ReplacesOnlyTheStreetName) {
     const AddressCase& c = GetParam();
     screen::State.currentRunMode = c.mode;
-    door::State.caller.SecurityLevel = c.securityLevel;
+    door::State.caller.securityLevel = c.securityLevel;
     const database::HomeRecord home = LetteredHome();
     EXPECT_EQ(viewer::DeriveAddressText(home), c.shown);
 
