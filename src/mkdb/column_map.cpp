@@ -202,6 +202,17 @@ ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,
 
 std::string_view ResoMapText() { return ResoMap; }
 
+std::vector<std::string> ColumnMapHeaders(const ColumnMap& map) {
+    std::vector<std::string> names;
+    for (const MapLine& line : map.lines) {
+        for (const std::string& header : line.headers) {
+            if (std::find(names.begin(), names.end(), header) == names.end())
+                names.push_back(header);
+        }
+    }
+    return names;
+}
+
 ColumnMap ResoColumnMap() {
     std::vector<std::string> errors;
     ColumnMap map = ParseColumnMap("the built-in map", ResoMap, errors);

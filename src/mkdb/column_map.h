@@ -34,6 +34,10 @@ struct ColumnMap {
 ColumnMap ParseColumnMap(std::string_view fileName, std::string_view text,
                          std::vector<std::string>& errors);
 
+// The headers a column map reads, each once, in the order of the map: the header row a record
+// of a feed is laid out under, and the names a fetch asks the service for.
+std::vector<std::string> ColumnMapHeaders(const ColumnMap& map);
+
 // The text of the built-in map for the listing-exchange standard's names (`--columns reso`).
 std::string_view ResoMapText();
 ColumnMap ResoColumnMap();

@@ -97,18 +97,6 @@ class SourceStream {
     bool nul_ = false;
 };
 
-// The names a column map reads, each once, in the order of the map: the header row's columns.
-std::vector<std::string> MapNames(const ColumnMap& map) {
-    std::vector<std::string> names;
-    for (const MapLine& line : map.lines) {
-        for (const std::string& header : line.headers) {
-            if (std::find(names.begin(), names.end(), header) == names.end())
-                names.push_back(header);
-        }
-    }
-    return names;
-}
-
 // A JSON number as the listings reader reads numbers: as written, or without an exponent.
 std::string NumberText(std::string_view text) {
     if (text.find_first_of("eE") == std::string_view::npos) return std::string(text);
@@ -375,7 +363,7 @@ std::string ReadDocuments(SourceStream& stream, RecordHandler& handler,
 
 CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& source,
                            const HomeSink& sink, const ReadOptions& options, JsonOrigin origin) {
-    const std::vector<std::string> names = MapNames(*options.map);
+    const std::vector<std::string> names = ColumnMapHeaders(*options.map);
     SourceStream stream(source);
     const RecordHandler* current = nullptr;
     const std::string file = ShownText(fileName);

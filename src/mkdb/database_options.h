@@ -1,0 +1,53 @@
+// The options that say what goes into a new database, read once for every command that makes
+// one: its name, the header record's texts, and the column map and areas file a source of
+// listings is read through.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "database/listing_files.h"
+#include "mkdb/column_map.h"
+#include "mkdb/command.h"
+#include "mkdb/csv_listings.h"
+#include "mkdb/listing_writer.h"
+
+namespace mkdb {
+
+// The option's text as the header record holds it (code page 437), checked against the width
+// of its field; `problem` set when it does not fit.
+std::string HeaderText(const Arguments& arguments, std::string_view option,
+                       const database::FieldLayout& layout, std::string& problem);
+
+// --description and --requested-by as the header record holds them; `problem` set (a usage
+// problem) when one does not fit.
+ListingHeader HeaderTexts(const Arguments& arguments, std::string& problem);
+
+// --name in capitals and whether --description is given: a usage problem, or empty.
+std::string TakeNameAndDescription(const Arguments& arguments, std::string& name);
+
+// A column map or an areas file: a regular file of at most a mebibyte. The problem, or empty.
+std::string ReadSmallFile(const std::string& path, std::string& text);
+
+// The column map and areas file a source is read through, and the options pointing at them
+// (so they are neither copied nor moved).
+struct SourceRules {
+    SourceRules() = default;
+    SourceRules(const SourceRules&) = delete;
+    SourceRules& operator=(const SourceRules&) = delete;
+
+    ColumnMap map;
+    AreaTable areas;
+    ReadOptions options;
+};
+
+// Where a command's source of listings comes from, for the map it is read through without
+// --columns: a file (the builder's own column names), or a listing service (the built-in map,
+// and a map of one's own whose names a record may leave out).
+enum class SourceKind { File, Service };
+
+// Reads --columns and --areas into `rules`; the files' own errors go to `io.err`. The exit
+// status of a failure, or ExitSuccess.
+int ReadSourceRules(Io& io, const Arguments& arguments, SourceKind kind, SourceRules& rules);
+
+}  // namespace mkdb

@@ -1,0 +1,151 @@
+// The parts of build and fetch that need listing feeds: a feed's JSON read into a database,
+// and the pages of a listing service fetched into a scratch file and read the same way.
+#include "mkdb/feed_commands.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "mkdb/column_map.h"
+#include "mkdb/csv_reader.h"
+#include "mkdb/database_options.h"
+#include "mkdb/destination.h"
+#include "mkdb/feed_fetch.h"
+#include "mkdb/json_listings.h"
+#include "mkdb/mkdb_commands.h"
+#include "mkdb/plain_numbers.h"
+#include "mkdb/progress_line.h"
+#include "mkdb/shown_text.h"
+
+namespace mkdb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Builds from the JSON of `file` (`size` bytes), read from its start.
+int BuildFromJsonFile(Io& io, const Arguments& arguments, const std::string& name,
+                      const ListingHeader& header, const ReadOptions& options,
+                      const std::string& fileName, const platform::safe_files::File& file,
+                      std::int64_t size, JsonOrigin origin) {
+    return WriteHomes(io, arguments, name, header, [&](const HomeSink& sink) {
+        std::int64_t offset = 0;
+        const csv::ByteSource source = [&](std::span<char> buffer) {
+            const std::int64_t got = file.ReadAt(offset, buffer);
+            if (got > 0) offset += got;
+            return got;
+        };
+        ProgressLine progress(io.err, io.progress, "building " + name);
+        const std::string ofText = origin == JsonOrigin::Feed ? "the pages" : ShownText(fileName);
+        long long homes = 0;
+        CsvReport report = ReadJsonListings(
+            fileName, source,
+            [&](ListingHome&& home) {
+                sink(std::move(home));
+                progress.UpdateShare(++homes, size > 0 ? double(offset) / double(size) : 1, ofText);
+            },
+            options, origin);
+        if (report.errors.empty() && report.homes == 0)
+            report.errors.push_back(origin == JsonOrigin::Feed
+                                        ? "the feed has no homes (none matched --filter?); "
+                                          "nothing written"
+                                        : ShownText(fileName) +
+                                              ": no records in it; nothing written");
+        return report;
+    });
+}
+
+// The token options: a token file, or all three of the client-credentials grant, or none.
+std::string TakeCredentials(const Arguments& arguments, FeedRequest& request, bool& usage) {
+    const std::optional<std::string> tokenFile = arguments.Value("--token-file");
+    const std::optional<std::string> id = arguments.Value("--client-id");
+    const std::optional<std::string> secretFile = arguments.Value("--client-secret-file");
+    const std::optional<std::string> tokenUrl = arguments.Value("--token-url");
+    usage = true;
+    const bool grant = id || secretFile || tokenUrl;
+    if (tokenFile && grant)
+        return "--token-file, or --client-id, --client-secret-file and --token-url: not both";
+    if (grant && !(id && secretFile && tokenUrl))
+        return "--client-id, --client-secret-file and --token-url go together";
+    if (tokenUrl && !IsHttpsAddress(*tokenUrl)) return "--token-url must be an https:// address";
+    usage = false;
+    if (tokenFile) return ReadSecretFile(*tokenFile, request.token);
+    if (!grant) return {};
+    request.clientId = *id;
+    request.tokenUrl = *tokenUrl;
+    return ReadSecretFile(*secretFile, request.clientSecret);
+}
+
+// The longest --max-time: a day.
+constexpr long long MostFetchSeconds = 86400;
+
+}  // namespace
+
+int BuildFromJson(Io& io, const Arguments& arguments, const std::string& name,
+                  const ListingHeader& header, const ReadOptions& options,
+                  const std::string& fileName, platform::safe_files::OpenedFile& file) {
+    return BuildFromJsonFile(io, arguments, name, header, options, fileName, file.file, file.size,
+                             JsonOrigin::File);
+}
+
+int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
+                  const ListingHeader& header, const std::string& address) {
+    FeedRequest request;
+    request.url = address;
+    request.filter = arguments.Value("--filter").value_or("StandardStatus eq 'Active'");
+    request.caFile = arguments.Value("--ca-file").value_or("");
+    if (const std::optional<std::string> seconds = arguments.Value("--max-time")) {
+        const std::optional<long long> value = ParseWholeNumber(*seconds);
+        if (!value || *value < 1 || *value > MostFetchSeconds)
+            return UsageError(io, "--max-time must be a whole number of seconds from 1 to " +
+                                      std::to_string(MostFetchSeconds));
+        request.maxSeconds = static_cast<int>(*value);
+    }
+    bool usage = false;
+    std::string problem = TakeCredentials(arguments, request, usage);
+    if (!problem.empty())
+        return usage ? UsageError(io, problem) : DataError(io, problem + "; nothing fetched");
+
+    SourceRules rules;
+    if (const int status = ReadSourceRules(io, arguments, SourceKind::Service, rules);
+        status != ExitSuccess)
+        return status;
+    request.select = ColumnMapHeaders(rules.map);
+
+    // Refused now rather than after a long fetch; the lock is not held while fetching, so
+    // callers keep opening the old pair meanwhile.
+    const fs::path directory = arguments.Value("--out").value_or(".");
+    std::string scratchProblem;
+    platform::safe_files::File scratch;
+    {
+        DatabaseWriter writer;
+        problem = OpenDestination(io, directory, name, writer);
+        if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
+        platform::safe_files::Directory scratchDirectory =
+            platform::safe_files::Directory::Open(directory.string(), scratchProblem);
+        if (problem.empty() && scratchDirectory.IsOpen())
+            scratch = scratchDirectory.CreateScratch(scratchProblem);
+        if (problem.empty() && !scratch.IsOpen())
+            problem = "cannot write into " + Shown(directory) + ": " + scratchProblem;
+        if (!problem.empty()) return DataError(io, problem);
+    }
+
+    FeedResult fetched;
+    {
+        ProgressLine progress(io.err, io.progress, "fetching " + name);
+        fetched = FetchFeed(
+            request, scratch,
+            [&](long long pages, long long records) { progress.UpdatePages(records, pages); },
+            [&](long long page, int seconds, long status) {
+                progress.Clear();
+                io.err << Program << ": page " << page << ": the service answered HTTP " << status
+                       << "; trying again in " << seconds << (seconds == 1 ? " second" : " seconds")
+                       << "\n";
+            });
+    }
+    if (!fetched.problem.empty()) return DataError(io, fetched.problem + "; nothing written");
+    return BuildFromJsonFile(io, arguments, name, header, rules.options, "the feed", scratch,
+                             fetched.bytes, JsonOrigin::Feed);
+}
+
+}  // namespace mkdb

@@ -1,0 +1,64 @@
+// Opening a database's pair for reading, for check and export.
+#include "mkdb/pair_reading.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "database/pair_choice.h"
+
+namespace mkdb {
+
+namespace fs = std::filesystem;
+
+std::string OpenPairForReading(Io& io, const fs::path& directory, const std::string& name,
+                               OpenDatabase& database) {
+    std::string problem;
+    database.directory = platform::safe_files::Directory::Open(directory.string(), problem);
+    if (!database.directory.IsOpen()) return "cannot read " + Shown(directory) + ": " + problem;
+    database.names = PairNamesIn(database.directory, name);
+    const auto exists = [&](const std::string& file) {
+        return std::find(database.names.existing.begin(), database.names.existing.end(), file) !=
+               database.names.existing.end();
+    };
+    if (!exists(database.names.home)) return "no " + name + ".HMS in " + Shown(directory);
+    if (!exists(database.names.index))
+        return "no " + name + ".DAT beside " + Shown(directory / database.names.home);
+    const database::DirectoryView view = ViewOf(database.directory);
+    for (int waited = 0;; waited += database::PairChoicePauseMilliseconds) {
+        const database::PairChoice choice =
+            database::ChoosePair(view, database.names.home, database.names.index, name);
+        const bool changed = !database::Unchanged(view, choice);
+        if (!choice.problem.empty() && (!changed || waited >= database::PairChoiceMilliseconds))
+            return name + ": " + choice.problem;
+        if (!choice.problem.empty()) {
+            // A marker gone or replaced while it was read is chosen by again.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(database::PairChoicePauseMilliseconds));
+            continue;
+        }
+        database.home = database.directory.OpenForReading(choice.home);
+        database.index = database.directory.OpenForReading(choice.index);
+        const bool opened = database.home.problem.empty() && database.index.problem.empty();
+        if (opened && database::StillAsChosen(view, choice, database.home.file.Facts(),
+                                              database.index.file.Facts())) {
+            for (const database::LeftAlone& file : choice.leftAlone)
+                io.err << Program << ": left " << LeftAloneText(file) << "\n";
+            return {};
+        }
+        if (!opened && database::Unchanged(view, choice)) {
+            const bool home = !database.home.problem.empty();
+            database.unreadable = true;
+            return "cannot read " + Shown(directory / (home ? choice.home : choice.index)) + ": " +
+                   (home ? database.home.problem : database.index.problem);
+        }
+        if (waited >= database::PairChoiceMilliseconds)
+            return "cannot read " + Shown(directory) + ": a builder kept replacing " + name +
+                   " for more than " + std::to_string(database::PairChoiceMilliseconds / 1000) +
+                   " seconds";
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(database::PairChoicePauseMilliseconds));
+    }
+}
+
+}  // namespace mkdb
