@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "database/directory_scan.h"
 #include "database/pair_choice.h"
@@ -102,6 +103,19 @@ void StoreLittleEndian(std::uint32_t value, char* bytes, int size) {
     }
 }
 
+// Calls `visit` for each field of the index record with the field's place in IndexFieldLayouts
+// as a constant, so that each field's offset, width and member are fixed in the code made for it
+// (and all of it inlined, as fast as a field-by-field unpacking).
+template <std::size_t... Fields, typename Visit>
+[[gnu::always_inline]] inline void EachIndexFieldOf(std::index_sequence<Fields...>, Visit&& visit) {
+    (visit.template operator()<Fields>(), ...);
+}
+
+template <typename Visit>
+[[gnu::always_inline]] inline void EachIndexField(Visit&& visit) {
+    EachIndexFieldOf(std::make_index_sequence<IndexFieldCount>{}, visit);
+}
+
 std::string_view TakeField(const char* bytes, const FieldLayout& layout) {
     return std::string_view(bytes + layout.offset, layout.width);
 }
@@ -160,39 +174,43 @@ std::string_view HomeRecord::Field(HomeField field) const {
 
 IndexRecord UnpackIndexRecord(const char* bytes) {
     IndexRecord record;
-    for (const IndexFieldLayout& field : IndexFieldLayouts) {
-        const std::uint32_t stored = LoadLittleEndian(bytes + field.offset, field.Width());
-        switch (field.Type()) {
-            case IndexType::Int32:
-                record.*field.member.int32 = static_cast<std::int32_t>(stored);
-                break;
-            case IndexType::Real32:
-                record.*field.member.real32 = std::bit_cast<float>(stored);
-                break;
-            case IndexType::Int16:
-                record.*field.member.int16 = static_cast<std::int16_t>(stored);
-                break;
+    EachIndexField([&]<std::size_t Field>() {
+        constexpr const IndexFieldLayout& field = IndexFieldLayouts[Field];
+        constexpr int offset = field.offset;
+        constexpr int width = field.Width();
+        const std::uint32_t stored = LoadLittleEndian(bytes + offset, width);
+        if constexpr (field.Type() == IndexType::Int32) {
+            constexpr auto member = field.member.int32;
+            record.*member = static_cast<std::int32_t>(stored);
+        } else if constexpr (field.Type() == IndexType::Real32) {
+            constexpr auto member = field.member.real32;
+            record.*member = std::bit_cast<float>(stored);
+        } else {
+            constexpr auto member = field.member.int16;
+            record.*member = static_cast<std::int16_t>(stored);
         }
-    }
+    });
     return record;
 }
 
 void PackIndexRecord(const IndexRecord& record, char* bytes) {
-    for (const IndexFieldLayout& field : IndexFieldLayouts) {
+    EachIndexField([&]<std::size_t Field>() {
+        constexpr const IndexFieldLayout& field = IndexFieldLayouts[Field];
+        constexpr int offset = field.offset;
+        constexpr int width = field.Width();
         std::uint32_t stored = 0;
-        switch (field.Type()) {
-            case IndexType::Int32:
-                stored = static_cast<std::uint32_t>(record.*field.member.int32);
-                break;
-            case IndexType::Real32:
-                stored = std::bit_cast<std::uint32_t>(record.*field.member.real32);
-                break;
-            case IndexType::Int16:
-                stored = static_cast<std::uint16_t>(record.*field.member.int16);
-                break;
+        if constexpr (field.Type() == IndexType::Int32) {
+            constexpr auto member = field.member.int32;
+            stored = static_cast<std::uint32_t>(record.*member);
+        } else if constexpr (field.Type() == IndexType::Real32) {
+            constexpr auto member = field.member.real32;
+            stored = std::bit_cast<std::uint32_t>(record.*member);
+        } else {
+            constexpr auto member = field.member.int16;
+            stored = static_cast<std::uint16_t>(record.*member);
         }
-        StoreLittleEndian(stored, bytes + field.offset, field.Width());
-    }
+        StoreLittleEndian(stored, bytes + offset, width);
+    });
 }
 
 HeaderRecord UnpackHeaderRecord(const char* bytes, bool withRequester) {
