@@ -35,65 +35,33 @@ void MarkCurrent() {
     screen::WriteAt(item.row, MarkerColumn(State.currentMainItem), "->", screen::Role::Title);
 }
 
-// The editors started by the search items (direct keys "1" to "9" and "H").
-void RunItemEditor(int item) {
-    switch (item) {
-        case PriceRangeItem:
-            RunPriceEditor();
+constexpr SearchItem SearchItemAt(int menuItem) {
+    return static_cast<SearchItem>(menuItem - FirstSearchMenuItem);
+}
+
+// The editor of a search item, started by its menu item or its direct key; a reserved item has
+// none.
+void RunItemEditor(SearchItem item) {
+    switch (RowOf(item).editor.kind) {
+        case EditorKind::Range:
+            RunRangeEditor(item);
             break;
-        case CityItem:
-            RunSelectorEditor(SelectorItem::AreaOfCity);
+        case EditorKind::Selector:
+            RunSelectorEditor(item);
             break;
-        case BedroomsItem:
-            RunSelectorEditor(SelectorItem::Bedrooms);
-            break;
-        case BathsItem:
-            RunSelectorEditor(SelectorItem::Baths);
-            break;
-        case SquareFeetItem:
-            RunSquareFeetEditor();
-            break;
-        case GarageSizeItem:
-            RunSelectorEditor(SelectorItem::GarageSize);
-            break;
-        case LotSizeItem:
-            RunSelectorEditor(SelectorItem::LotSize);
-            break;
-        case LotDescriptionAItem:
-            RunSelectorEditor(SelectorItem::LotDescriptionA);
-            break;
-        case LotDescriptionBItem:
-            RunSelectorEditor(SelectorItem::LotDescriptionB);
-            break;
-        case HeatingSystemItem:
-            RunSelectorEditor(SelectorItem::HeatType);
-            break;
-        default:
+        case EditorKind::None:
             break;
     }
 }
 
-struct DirectKey {
-    char key;  // a digit, or an upper-case letter that matches in either case
-    MainItem item;
-};
-
-constexpr DirectKey DirectKeys[] = {
-    {'1', PriceRangeItem},      {'2', CityItem},
-    {'3', BedroomsItem},        {'4', BathsItem},
-    {'5', SquareFeetItem},      {'6', GarageSizeItem},
-    {'7', LotSizeItem},         {'8', LotDescriptionAItem},
-    {'9', LotDescriptionBItem}, {'H', HeatingSystemItem},
-};
-
-// The item whose direct key this is, or 0.
-int DirectKeyItem(screen::Key key) {
-    for (const DirectKey& entry : DirectKeys) {
-        const bool letter = entry.key >= 'A' && entry.key <= 'Z';
-        if (letter ? key.IsLetter(entry.key) : key == screen::Key::Char(entry.key))
-            return entry.item;
+// The item whose direct key this is, or none. A digit matches itself, a letter either case.
+const SearchItemRow* DirectKeyItem(screen::Key key) {
+    for (const SearchItemRow& row : SearchItems) {
+        const bool letter = row.directKey >= 'A' && row.directKey <= 'Z';
+        if (letter ? key.IsLetter(row.directKey) : key == screen::Key::Char(row.directKey))
+            return &row;
     }
-    return 0;
+    return nullptr;
 }
 
 void Leave(bool& done) {
@@ -123,13 +91,11 @@ void RunCurrentCommand(bool& done) {
         case QuitToDatabaseMenuItem:
             Leave(done);
             break;
-        case ReservedItem:
-            break;
         case ClearAllItem:
             ConfirmClearAll();
             break;
         default:
-            RunItemEditor(State.currentMainItem);
+            RunItemEditor(SearchItemAt(State.currentMainItem));
             break;
     }
     MainMenuPrompt();
@@ -137,27 +103,60 @@ void RunCurrentCommand(bool& done) {
                     "->", screen::Role::Title);
 }
 
+// Where the labels of a column of the box start and where their marker stands: the left
+// column's marker outside the box, between it and the status panel, the right column's inside.
+struct MenuColumnPlace {
+    int labelColumn;
+    int markerColumn;
+};
+
+constexpr MenuColumnPlace LeftColumn{51, 48};
+constexpr MenuColumnPlace RightColumn{65, 63};
+constexpr int ItemsTopRow = 9;  // under the "(Items To Search On)" heading
+constexpr int ItemsBottomRow = 14;
+
+constexpr const MenuColumnPlace& PlaceOf(MenuColumn column) {
+    return column == MenuColumn::Left ? LeftColumn : RightColumn;
+}
+
+// The four commands at the top of the left column, the search items in their columns one under
+// another, and "Clear All Items" under the right column's items.
+constexpr std::array<MainMenuItem, MainMenuItemCount + 1> BuildMainMenuItems() {
+    std::array<MainMenuItem, MainMenuItemCount + 1> items{};
+    items[SearchDatabaseItem] = {"Search Database For Matches  ", 4, LeftColumn.labelColumn};
+    items[ViewHomesFoundItem] = {"View Homes Found By Search   ", 5, LeftColumn.labelColumn};
+    items[HelpfulHintsItem] = {"Helpful Hints                ", 6, LeftColumn.labelColumn};
+    items[QuitToDatabaseMenuItem] = {"Quit To Pick Database Menu   ", 7, LeftColumn.labelColumn};
+    int leftRow = ItemsTopRow;
+    int rightRow = ItemsTopRow;
+    for (const SearchItemRow& row : SearchItems) {
+        int& next = row.menuColumn == MenuColumn::Left ? leftRow : rightRow;
+        items[MenuItemOf(row.item)] = {row.menuLabel, next++, PlaceOf(row.menuColumn).labelColumn};
+    }
+    items[ClearAllItem] = {"Clear All Items", rightRow, RightColumn.labelColumn};
+    return items;
+}
+
+constexpr std::array<MainMenuItem, MainMenuItemCount + 1> BuiltMainMenuItems = BuildMainMenuItems();
+
+// Every label within its column, every item on the box's rows of items.
+constexpr bool MenuItemsFitTheBox() {
+    for (int item = FirstSearchMenuItem; item <= MainMenuItemCount; ++item) {
+        const MainMenuItem& entry = BuiltMainMenuItems[static_cast<std::size_t>(item)];
+        const int end = entry.column == LeftColumn.labelColumn ? RightColumn.labelColumn
+                                                               : MenuBoxColumn + MenuBoxWidth - 1;
+        if (entry.column + static_cast<int>(entry.label.size()) > end) return false;
+        if (entry.row < ItemsTopRow || entry.row > ItemsBottomRow) return false;
+    }
+    return true;
+}
+
+static_assert(MenuItemsFitTheBox(),
+              "the search items and Clear All Items must fit the box's two columns, rows 9 to 14");
+
 }  // namespace
 
-const std::array<MainMenuItem, MainMenuItemCount + 1> MainMenuItems{{
-    {"", 0, 0},
-    {"Search Database For Matches  ", 4, 51},
-    {"View Homes Found By Search   ", 5, 51},
-    {"Helpful Hints                ", 6, 51},
-    {"Quit To Pick Database Menu   ", 7, 51},
-    {"Price Range  ", 9, 51},
-    {"City         ", 10, 51},
-    {"Bedrooms     ", 11, 51},
-    {"# Of Baths   ", 12, 51},
-    {"Square Feet  ", 13, 51},
-    {"Garage Size  ", 14, 51},
-    {"Lot Size       ", 9, 65},
-    {"Lot Descript A ", 10, 65},
-    {"Lot Descript B ", 11, 65},
-    {"Heating System ", 12, 65},
-    {"RESERVED       ", 13, 65},
-    {"Clear All Items", 14, 65},
-}};
+const std::array<MainMenuItem, MainMenuItemCount + 1> MainMenuItems = BuiltMainMenuItems;
 
 constexpr std::string_view MainMenuTitle = "  Main Menu  ";
 constexpr std::string_view ItemsHeading = "    (Items To Search On)     ";
@@ -168,7 +167,7 @@ namespace {
 // Row `row` of the box's inside: the labels of the items on it at their columns, or the
 // heading over the search items.
 std::string MenuBoxInsideRow(int row) {
-    if (row == MainMenuItems[PriceRangeItem].row - 1) return std::string(ItemsHeading);
+    if (row == ItemsTopRow - 1) return std::string(ItemsHeading);
     std::string inside(MenuBoxInside, ' ');
     for (int item = 1; item <= MainMenuItemCount; ++item) {
         const MainMenuItem& entry = MainMenuItems[item];
@@ -196,7 +195,11 @@ const std::array<std::string, 16> MenuBoxLines = BuildMenuBoxLines();
 
 std::string MainScreenLine(int row) { return StatusPanelLines[row] + "  " + MenuBoxLines[row]; }
 
-int MarkerColumn(int item) { return MainMenuItems[item].column - (item <= GarageSizeItem ? 3 : 2); }
+int MarkerColumn(int item) {
+    const bool left =
+        MainMenuItems[static_cast<std::size_t>(item)].column == LeftColumn.labelColumn;
+    return left ? LeftColumn.markerColumn : RightColumn.markerColumn;
+}
 
 namespace {
 
@@ -219,10 +222,8 @@ void ActOnMenuKey(screen::Key key, bool& done) {
     } else if (key.IsLetter('T')) {
         screen::ToggleCommandSet();
         MainMenuPrompt();
-    } else if (const int item = DirectKeyItem(key)) {
-        RunItemEditor(item);
-        MainMenuPrompt();
-    } else if (key.IsLetter('F')) {
+    } else if (const SearchItemRow* item = DirectKeyItem(key)) {
+        RunItemEditor(item->item);
         MainMenuPrompt();
     } else {
         ShowMenuTypo();

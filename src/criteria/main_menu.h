@@ -7,13 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "criteria/search_items.h"
 #include "criteria/state.h"
 
 namespace criteria {
 
-inline constexpr int MainMenuItemCount = 16;
 inline constexpr int MenuBoxColumn = 50;
 inline constexpr int MenuBoxWidth = 31;
+
+// The search items follow the four commands at the top, in table order; "Clear All Items" ends
+// the menu.
+constexpr int MenuItemOf(SearchItem item) { return FirstSearchMenuItem + IndexOf(item); }
+inline constexpr int ClearAllItem = FirstSearchMenuItem + SearchItemCount;
+inline constexpr int MainMenuItemCount = ClearAllItem;
+static_assert(MainMenuItemCount == 16, "the main menu box has room for 16 commands");
 
 struct MainMenuItem {
     std::string_view label;  // trailing blanks are part of the highlight

@@ -1,34 +1,25 @@
 // The main screen redrawn whole: status panel and menu box row by row, the current item
 // highlighted, the command letters of the panel marked.
-#include <array>
+#include <string>
 
 #include "criteria/main_menu.h"
+#include "criteria/search_items.h"
 #include "screen/screen.h"
 
 namespace criteria {
 namespace {
 
-struct CommandLetter {
-    int row;
-    int column;
-    const char* letter;
-};
+// Where a search item's direct key stands on its panel row, between the parentheses.
+constexpr int DirectKeyColumn = 4;
 
-constexpr std::array<CommandLetter, 13> PanelCommandLetters{{
-    {2, 2, "*"},
-    {2, 26, "T"},
-    {4, 4, "1"},
-    {5, 4, "2"},
-    {6, 4, "3"},
-    {7, 4, "4"},
-    {8, 4, "5"},
-    {9, 4, "6"},
-    {10, 4, "7"},
-    {11, 4, "8"},
-    {12, 4, "9"},
-    {13, 4, "H"},
-    {14, 4, "F"},
-}};
+void MarkCommandLetters() {
+    screen::WriteAt(2, 2, "*", screen::Role::Title);
+    screen::WriteAt(2, 26, "T", screen::Role::Title);
+    for (const SearchItemRow& item : SearchItems) {
+        screen::WriteAt(ItemRow(item.item), DirectKeyColumn, std::string(1, item.directKey),
+                        screen::Role::Title);
+    }
+}
 
 }  // namespace
 
@@ -37,9 +28,7 @@ void RedrawMainScreen() {
     const MainMenuItem& item = MainMenuItems[State.currentMainItem];
     screen::WriteAt(item.row, item.column, item.label, screen::Role::Select);
     screen::WriteAt(item.row, MarkerColumn(State.currentMainItem), "->", screen::Role::Title);
-    for (const CommandLetter& letter : PanelCommandLetters) {
-        screen::WriteAt(letter.row, letter.column, letter.letter, screen::Role::Title);
-    }
+    MarkCommandLetters();
 }
 
 }  // namespace criteria

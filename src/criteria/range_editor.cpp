@@ -1,5 +1,5 @@
 // The price and square-feet editors: one eight-command editor over the main menu box, driven by
-// a table of the values in which the two range items differ.
+// the item's table of the values in which the two range items differ and its panel fields.
 #include "criteria/range_editor.h"
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "criteria/main_menu.h"
+#include "criteria/range_layouts.h"
 #include "criteria/search_criteria.h"
 #include "criteria/status_panel.h"
 #include "screen/box_lines.h"
@@ -15,88 +16,6 @@
 
 namespace criteria {
 namespace {
-
-// The two bounds of a range, whatever width the item stores them in.
-struct Range {
-    std::int32_t min;
-    std::int32_t max;
-};
-
-// Everything in which the price editor and the square-feet editor differ.
-struct RangeEditorTable {
-    std::string_view boxTitle;              // 13 characters, row 2 of the box
-    std::array<std::string_view, 8> items;  // labels of items 1 to 8, 25 characters each
-    Range (*read)();
-    void (*write)(Range);
-    int lowSlot;
-    int highSlot;
-    int panelRow;
-    int lowColumn;
-    int highColumn;
-    int fieldWidth;
-    std::int32_t smallStep;
-    std::int32_t largeStep;
-    std::int32_t smallStepLimit;           // a raise by the small step needs the bound below this
-    std::int32_t largeStepLimit;           // a raise by the large step needs the bound below this
-    std::int32_t minimumForRaisedMaximum;  // given to a minimum of 0 when the maximum is raised
-    std::int32_t loweringFloor;            // lowering needs both bounds at least this
-};
-
-constexpr RangeEditorTable PriceEditor{
-    .boxTitle = " Price Menu  ",
-    .items = {"Now Setting Minimum Price", "Now Setting Maximum Price", "Increase Price By $5,000 ",
-              "Increase Price By $25,000", "Decrease Price By $5,000 ", "Decrease Price By $25,000",
-              "Clear Price From Search  ", "Go Back To Main Menu     "},
-    .read =
-        [] {
-            return Range{State.criteria.PriceMin, State.criteria.PriceMax};
-        },
-    .write =
-        [](Range range) {
-            State.criteria.PriceMin = range.min;
-            State.criteria.PriceMax = range.max;
-        },
-    .lowSlot = PriceLowSlot,
-    .highSlot = PriceHighSlot,
-    .panelRow = 4,
-    .lowColumn = 25,
-    .highColumn = 39,
-    .fieldWidth = 7,
-    .smallStep = 5000,
-    .largeStep = 25000,
-    .smallStepLimit = 9950000,
-    .largeStepLimit = 9925000,
-    .minimumForRaisedMaximum = 5000,
-    .loweringFloor = 5000,
-};
-
-constexpr RangeEditorTable SquareFeetEditor{
-    .boxTitle = " Square Feet ",
-    .items = {"Now Setting Minimum SQFT ", "Now Setting Maximum SQFT ", "Increase SQFT By 100     ",
-              "Increase SQFT By 1000    ", "Decrease SQFT By 100     ", "Decrease SQFT By 1000    ",
-              "Clear SQFT From Search   ", "Go Back To Main Menu     "},
-    .read =
-        [] {
-            return Range{State.criteria.SquareFeetMin, State.criteria.SquareFeetMax};
-        },
-    .write =
-        [](Range range) {
-            State.criteria.SquareFeetMin = static_cast<std::int16_t>(range.min);
-            State.criteria.SquareFeetMax = static_cast<std::int16_t>(range.max);
-        },
-    .lowSlot = SquareFeetLowSlot,
-    .highSlot = SquareFeetHighSlot,
-    .panelRow = 8,
-    .lowColumn = 24,
-    .highColumn = 33,
-    .fieldWidth = 5,
-    .smallStep = 100,
-    .largeStep = 1000,
-    .smallStepLimit = 12000,
-    .largeStepLimit = 12000,
-    .minimumForRaisedMaximum = 100,
-    .loweringFloor = 100,
-};
 
 // The editor's commands, by item number.
 enum RangeCommand : int {
@@ -115,10 +34,13 @@ constexpr int ItemColumn = 51;
 constexpr int ItemMarkerColumn = 48;
 constexpr int BoundMarkColumn = 77;  // "YES" or "---" on rows 4 and 5
 
-constexpr int ItemRow(int item) { return item + 3; }
+constexpr int CommandRow(int item) { return item + 3; }
 
+// The editor of one item: its table, and its slots and fields on the status panel.
 struct EditorState {
     const RangeEditorTable& table;
+    PanelField low;
+    PanelField high;
     bool settingMaximum = false;
     int item = 1;
     bool done = false;
@@ -132,38 +54,35 @@ std::array<std::string, 13> BoxLines(const RangeEditorTable& table) {
     lines[3] = MenuBoxLines[3];
     for (int item = 1; item <= ItemCount; ++item) {
         const char* tail = item == SetMinimum ? " YES" : item == SetMaximum ? " ---" : "    ";
-        lines[ItemRow(item)] = screen::BoxRow(std::string(table.items[item - 1]) + tail);
+        lines[CommandRow(item)] = screen::BoxRow(std::string(table.items[item - 1]) + tail);
     }
     lines[12] = MenuBoxLines[15];
     return lines;
 }
 
-void WriteField(const RangeEditorTable& table, int slot, int column, screen::Role role) {
-    screen::WriteAt(table.panelRow, column,
-                    RightIn(State.criteria.ShownValues[slot], table.fieldWidth), role);
+void WriteField(const PanelField& field, screen::Role role) {
+    screen::WriteAt(field.row, field.column, PanelFieldText(field), role);
 }
 
 // The two bounds on the status panel, the one being set highlighted, and the active mark.
 void ShowRange(const EditorState& state) {
-    const RangeEditorTable& table = state.table;
     const bool maximum = state.settingMaximum;
-    screen::WriteAt(ItemRow(maximum ? SetMinimum : SetMaximum), BoundMarkColumn, "---");
-    screen::WriteAt(ItemRow(maximum ? SetMaximum : SetMinimum), BoundMarkColumn, "YES",
+    screen::WriteAt(CommandRow(maximum ? SetMinimum : SetMaximum), BoundMarkColumn, "---");
+    screen::WriteAt(CommandRow(maximum ? SetMaximum : SetMinimum), BoundMarkColumn, "YES",
                     screen::Role::Select);
-    WriteField(table, table.lowSlot, table.lowColumn,
-               maximum ? screen::Role::Normal : screen::Role::Select);
-    WriteField(table, table.highSlot, table.highColumn,
-               maximum ? screen::Role::Select : screen::Role::Normal);
-    const int slot = state.settingMaximum ? table.highSlot : table.lowSlot;
-    WriteActiveMark(table.panelRow, State.criteria.ActiveFlags[slot]);
+    WriteField(state.low, maximum ? screen::Role::Normal : screen::Role::Select);
+    WriteField(state.high, maximum ? screen::Role::Select : screen::Role::Normal);
+    const int slot = maximum ? state.high.slot : state.low.slot;
+    WriteActiveMark(state.low.row, State.criteria.ActiveFlags[slot]);
 }
 
 // Stores both bounds with their shown values and the item's active flags.
-void StoreRange(const RangeEditorTable& table, Range range, bool active) {
-    table.write(range);
-    State.criteria.ShownValues[table.lowSlot] = std::to_string(range.min);
-    State.criteria.ShownValues[table.highSlot] = std::to_string(range.max);
-    State.criteria.ActiveFlags[table.lowSlot] = State.criteria.ActiveFlags[table.highSlot] = active;
+void StoreRange(const EditorState& state, Range range, bool active) {
+    state.table.write(State.criteria, range);
+    State.criteria.ShownValues[state.low.slot] = std::to_string(range.min);
+    State.criteria.ShownValues[state.high.slot] = std::to_string(range.max);
+    State.criteria.ActiveFlags[state.low.slot] = State.criteria.ActiveFlags[state.high.slot] =
+        active;
 }
 
 // A raise of the bound being set; a raised minimum pulls the maximum up with it, a raised
@@ -193,22 +112,23 @@ Range Lowered(Range range, bool maximum, std::int32_t step) {
 
 void Raise(const EditorState& state, std::int32_t step, std::int32_t limit) {
     const RangeEditorTable& table = state.table;
-    StoreRange(table, Raised(table, table.read(), state.settingMaximum, step, limit), true);
+    StoreRange(state, Raised(table, table.read(State.criteria), state.settingMaximum, step, limit),
+               true);
 }
 
 // Refused outright, flags and screen included, while the range is cleared; false then.
 bool Lower(const EditorState& state, std::int32_t step) {
     const RangeEditorTable& table = state.table;
-    const Range range = table.read();
+    const Range range = table.read(State.criteria);
     if (range.min < table.loweringFloor || range.max < table.loweringFloor) return false;
-    StoreRange(table, Lowered(range, state.settingMaximum, step), true);
+    StoreRange(state, Lowered(range, state.settingMaximum, step), true);
     return true;
 }
 
 void WriteItem(const EditorState& state, bool highlighted) {
-    screen::WriteAt(ItemRow(state.item), ItemColumn, state.table.items[state.item - 1],
+    screen::WriteAt(CommandRow(state.item), ItemColumn, state.table.items[state.item - 1],
                     highlighted ? screen::Role::Select : screen::Role::Normal);
-    screen::WriteAt(ItemRow(state.item), ItemMarkerColumn, highlighted ? "->" : "  ",
+    screen::WriteAt(CommandRow(state.item), ItemMarkerColumn, highlighted ? "->" : "  ",
                     highlighted ? screen::Role::Title : screen::Role::Normal);
 }
 
@@ -219,13 +139,12 @@ void MoveTo(EditorState& state, int item) {
 }
 
 void Leave(EditorState& state) {
-    const RangeEditorTable& table = state.table;
     state.done = true;
     screen::UseRole(screen::Role::Normal);
     screen::WriteBlanks(screen::PromptRow, 1, 79);
-    screen::WriteAt(ItemRow(state.item), ItemMarkerColumn, "  ");
-    WriteField(table, table.lowSlot, table.lowColumn, screen::Role::Normal);
-    WriteField(table, table.highSlot, table.highColumn, screen::Role::Normal);
+    screen::WriteAt(CommandRow(state.item), ItemMarkerColumn, "  ");
+    WriteField(state.low, screen::Role::Normal);
+    WriteField(state.high, screen::Role::Normal);
     RestoreMenuBox();
 }
 
@@ -251,7 +170,7 @@ void RunCommand(EditorState& state) {
             if (!Lower(state, table.largeStep)) return;
             break;
         case ClearRange:
-            StoreRange(table, Range{0, 0}, false);
+            StoreRange(state, Range{0, 0}, false);
             break;
         default:
             Leave(state);
@@ -281,30 +200,31 @@ void DrawEditor(const RangeEditorTable& table) {
     const std::array<std::string, 13> lines = BoxLines(table);
     for (int row = 1; row <= 12; ++row) screen::WriteAt(row, MenuBoxColumn, lines[row]);
     for (int row = 13; row <= 15; ++row) screen::WriteBlanks(row, MenuBoxColumn, MenuBoxWidth);
-    screen::WriteAt(ItemRow(SetMinimum), BoundMarkColumn, "YES", screen::Role::Select);
-    screen::WriteAt(ItemRow(SetMinimum), ItemColumn, table.items[0], screen::Role::Select);
+    screen::WriteAt(CommandRow(SetMinimum), BoundMarkColumn, "YES", screen::Role::Select);
+    screen::WriteAt(CommandRow(SetMinimum), ItemColumn, table.items[0], screen::Role::Select);
     EditorPrompt();
 }
 
-void RunRangeEditor(const RangeEditorTable& table) {
-    EditorState state{table};
-    const Range range = table.read();
-    State.criteria.ShownValues[table.lowSlot] = std::to_string(range.min);
-    State.criteria.ShownValues[table.highSlot] = std::to_string(range.max);
+}  // namespace
+
+void RunRangeEditor(SearchItem item) {
+    const RangeEditorTable& table = *RowOf(item).editor.range;
+    EditorState state{table, PanelFieldOf(item, 0), PanelFieldOf(item, 1)};
+    const Range range = table.read(State.criteria);
+    State.criteria.ShownValues[state.low.slot] = std::to_string(range.min);
+    State.criteria.ShownValues[state.high.slot] = std::to_string(range.max);
     ShowRange(state);
     DrawEditor(table);
-    screen::WriteAt(ItemRow(1), ItemMarkerColumn, "->", screen::Role::Title);
+    screen::WriteAt(CommandRow(1), ItemMarkerColumn, "->", screen::Role::Title);
     while (!state.done) {
         screen::HideCursorAt(23, 1);
         HandleKey(state, screen::WaitForKey());
     }
 }
 
-}  // namespace
+void RunPriceEditor() { RunRangeEditor(SearchItem::PriceRange); }
 
-void RunPriceEditor() { RunRangeEditor(PriceEditor); }
-
-void RunSquareFeetEditor() { RunRangeEditor(SquareFeetEditor); }
+void RunSquareFeetEditor() { RunRangeEditor(SearchItem::SquareFeet); }
 
 void EditorPrompt() {
     if (screen::State.activeCommandSet == screen::CommandSet::LetterSet) {

@@ -1,8 +1,8 @@
 // Resetting and clearing the search items, and the clear-all question.
 #include "criteria/search_criteria.h"
 
-#include "criteria/choice_tables.h"
 #include "criteria/main_menu.h"
+#include "criteria/status_panel.h"
 #include "screen/key_prompts.h"
 #include "screen/screen.h"
 
@@ -10,49 +10,29 @@ namespace criteria {
 namespace {
 
 void SetClearedValues() {
-    State.criteria.PriceMin = State.criteria.PriceMax = 0;
-    State.criteria.SquareFeetMin = State.criteria.SquareFeetMax = 0;
-    State.criteria.AreaChoice = State.criteria.BedroomsChoice = State.criteria.BathsChoice = 1;
-    State.criteria.GarageChoice = State.criteria.LotSizeChoice = 1;
-    State.criteria.LotDescriptionAChoice = State.criteria.LotDescriptionBChoice = 1;
-    State.criteria.HeatChoice = State.criteria.FinancingChoice = 1;
+    for (const SearchItemRow& item : SearchItems) {
+        if (item.IsRange()) item.editor.range->write(State.criteria, Range{0, 0});
+        if (item.choice) State.criteria.*item.choice = 1;
+    }
 }
 
 void SetClearedTexts() {
-    auto& shown = State.criteria.ShownValues;
-    shown[PriceLowSlot] = shown[PriceHighSlot] = "      0";
-    shown[SquareFeetLowSlot] = shown[SquareFeetHighSlot] = "    0";
-    shown[AreaSlot] = std::string(AreaChoices.Label(1));
-    shown[BedroomsSlot] = std::string(BedroomsChoices.Label(1));
-    shown[BathsSlot] = std::string(BathsChoices.Label(1));
-    shown[GarageSlot] = std::string(GarageChoices.Label(1));
-    shown[LotSizeSlot] = std::string(LotSizeChoices.Label(1));
-    shown[LotDescriptionASlot] = std::string(LotDescriptionChoices.Label(1));
-    shown[LotDescriptionBSlot] = std::string(LotDescriptionChoices.Label(1));
-    shown[HeatSlot] = std::string(HeatChoices.Label(1));
-    shown[FinancingSlot] = std::string(FinancingChoices.Label(1));
+    for (const SearchItemRow& item : SearchItems) {
+        for (int v = 0; v < item.Slots(); ++v) {
+            State.criteria.ShownValues[SlotOf(item.item) + v] =
+                std::string(ClearedShownValue(item.item, v));
+        }
+    }
     for (int slot = 1; slot <= SlotCount; ++slot) State.criteria.ActiveFlags[slot] = false;
 }
 
-struct ClearedField {
-    int row;
-    int column;
-    const char* text;
-};
-
-// The value fields of the status panel as drawn with every item cleared.
-constexpr ClearedField ClearedFields[] = {
-    {4, 25, "      0"},   {4, 39, "      0"},  {8, 24, "    0"},    {8, 33, "    0"},
-    {5, 24, "---"},       {6, 24, "-"},        {7, 24, "-.-"},      {9, 24, "-"},
-    {10, 24, "--------"}, {11, 24, "-------"}, {12, 24, "-------"}, {13, 24, "-------"},
-    {14, 24, "-------"},
-};
-
+// The value fields of the status panel with every item cleared, and no mark.
 void RepaintClearedPanel() {
     screen::UseRole(screen::Role::Normal);
-    for (int row = 4; row <= 14; ++row) screen::WriteAt(row, 2, " ");
-    for (const ClearedField& field : ClearedFields) {
-        screen::WriteAt(field.row, field.column, field.text);
+    for (const SearchItemRow& item : SearchItems) screen::WriteAt(ItemRow(item.item), 2, " ");
+    for (const SearchItemRow& item : SearchItems) {
+        for (int v = 0; v < item.PanelValueCount(); ++v)
+            WritePanelField(PanelFieldOf(item.item, v));
     }
 }
 

@@ -2,6 +2,7 @@
 // two ranges and one choice per list item; reset on opening a database, cleared on leaving it.
 #pragma once
 
+#include "criteria/search_items.h"
 #include "criteria/state.h"
 
 namespace criteria {

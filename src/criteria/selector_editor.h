@@ -1,20 +1,12 @@
-// The selector editor: one editor for the eight list items, each laid out by a constant
-// SelectorLayout record, working in rows 16 to 23 below the status panel.
+// The selector editor: one editor for the eight list items, each laid out by the constant
+// SelectorLayout of its row of SearchItems, working in rows 16 to 23 below the status panel.
 #pragma once
+
+#include "criteria/search_items.h"
 
 namespace criteria {
 
-enum class SelectorItem {
-    AreaOfCity,
-    Bedrooms,
-    Baths,
-    GarageSize,
-    LotSize,
-    LotDescriptionA,
-    LotDescriptionB,
-    HeatType,
-};
-
-void RunSelectorEditor(SelectorItem item);
+// The editor of a list item (one whose row of SearchItems has a selector layout).
+void RunSelectorEditor(SearchItem item);
 
 }  // namespace criteria

@@ -11,23 +11,8 @@ namespace criteria {
 
 inline constexpr int SlotCount = 13;
 
-// CriteriaSlot numbers.
-enum CriteriaSlot : int {
-    PriceLowSlot = 1,
-    PriceHighSlot = 2,
-    AreaSlot = 3,
-    BedroomsSlot = 4,
-    BathsSlot = 5,
-    SquareFeetLowSlot = 6,
-    SquareFeetHighSlot = 7,
-    GarageSlot = 8,
-    LotSizeSlot = 9,
-    LotDescriptionASlot = 10,
-    LotDescriptionBSlot = 11,
-    HeatSlot = 12,
-    FinancingSlot = 13,
-};
-
+// The slots of the search items (CriteriaSlot 1 to 13, numbered by SearchItems in
+// criteria/search_items.h), each with an active flag and a shown value.
 struct SearchCriteria {
     std::array<bool, SlotCount + 1> ActiveFlags{};       // 1 to 13
     std::array<std::string, SlotCount + 1> ShownValues;  // 1 to 13
@@ -55,25 +40,15 @@ struct MainMenuCommands {
     void (*forgetHomesFound)() = nullptr;
 };
 
-// The main menu's items, in the order the highlight goes through them. The number is the item's
-// place in the menu table.
+// The main menu's commands around the search items, numbered by their place in the menu table:
+// the four above the items; the search items follow from FirstSearchMenuItem, and "Clear All
+// Items" comes last (criteria/main_menu.h).
 enum MainItem : std::int16_t {
     SearchDatabaseItem = 1,
     ViewHomesFoundItem = 2,
     HelpfulHintsItem = 3,
     QuitToDatabaseMenuItem = 4,
-    PriceRangeItem = 5,
-    CityItem = 6,
-    BedroomsItem = 7,
-    BathsItem = 8,
-    SquareFeetItem = 9,
-    GarageSizeItem = 10,
-    LotSizeItem = 11,
-    LotDescriptionAItem = 12,
-    LotDescriptionBItem = 13,
-    HeatingSystemItem = 14,
-    ReservedItem = 15,
-    ClearAllItem = 16,
+    FirstSearchMenuItem = 5,
 };
 
 struct CriteriaState {

@@ -26,24 +26,24 @@ void BlankBelowBox() {
 
 }  // namespace
 
-const std::array<std::string, 16> ProgressBoxLines{
-    "",
-    screen::TabbedBoxTop(5, ProgressTitle, 5),
-    screen::TabbedBoxTitle(5, ProgressTitle, 5),
-    screen::TabbedBoxUnderTitle(5, ProgressTitle, 5),
-    screen::BoxRow("Price Range Matches  -       "),
-    screen::BoxRow("Area Of City Matches -       "),
-    screen::BoxRow("# Of Bedroom Matches -       "),
-    screen::BoxRow("# Of Baths Matches   -       "),
-    screen::BoxRow("Square Feet Matches  -       "),
-    screen::BoxRow("Garage Size Matches  -       "),
-    screen::BoxRow("Lot Size Matches     -       "),
-    screen::BoxRow("Lot Desc A Matches   -       "),
-    screen::BoxRow("Lot Desc B Matches   -       "),
-    screen::BoxRow("Heat Type Matches    -       "),
-    screen::BoxRow("Financing Matches    -       "),
-    screen::BoxBottom(29),
-};
+namespace {
+
+// The box's title, a row for each search item with its label, and the bottom line.
+std::array<std::string, 16> BuildProgressBoxLines() {
+    std::array<std::string, 16> lines;
+    lines[1] = screen::TabbedBoxTop(5, ProgressTitle, 5);
+    lines[2] = screen::TabbedBoxTitle(5, ProgressTitle, 5);
+    lines[3] = screen::TabbedBoxUnderTitle(5, ProgressTitle, 5);
+    for (const criteria::SearchItemRow& item : criteria::SearchItems)
+        lines[static_cast<std::size_t>(criteria::ItemRow(item.item))] =
+            screen::BoxRow(item.progressLabel);
+    lines[BoxRows] = screen::BoxBottom(29);
+    return lines;
+}
+
+}  // namespace
+
+const std::array<std::string, 16> ProgressBoxLines = BuildProgressBoxLines();
 
 std::string CountText(std::int32_t count) {
     char digits[16];

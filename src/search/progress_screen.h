@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "criteria/state.h"
+#include "criteria/search_items.h"
 
 namespace search {
 
@@ -15,30 +15,11 @@ inline constexpr int CountColumn = 74;
 inline constexpr int AllItemsRow = 16;
 inline constexpr int ExaminedRow = 18;
 
-// The row of the box on which an item's count stands, beside its line of ProgressBoxLines.
-struct CountPlace {
-    criteria::CriteriaSlot slot;
-    int row;
-};
-
-inline constexpr std::array<CountPlace, 11> CountPlaces{{
-    {criteria::PriceLowSlot, 4},
-    {criteria::AreaSlot, 5},
-    {criteria::BedroomsSlot, 6},
-    {criteria::BathsSlot, 7},
-    {criteria::SquareFeetLowSlot, 8},
-    {criteria::GarageSlot, 9},
-    {criteria::LotSizeSlot, 10},
-    {criteria::LotDescriptionASlot, 11},
-    {criteria::LotDescriptionBSlot, 12},
-    {criteria::HeatSlot, 13},
-    {criteria::FinancingSlot, 14},
-}};
-
-// The count row of the item in `slot`; 0 for a slot without a count of its own.
+// The count row of the item in `slot`, beside its line of ProgressBoxLines and its row of the
+// status panel; 0 for a slot without a count of its own (a range's upper bound).
 constexpr int CountRow(int slot) {
-    for (const CountPlace& place : CountPlaces)
-        if (place.slot == slot) return place.row;
+    for (const criteria::SearchItemRow& item : criteria::SearchItems)
+        if (criteria::SlotOf(item.item) == slot) return criteria::ItemRow(item.item);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // no-database screen, the limit notice, and the order of the on-line start-up screens.
 #include <gtest/gtest.h>
 
+#include "criteria/search_items.h"
 #include "criteria/state.h"
 #include "database/catalog.h"
 #include "door/state.h"

@@ -23,7 +23,7 @@ struct ChoiceText {
 
 struct ListItemTexts {
     const char* name;
-    criteria::SelectorItem item;
+    criteria::SearchItem item;
     std::int16_t criteria::SearchCriteria::*choice;
     int slot;
     int panelRow;
@@ -33,7 +33,7 @@ struct ListItemTexts {
 
 inline const std::vector<ListItemTexts> ListItems{
     {"AreaOfCity",
-     criteria::SelectorItem::AreaOfCity,
+     criteria::SearchItem::AreaOfCity,
      &criteria::SearchCriteria::AreaChoice,
      3,
      5,
@@ -60,7 +60,7 @@ inline const std::vector<ListItemTexts> ListItems{
          {"156", 16, 69, "156", "156 = Yamhill County"},
      }},
     {"Bedrooms",
-     criteria::SelectorItem::Bedrooms,
+     criteria::SearchItem::Bedrooms,
      &criteria::SearchCriteria::BedroomsChoice,
      4,
      6,
@@ -75,7 +75,7 @@ inline const std::vector<ListItemTexts> ListItems{
          {"6 Bedroom", 16, 70, "6", ""},
      }},
     {"Baths",
-     criteria::SelectorItem::Baths,
+     criteria::SearchItem::Baths,
      &criteria::SearchCriteria::BathsChoice,
      5,
      7,
@@ -90,7 +90,7 @@ inline const std::vector<ListItemTexts> ListItems{
          {"4.0", 17, 51, "4.0", ""},
      }},
     {"GarageSize",
-     criteria::SelectorItem::GarageSize,
+     criteria::SearchItem::GarageSize,
      &criteria::SearchCriteria::GarageChoice,
      8,
      9,
@@ -103,7 +103,7 @@ inline const std::vector<ListItemTexts> ListItems{
          {"4 Car", 16, 60, "4", ""},
      }},
     {"LotSize",
-     criteria::SelectorItem::LotSize,
+     criteria::SearchItem::LotSize,
      &criteria::SearchCriteria::LotSizeChoice,
      9,
      10,
@@ -123,7 +123,7 @@ inline const std::vector<ListItemTexts> ListItems{
          {"20AC+", 16, 64, "   20AC+", "   20AC+ = More than 20 acres."},
      }},
     {"LotDescriptionA",
-     criteria::SelectorItem::LotDescriptionA,
+     criteria::SearchItem::LotDescriptionA,
      &criteria::SearchCriteria::LotDescriptionAChoice,
      10,
      11,
@@ -150,7 +150,7 @@ inline const std::vector<ListItemTexts> ListItems{
          {"Wooded", 17, 72, " Wooded", " Wooded = Wooded lot, usualy lots of trees."},
      }},
     {"LotDescriptionB",
-     criteria::SelectorItem::LotDescriptionB,
+     criteria::SearchItem::LotDescriptionB,
      &criteria::SearchCriteria::LotDescriptionBChoice,
      11,
      12,
@@ -177,7 +177,7 @@ inline const std::vector<ListItemTexts> ListItems{
          {"Wooded", 17, 72, " Wooded", " Wooded = Wooded lot, usualy lots of trees."},
      }},
     {"HeatType",
-     criteria::SelectorItem::HeatType,
+     criteria::SearchItem::HeatType,
      &criteria::SearchCriteria::HeatChoice,
      12,
      13,
