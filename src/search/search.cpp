@@ -1,11 +1,13 @@
 // The scan keeps its counts in MatchCounts and brings the progress screen up to date with them
 // before every poll of the keyboard, before the terminal may be flushed, when a key stops it and
 // at the end, so that the screen then shows just what writing each changed count after each
-// record would show. Keys already waiting are taken one a record, as a poll after each would.
+// record would show. Keys already waiting are taken one a record, as a poll after each would;
+// the line itself is read at check-ins, at most every LineReadInterval.
 #include "search/search.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 
@@ -41,6 +43,8 @@ struct ScanState {
     // The records of a segment of a run (never more than a run has), the homes meeting every
     // item first.
     std::array<std::int16_t, KeyPollInterval> segmentList;
+    // When the line was last read into the key queue.
+    std::chrono::steady_clock::time_point lineReadAt;
 };
 
 void ShowCount(int row, std::int32_t count, std::int32_t& shown) {
@@ -73,13 +77,19 @@ bool IsAbortKey(const platform::keyboard::KeyRead& read) {
     return read.key.IsLetter('Q') || read.key == screen::Key::Esc;
 }
 
+// How often at most a check-in reads the line: a key typed during the scan stops it at most this
+// long after it came (or at the next check-in, when they are further apart), sooner than anyone
+// can tell, while a scan of the largest index, which takes a fraction of it, reads the line only
+// at its start instead of 32 times.
+constexpr auto LineReadInterval = std::chrono::milliseconds(10);
+
 // After the record in hand: the screen brought up to date, the terminal flushed when due, what
-// the line holds read into the key queue and the keyboard polled (one look at the line for both).
-// True when the user stopped the scan.
+// the line holds read into the key queue when LineReadInterval has passed since it was last read
+// (one look at the line), and the keyboard polled. True when the user stopped the scan.
 bool CheckIn(ScanState& scan) {
     ShowCounts(scan);
     platform::terminal::FlushIfDue();
-    return IsAbortKey(platform::keyboard::ReadAndPollKey());
+    return IsAbortKey(platform::keyboard::ReadAndPollKeyEvery(LineReadInterval, scan.lineReadAt));
 }
 
 // After every other record: a key already in the queue is taken, one a record, as a poll after
@@ -237,6 +247,7 @@ void ScanIndex() {
     State.matchCounts.fill(0);
     OpenIndexReader();
     platform::keyboard::ReadWaitingInput();  // keys typed ahead are taken from the first record on
+    scan.lineReadAt = std::chrono::steady_clock::now();
     State.scanAborted = ExamineRecords(scan);
     CloseIndexReader();
     if (State.scanAborted) {

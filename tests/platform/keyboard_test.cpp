@@ -427,6 +427,41 @@ TEST_F(PipeInputTest, ReadAndPollKeyHandsOutAHangUpRequestFirst) {
     AttachInput(fds_[0]);  // a new session forgets the request
 }
 
+// A check-in that comes before its interval has passed takes only what is queued and leaves the
+// line alone; once it has passed, the line is read and the time of the read kept.
+TEST_F(PipeInputTest, ReadAndPollKeyEveryReadsTheLineOnlyOnceItsIntervalHasPassed) {
+    using Clock = std::chrono::steady_clock;
+    const auto hour = std::chrono::hours(1);
+    Send("ab");
+    AttachInput(fds_[0]);
+    Clock::time_point readAt = Clock::now();
+    const Clock::time_point lastRead = readAt;
+    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt).status, KeyStatus::Nothing);  // not read yet
+    EXPECT_EQ(readAt, lastRead);
+    ReadWaitingInput();
+    Send("c");
+    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt), KeyOf(Key::Char('a')));  // queued ones
+    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt), KeyOf(Key::Char('b')));
+    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt).status, KeyStatus::Nothing);
+    EXPECT_EQ(readAt, lastRead);
+    readAt = lastRead - 2 * hour;
+    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt), KeyOf(Key::Char('c')));  // the line read
+    EXPECT_GE(readAt, lastRead);
+    Send("d");
+    RequestHangUp();
+    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt).status, KeyStatus::HungUp);
+    AttachInput(fds_[0]);  // a new session forgets the request
+}
+
+// A headless script's keys come from polls alone: every check-in polls it.
+TEST(ScriptInputTest, ReadAndPollKeyEveryPollsAScriptEveryTime) {
+    AttachScript({Key::Char('x'), Key::Char('y')});
+    auto readAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadAndPollKeyEvery(std::chrono::hours(1), readAt), KeyOf(Key::Char('x')));
+    EXPECT_EQ(ReadAndPollKeyEvery(std::chrono::hours(1), readAt), KeyOf(Key::Char('y')));
+    AttachScript({});
+}
+
 TEST(InputErrorTest, UnreadableInputIsAHangUp) {
     // A directory polls as readable but every read fails.
     const int directory = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

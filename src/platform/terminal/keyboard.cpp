@@ -664,6 +664,16 @@ KeyRead ReadAndPollKey() {
     return {};
 }
 
+KeyRead ReadAndPollKeyEvery(std::chrono::steady_clock::duration interval,
+                            std::chrono::steady_clock::time_point& lineReadAt) {
+    if (State().source == Source::Descriptor) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lineReadAt < interval) return QueuedKey();
+        lineReadAt = now;
+    }
+    return ReadAndPollKey();
+}
+
 KeyRead QueuedKey() {
     Input& input = State();
     if (input.hungUp || hang_up::Requested(std::memory_order_relaxed)) return HungUp(input);
