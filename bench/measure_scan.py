@@ -6,15 +6,15 @@ by side and their searches alternate, so both see the same machine; the cost per
 difference of the medians over the difference of the homes.
 With FLOOR (bench/scan_floor), the floor is measured in turn with the searches, the same way
 (one cold pass over each index file in 64 KiB reads, in a process of its own), and the ratio of
-the two costs per home is printed. With OTHER (the build before, say), that program searches in
-turn as well, so that both programs and the floor share the machine's load; its ratios follow.
-Usage: bench/measure_scan.py build/kestrova build/kestrova-mkdb [SEARCHES [FLOOR [OTHER]]]"""
+the two costs per home is printed. With OTHER (the build before, say; or several), each searches in
+turn as well, so that all the programs and the floor share the machine's load; their ratios follow.
+Usage: bench/measure_scan.py build/kestrova build/kestrova-mkdb [SEARCHES [FLOOR [OTHER...]]]"""
 import fcntl, os, pty, select, shutil, statistics, struct, subprocess, sys, tempfile, termios, time
 
 program, mkdb = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 SEARCHES = int(sys.argv[3]) if len(sys.argv) > 3 else 40
 FLOOR = os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None
-OTHER = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else None
+OTHERS = [os.path.abspath(path) for path in sys.argv[5:]]
 SIZES = (32766, 1000)
 # 3 or more bedrooms, 2.0 or more baths, a garage for one car or more, a heat type.
 ITEM_KEYS = ["3", "R", "R", "R", "\r", "4", "R", "R", "R", "\r", "6", "R", "\r", "H", "R", "\r"]
@@ -84,7 +84,7 @@ def per_home(medians):
 
 
 work = tempfile.mkdtemp(prefix="kestrova-measure-scan.")
-paths = [program] + ([OTHER] if OTHER else [])
+paths = [program] + OTHERS
 programs = {path: [] for path in paths}
 try:
     for homes in SIZES:
