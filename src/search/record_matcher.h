@@ -79,14 +79,13 @@ class RecordMatcher {
     // Whether a rule reads a word past the first four (the lot and heat fields).
     bool ReadsLotWords() const { return readsLotWords_; }
 
-    // Tests the GroupRecords records from `records` on: adds what they did to `tally` and sets
-    // metMasks[i] to -1 when record i met every rule, 0 when it did not.
+    // Tests the GroupRecords records from `records` on: adds what they did to `tally` and
+    // returns which of them met every rule, bit i for record i.
     template <bool LotWords>
-    void TestGroup(const char* records, SegmentTally& tally, std::int32_t* metMasks) const {
+    unsigned TestGroup(const char* records, SegmentTally& tally) const {
         RecordWords words[WordsRead];
         Transpose<LotWords>(records, words);
-        const RecordWords met = Test<LotWords>(words, RecordWords{-1, -1, -1, -1}, tally);
-        std::memcpy(metMasks, &met, sizeof met);
+        return BitsOf(Test<LotWords>(words, RecordWords{-1, -1, -1, -1}, tally));
     }
 
     // The same for `count` records (fewer than GroupRecords).
@@ -108,6 +107,16 @@ class RecordMatcher {
                                 std::int32_t examined);
 
   private:
+    // Bit i set when lane i is all ones (each lane is all ones or zero).
+    static unsigned BitsOf(RecordWords lanes) {
+#if defined(__SSE2__)
+        return static_cast<unsigned>(__builtin_ia32_movmskps(std::bit_cast<RecordReals>(lanes)));
+#else
+        return static_cast<unsigned>((lanes[0] & 1) | (lanes[1] & 2) | (lanes[2] & 4) |
+                                     (lanes[3] & 8));
+#endif
+    }
+
     // The words of four records side by side: words[w][i] is word w of record i.
     template <bool LotWords>
     static void Transpose(const char* records, RecordWords (&words)[WordsRead]) {

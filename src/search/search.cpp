@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "criteria/main_menu.h"
@@ -41,7 +43,8 @@ struct ScanState {
     ScanCounts shown{};
     std::int32_t shownExamined = 0;
     // The records of a segment of a run (never more than a run has), the homes meeting every
-    // item first.
+    // item first. A group of four writes four places from the next free one, all within the
+    // records of its segment.
     std::array<std::int16_t, KeyPollInterval> segmentList;
     // When the line was last read into the key queue.
     std::chrono::steady_clock::time_point lineReadAt;
@@ -124,28 +127,79 @@ struct Segment {
     SegmentTally tally;
 };
 
+// The places of the segment's list that a group of GroupRecords records writes, for each set of
+// them that met every item (bit i for record i): the numbers of those that did, then the number
+// of the last one when it did not, as writing each record at the next free place of the list
+// would leave them; and how far the list grows. Four 16-bit places, in the machine's byte order,
+// as offsets from the group's first record (the places past the last written hold no meaning).
+struct GroupListing {
+    std::uint64_t offsets;
+    int grows;
+};
+
+constexpr int ListPlaceBits = 16;
+
+constexpr std::uint64_t AtPlace(int place, std::uint64_t value) {
+    const int shift = std::endian::native == std::endian::little
+                          ? place * ListPlaceBits
+                          : (GroupRecords - 1 - place) * ListPlaceBits;
+    return value << shift;
+}
+
+constexpr std::array<GroupListing, 1 << GroupRecords> GroupListings = [] {
+    std::array<GroupListing, 1 << GroupRecords> listings{};
+    for (unsigned met = 0; met < listings.size(); ++met) {
+        GroupListing& listing = listings[met];
+        int place = 0;
+        for (int record = 0; record < GroupRecords; ++record) {
+            if (met & (1u << record)) listing.offsets |= AtPlace(place++, record);
+        }
+        listing.grows = place;
+        for (; place < GroupRecords; ++place) listing.offsets |= AtPlace(place, GroupRecords - 1);
+    }
+    return listings;
+}();
+
+// The same 16-bit number at each of the four places.
+constexpr std::uint64_t AtEveryPlace(std::int32_t number) {
+    return static_cast<std::uint64_t>(number) * 0x0001'0001'0001'0001u;
+}
+
 // Examines records `segment.next` to `last` (at most a block), whose raw bytes start at
-// `bytes`: they are tested first, four at a time, then listed, each record number at the next
-// free place of the segment's list and the list grown only when the home met every item. The
-// two passes keep the writes of the list (16-bit numbers) away from the tally's 16-bit lanes,
-// which then stay in registers.
+// `bytes`, four at a time, then the few left one at a time: each record number is written at the
+// next free place of the segment's list and the list grown only when the home met every item.
+// The tally is a copy of the block's own, which no write of the list (16-bit numbers, as its
+// lanes are) can reach, so that it stays in registers.
 template <bool LotWords>
 void ExamineBlock(const RecordMatcher& matcher, const char* bytes, std::int32_t last,
                   Segment& segment, std::int16_t* segmentList) {
     const int records = last - segment.next + 1;
-    std::array<std::int32_t, BlockRecords> metMasks;
+    SegmentTally tally = segment.tally;
+    int listed = segment.listed;
     int tested = 0;
-    for (; tested + GroupRecords <= records; tested += GroupRecords)
-        matcher.TestGroup<LotWords>(bytes + tested * database::IndexRecordLength, segment.tally,
-                                    &metMasks[tested]);
-    if (tested < records)
-        matcher.TestFewer<LotWords>(bytes + tested * database::IndexRecordLength, records - tested,
-                                    segment.tally, &metMasks[tested]);
-#pragma GCC unroll 4
-    for (int i = 0; i < records; ++i, ++segment.next) {
-        segmentList[segment.listed] = static_cast<std::int16_t>(segment.next);
-        segment.listed -= metMasks[i];
+    std::uint64_t numbers = AtEveryPlace(segment.next);
+    for (; tested + GroupRecords <= records; tested += GroupRecords) {
+        const unsigned met =
+            matcher.TestGroup<LotWords>(bytes + tested * database::IndexRecordLength, tally);
+        const GroupListing& listing = GroupListings[met];
+        const std::uint64_t written = numbers + listing.offsets;
+        std::memcpy(segmentList + listed, &written, sizeof written);
+        listed += listing.grows;
+        numbers += AtEveryPlace(GroupRecords);
     }
+    std::int32_t next = segment.next + tested;
+    if (tested < records) {
+        std::array<std::int32_t, GroupRecords> metMasks;
+        matcher.TestFewer<LotWords>(bytes + tested * database::IndexRecordLength, records - tested,
+                                    tally, metMasks.data());
+        for (int i = 0; i < records - tested; ++i, ++next) {
+            segmentList[listed] = static_cast<std::int16_t>(next);
+            listed -= metMasks[static_cast<std::size_t>(i)];
+        }
+    }
+    segment.tally = tally;
+    segment.listed = listed;
+    segment.next = next;
 }
 
 // Brings the scan's counts, and the match list as far as it has room, up to the end of the
