@@ -196,19 +196,6 @@ constexpr const IndexFieldLayout& LayoutOf(IndexField field) {
 }
 constexpr int IndexOffset(IndexField field) { return LayoutOf(field).offset; }
 
-// The offsets the scan's words are laid out by (search/record_matcher.h), until it reads them from
-// the table.
-inline constexpr int IndexPriceOffset = IndexOffset(IndexField::Price);
-inline constexpr int IndexAreaOffset = IndexOffset(IndexField::Area);
-inline constexpr int IndexBedroomsOffset = IndexOffset(IndexField::Bedrooms);
-inline constexpr int IndexBathsOffset = IndexOffset(IndexField::Baths);
-inline constexpr int IndexSquareFeetOffset = IndexOffset(IndexField::SquareFeet);
-inline constexpr int IndexGarageSizeOffset = IndexOffset(IndexField::GarageSize);
-inline constexpr int IndexLotSizeOffset = IndexOffset(IndexField::LotSize);
-inline constexpr int IndexLotDescriptionAOffset = IndexOffset(IndexField::LotDescriptionA);
-inline constexpr int IndexLotDescriptionBOffset = IndexOffset(IndexField::LotDescriptionB);
-inline constexpr int IndexHeatTypeOffset = IndexOffset(IndexField::HeatType);
-
 // The fields follow one another without a gap and fill the record.
 constexpr bool IndexFieldsFillRecord() {
     int end = 0;

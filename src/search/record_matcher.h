@@ -28,18 +28,33 @@ inline constexpr int GroupRecords = 4;
 inline constexpr int WordsRead = 6;
 inline constexpr int WordBytes = 4;
 inline constexpr int FirstWords = 4;  // those of a record's first 16 bytes
-inline constexpr int PriceWord = database::IndexPriceOffset / WordBytes;
-inline constexpr int AreaBedroomsWord = database::IndexAreaOffset / WordBytes;
-inline constexpr int BathsWord = database::IndexBathsOffset / WordBytes;
-inline constexpr int SquareFeetGarageWord = database::IndexSquareFeetOffset / WordBytes;
-inline constexpr int LotSizeLotAWord = database::IndexLotSizeOffset / WordBytes;
-inline constexpr int LotBHeatWord = database::IndexLotDescriptionBOffset / WordBytes;
+// The word of a record that holds a field (from the index record's table).
+constexpr int WordOf(IndexField field) { return database::IndexOffset(field) / WordBytes; }
+inline constexpr int PriceWord = WordOf(IndexField::Price);
+inline constexpr int AreaBedroomsWord = WordOf(IndexField::Area);
+inline constexpr int BathsWord = WordOf(IndexField::Baths);
+inline constexpr int SquareFeetGarageWord = WordOf(IndexField::SquareFeet);
+inline constexpr int LotSizeLotAWord = WordOf(IndexField::LotSize);
+inline constexpr int LotBHeatWord = WordOf(IndexField::LotDescriptionB);
 static_assert(PriceWord == 0 && AreaBedroomsWord == 1 && BathsWord == 2 &&
               SquareFeetGarageWord == 3 && LotSizeLotAWord == 4 && LotBHeatWord == 5);
-static_assert(database::IndexBedroomsOffset / WordBytes == AreaBedroomsWord &&
-              database::IndexGarageSizeOffset / WordBytes == SquareFeetGarageWord &&
-              database::IndexLotDescriptionAOffset / WordBytes == LotSizeLotAWord &&
-              database::IndexHeatTypeOffset / WordBytes == LotBHeatWord);
+
+// The price is the word of a 32-bit integer and baths that of a real; every other field a rule
+// compares is a 16-bit lane of one of the words read.
+constexpr bool RulesFitTheWords() {
+    if (database::LayoutOf(IndexField::Price).Type() != database::IndexType::Int32 ||
+        database::LayoutOf(IndexField::Baths).Type() != database::IndexType::Real32)
+        return false;
+    for (const MatchRule& rule : MatchRules) {
+        if (rule.field == IndexField::Price || rule.field == IndexField::Baths) continue;
+        const int word = WordOf(rule.field);
+        if (database::LayoutOf(rule.field).Type() != database::IndexType::Int16 ||
+            word == PriceWord || word == BathsWord || word >= WordsRead)
+            return false;
+    }
+    return true;
+}
+static_assert(RulesFitTheWords());
 
 // What the records of a segment of the scan did, lane by lane (each lane counts records of the
 // segment, at most a run's: 16 bits are enough): the records failing the price, those meeting
