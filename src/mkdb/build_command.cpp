@@ -5,13 +5,11 @@
 
 #include "mkdb/command.h"
 #include "mkdb/csv_listings.h"
-#include "mkdb/csv_reader.h"
 #include "mkdb/database_options.h"
 #include "mkdb/destination.h"
 #include "mkdb/feed_commands.h"
 #include "mkdb/json_listings.h"
 #include "mkdb/mkdb_commands.h"
-#include "mkdb/progress_line.h"
 #include "mkdb/shown_text.h"
 #include "platform/system/safe_files.h"
 
@@ -58,25 +56,14 @@ int Build(const Arguments& arguments, Io& io) {
                                       " is JSON: a feed is read through --columns reso or a map");
         return BuildFromJson(io, arguments, name, header, options, fileName, csv);
     }
-    return WriteHomes(io, arguments, name, header, [&](const HomeSink& sink) {
-        csv::Reader reader([&](std::span<char> buffer) { return csv.file.Read(buffer); });
-        ProgressLine progress(io.err, io.progress, "building " + name);
-        const std::string ofText = ShownText(fileName);
-        long long homes = 0;
-        CsvReport report = ReadCsvListings(
-            fileName, reader,
-            [&](ListingHome&& home) {
-                sink(std::move(home));
-                progress.UpdateShare(
-                    ++homes, csv.size > 0 ? double(reader.BytesRead()) / double(csv.size) : 1,
-                    ofText);
-            },
-            options);
-        if (report.errors.empty() && report.homes == 0)
-            report.errors.push_back(ShownText(fileName) +
-                                    " line 2: no homes after the header row; nothing written");
-        return report;
-    });
+    SourceToRead source;
+    source.read = ReadCsvListings;
+    source.name = fileName;
+    source.file = &csv.file;
+    source.size = csv.size;
+    source.noHomes =
+        ShownText(fileName) + " line 2: no homes after the header row; nothing written";
+    return BuildFromSource(io, arguments, {name, header}, options, source);
 }
 
 }  // namespace mkdb

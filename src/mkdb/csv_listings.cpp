@@ -221,8 +221,8 @@ MappedField MappedFieldOf(std::string_view name) {
     return column ? MappedFieldOf(*column) : MappedField::Text;
 }
 
-bool IsBlankRow(const csv::Row& row) {
-    return std::all_of(row.fields.begin(), row.fields.end(), [](const csv::Field& field) {
+bool IsBlankRow(const SourceRow& row) {
+    return std::all_of(row.fields.begin(), row.fields.end(), [](const SourceField& field) {
         return !field.cut && Trimmed(field.text, SpacesAndTabs).empty();
     });
 }
@@ -232,8 +232,8 @@ class CsvListingsReader {
     CsvListingsReader(std::string_view fileName, const HomeSink& sink, const ReadOptions& options)
         : fileName_(fileName), sink_(sink), options_(options) {}
 
-    CsvReport Read(csv::Reader& reader) {
-        csv::Row row;
+    ListingReport Read(csv::Reader& reader) {
+        SourceRow row;
         if (!reader.Next(row)) {
             if (!reader.Error() && !reader.ReadFailed())
                 Error(1, 0, "no header row: the file is empty");
@@ -249,10 +249,10 @@ class CsvListingsReader {
     }
 
     // The header row; false when the rows after it cannot be read.
-    bool Header(const csv::Row& row) { return options_.map ? BindMapped(row) : BindHeader(row); }
+    bool Header(const SourceRow& row) { return options_.map ? BindMapped(row) : BindHeader(row); }
 
     // One row after the header; false once no more rows are taken.
-    bool TakeRow(const csv::Row& row) {
+    bool TakeRow(const SourceRow& row) {
         if (IsBlankRow(row)) return true;
         if (report_.homes == MostHomes) {
             Error(row.line, 0,
@@ -275,7 +275,7 @@ class CsvListingsReader {
         if (++errorCount_ <= MostErrors) report_.errors.push_back(message);
     }
 
-    CsvReport Finish() {
+    ListingReport Finish() {
         Summarise();
         if (errorCount_ > MostErrors) {
             report_.errors.push_back("... and " + std::to_string(errorCount_ - MostErrors) +
@@ -286,17 +286,17 @@ class CsvListingsReader {
 
     // The builder's own header row, as if read from line 1.
     bool BindOwnColumns() {
-        csv::Row header;
+        SourceRow header;
         header.line = 1;
         for (std::string_view name : CsvColumnNames())
-            header.fields.push_back(csv::Field{std::string(name), 1, name.size(), false});
+            header.fields.push_back(SourceField{std::string(name), 1, name.size(), false});
         header.fieldCount = header.fields.size();
         return BindHeader(header);
     }
 
     // One row after the header by itself, as ReadHomes reads it: its report alone.
-    CsvReport ReadRow(const csv::Row& row) {
-        report_ = CsvReport{};
+    ListingReport ReadRow(const SourceRow& row) {
+        report_ = ListingReport{};
         errorCount_ = 0;
         if (!IsBlankRow(row)) ReadHome(row);
         return std::move(report_);
@@ -332,14 +332,14 @@ class CsvListingsReader {
         }
     }
 
-    bool BindHeader(const csv::Row& header) {
+    bool BindHeader(const SourceRow& header) {
         const int before = errorCount_;
-        if (header.fieldCount > csv::MostRowFields) {
+        if (header.fieldCount > MostRowFields) {
             Error(header.line, 0,
-                  "more than " + std::to_string(csv::MostRowFields) + " columns in the header row");
+                  "more than " + std::to_string(MostRowFields) + " columns in the header row");
             return false;
         }
-        for (const csv::Field& field : header.fields) BindColumn(field);
+        for (const SourceField& field : header.fields) BindColumn(field);
         for (const IndexColumn& column : IndexColumns) {
             if (column.required && !HasColumn(column.name)) {
                 Error(header.line, 0,
@@ -354,7 +354,7 @@ class CsvListingsReader {
                            [&](const Column& column) { return column.name == name; });
     }
 
-    void BindColumn(const csv::Field& header) {
+    void BindColumn(const SourceField& header) {
         const std::string name(Trimmed(header.text, SpacesAndTabs));
         const auto twin = std::find_if(columns_.begin(), columns_.end(),
                                        [&](const Column& column) { return column.name == name; });
@@ -380,7 +380,7 @@ class CsvListingsReader {
         return "not a column name (the manual lists them)";
     }
 
-    void ReadHome(const csv::Row& row) {
+    void ReadHome(const SourceRow& row) {
         const std::size_t expected = columns_.size();
         if (row.fieldCount > expected) {
             const int line = row.fields.size() > expected ? row.fields[expected].line : row.line;
@@ -402,7 +402,7 @@ class CsvListingsReader {
         if (errorCount_ == before && errorCount_ == 0) sink_(std::move(home));
     }
 
-    void ReadValue(int index, const csv::Field& field, ListingHome& home) {
+    void ReadValue(int index, const SourceField& field, ListingHome& home) {
         const Column& column = columns_[index];
         const std::string_view value =
             FormulaUnguarded(column.index ? Trimmed(field.text, SpacesAndTabs)
@@ -451,10 +451,10 @@ class CsvListingsReader {
                                      std::to_string(line) + ": " + message);
     }
 
-    bool BindMapped(const csv::Row& header) {
+    bool BindMapped(const SourceRow& header) {
         const int before = errorCount_;
         std::map<std::string, std::vector<int>> byName;
-        for (const csv::Field& field : header.fields) {
+        for (const SourceField& field : header.fields) {
             columns_.push_back(
                 Column{std::string(Trimmed(field.text, SpacesAndTabs)), std::nullopt, nullptr});
             byName[columns_.back().name].push_back(static_cast<int>(columns_.size()) - 1);
@@ -526,7 +526,7 @@ class CsvListingsReader {
     }
 
     // The text of a field made of several headers: their values joined by one blank.
-    static std::string Joined(const csv::Row& row, const Bound& bound, std::string_view between) {
+    static std::string Joined(const SourceRow& row, const Bound& bound, std::string_view between) {
         std::string text;
         for (int column : bound.columns) {
             const std::string_view value = Trimmed(row.fields[column].text, SpacesAndTabs);
@@ -626,7 +626,7 @@ class CsvListingsReader {
 
     // One bound field of a row, with its headers' values joined by one blank.
     struct MappedValue {
-        const csv::Row& row;
+        const SourceRow& row;
         const Bound& bound;
         std::string_view name;
         int column;  // the first header's, from 0
@@ -641,7 +641,7 @@ class CsvListingsReader {
     static const std::array<MappedFieldHandler, MappedFieldCount> MappedHandlers;
     friend constexpr bool HandlersInFieldOrder();
 
-    void ReadMappedHome(const csv::Row& row) {
+    void ReadMappedHome(const SourceRow& row) {
         if (row.fieldCount != columns_.size()) {
             ReadHome(row);  // reports the count of fields
             return;
@@ -660,10 +660,10 @@ class CsvListingsReader {
             sink_(std::move(mapped.home));
     }
 
-    void ReadMappedField(const csv::Row& row, const Bound& bound, MappedHome& mapped) {
+    void ReadMappedField(const SourceRow& row, const Bound& bound, MappedHome& mapped) {
         const MappedValue value{row, bound, bound.line->field, bound.columns.front(),
                                 Joined(row, bound, " ")};
-        const csv::Field& first = row.fields[value.column];
+        const SourceField& first = row.fields[value.column];
         if (!IsUtf8(value.text))
             return RefuseMapped(value, "not UTF-8 text; save the file as UTF-8");
         if (first.cut && !TakesSeveralHeaders(value.name))
@@ -838,7 +838,7 @@ class CsvListingsReader {
     const HomeSink& sink_;
     const ReadOptions& options_;
     std::vector<Column> columns_;
-    CsvReport report_;
+    ListingReport report_;
     int errorCount_ = 0;
     bool stopped_ = false;  // at the first row past the most homes
 };
@@ -926,15 +926,16 @@ ListingRowReader::ListingRowReader() : parts_(std::make_unique<Parts>()) {
 
 ListingRowReader::~ListingRowReader() = default;
 
-const ListingHome* ListingRowReader::Read(const csv::Row& row, std::vector<std::string>& errors) {
+const ListingHome* ListingRowReader::Read(const SourceRow& row, std::vector<std::string>& errors) {
     parts_->home.reset();
     errors = parts_->reader.ReadRow(row).errors;
     return parts_->home ? &*parts_->home : nullptr;
 }
 
-CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,
-                          const ReadOptions& options) {
-    return CsvListingsReader(fileName, sink, options).Read(reader);
+ListingReport ReadCsvListings(const ListingSource& source, const HomeSink& sink,
+                              const ReadOptions& options) {
+    csv::Reader reader(source.bytes);
+    return CsvListingsReader(source.name, sink, options).Read(reader);
 }
 
 struct ListingRows::Reader : CsvListingsReader {
@@ -949,21 +950,20 @@ ListingRows::ListingRows(std::string_view fileName, const HomeSink& sink,
 
 ListingRows::~ListingRows() = default;
 
-bool ListingRows::Header(const csv::Row& row) { return reader_->Header(row); }
+bool ListingRows::Header(const SourceRow& row) { return reader_->Header(row); }
 
-bool ListingRows::Row(const csv::Row& row) { return reader_->TakeRow(row); }
+bool ListingRows::Row(const SourceRow& row) { return reader_->TakeRow(row); }
 
 void ListingRows::SourceError(const std::string& message) { reader_->SourceError(message); }
 
-CsvReport ListingRows::Finish() { return reader_->Finish(); }
+ListingReport ListingRows::Finish() { return reader_->Finish(); }
 
 CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
                             const ReadOptions& options) {
     CsvListings listings;
-    csv::Reader reader(csv::TextSource(text));
-    CsvReport report = ReadCsvListings(
-        fileName, reader, [&](ListingHome&& home) { listings.homes.push_back(std::move(home)); },
-        options);
+    ListingReport report = ReadCsvListings(
+        {fileName, TextSource(text)},
+        [&](ListingHome&& home) { listings.homes.push_back(std::move(home)); }, options);
     listings.errors = std::move(report.errors);
     listings.warnings = std::move(report.warnings);
     listings.summary = std::move(report.summary);

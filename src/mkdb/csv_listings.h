@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "database/listing_files.h"
-#include "mkdb/csv_reader.h"
+#include "mkdb/listing_source.h"
 #include "mkdb/listing_writer.h"
+#include "mkdb/source_rows.h"
 
 namespace mkdb {
 
-// Record 1 of each file is not a home, and record numbers are signed 16-bit.
-inline constexpr int MostHomes = database::HighestRecordNumber - 1;
-
+// A CSV file read whole, its homes kept (for small texts).
 struct CsvListings {
     std::vector<ListingHome> homes;
     // One line per problem, each naming the file, line and column; the homes are not to be
@@ -26,40 +25,16 @@ struct CsvListings {
     // Values stored other than given, for the operator to see (characters the PC character set
     // lacks, stored as "?"); they do not stop the build.
     std::vector<std::string> warnings;
-    std::vector<std::string> summary;  // as CsvReport's
+    std::vector<std::string> summary;  // as ListingReport's
 };
-
-// What reading a CSV file found besides its homes.
-struct CsvReport {
-    int homes = 0;  // rows read as homes
-    std::vector<std::string> errors;
-    std::vector<std::string> warnings;
-    // Values that matched no label and texts cut to fit, one line per kind, counted per value
-    // (through a column map only).
-    std::vector<std::string> summary;
-};
-
-struct ColumnMap;
-struct AreaTable;
-
-// How the columns are read: through a column map (or, without one, by the builder's own
-// names), with city or ZIP codes turned into areas by an areas file.
-struct ReadOptions {
-    const ColumnMap* map = nullptr;
-    const AreaTable* areas = nullptr;
-};
-
-// Takes each home as soon as its row is read, while no error has been found.
-using HomeSink = std::function<void(ListingHome&&)>;
 
 // The column names a header row may use, in the order the manual lists them: every shown field
 // of the home record, then the ones that only reach the index record.
 std::vector<std::string_view> CsvColumnNames();
 
-// Reads the CSV file `fileName` (named in the messages) row by row from `reader`, passing each
-// home to `sink`; stops at the first row past the most homes a database holds.
-CsvReport ReadCsvListings(std::string_view fileName, csv::Reader& reader, const HomeSink& sink,
-                          const ReadOptions& options = {});
+// The CSV format's reader (a ListingReader): the header row, then a home of each row.
+ListingReport ReadCsvListings(const ListingSource& source, const HomeSink& sink,
+                              const ReadOptions& options = {});
 // The same for a whole text at once, keeping the homes.
 CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
                             const ReadOptions& options = {});
@@ -79,12 +54,12 @@ class ListingRows {
     ListingRows& operator=(const ListingRows&) = delete;
 
     // The header row first: false when no rows can be read under it.
-    bool Header(const csv::Row& row);
+    bool Header(const SourceRow& row);
     // Each row after it: false once no more are taken (past the most homes).
-    bool Row(const csv::Row& row);
+    bool Row(const SourceRow& row);
     // Where the source stops being readable, and why (the whole message).
     void SourceError(const std::string& message);
-    CsvReport Finish();
+    ListingReport Finish();
 
   private:
     struct Reader;
@@ -104,7 +79,7 @@ class ListingRowReader {
     // The home `row` (its fields as the CSV reader gives them, on line 2 of a file named "")
     // gives, kept until the next call: none for a blank row, or when there are errors, which go
     // to `errors` worded as ReadCsvListings words them.
-    const ListingHome* Read(const csv::Row& row, std::vector<std::string>& errors);
+    const ListingHome* Read(const SourceRow& row, std::vector<std::string>& errors);
 
   private:
     struct Parts;

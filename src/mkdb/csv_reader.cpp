@@ -45,7 +45,7 @@ void Reader::SkipLineBreak() {
     if (carriageReturn && !AtEnd() && Peek() == '\n') ++position_;
 }
 
-void Reader::Keep(Field& field, char c) {
+void Reader::Keep(SourceField& field, char c) {
     if (StartsCharacter(c)) ++field.characters;
     if (field.text.size() < MostFieldBytes && rowBytes_ < MostRowBytes) {
         field.text += c;
@@ -59,7 +59,7 @@ void Reader::Fail(int line, int column, std::string message) {
     error_ = SyntaxError{line, column, std::move(message)};
 }
 
-bool Reader::Next(Row& row) {
+bool Reader::Next(SourceRow& row) {
     if (!started_) {
         started_ = true;
         if (!AtEnd() && length_ >= ByteOrderMark.size() &&
@@ -73,7 +73,7 @@ bool Reader::Next(Row& row) {
     rowBytes_ = 0;
     while (true) {
         const int column = static_cast<int>(row.fieldCount) + 1;
-        Field field;
+        SourceField field;
         field.line = line_;
         const bool read =
             !AtEnd() && Peek() == '"' ? ReadQuoted(field, column) : ReadPlain(field, column);
@@ -87,7 +87,7 @@ bool Reader::Next(Row& row) {
     return !readFailed_;
 }
 
-bool Reader::ReadPlain(Field& field, int column) {
+bool Reader::ReadPlain(SourceField& field, int column) {
     while (!AtEnd()) {
         const char c = Peek();
         if (c == ',' || c == '\n' || c == '\r') break;
@@ -101,7 +101,7 @@ bool Reader::ReadPlain(Field& field, int column) {
     return true;
 }
 
-bool Reader::ReadQuoted(Field& field, int column) {
+bool Reader::ReadQuoted(SourceField& field, int column) {
     const int startLine = line_;
     ++position_;  // the opening quote
     while (true) {
@@ -128,19 +128,10 @@ bool Reader::ReadQuoted(Field& field, int column) {
     return true;
 }
 
-ByteSource TextSource(std::string_view text) {
-    return [text](std::span<char> buffer) mutable -> std::int64_t {
-        const std::size_t count = std::min(buffer.size(), text.size());
-        std::memcpy(buffer.data(), text.data(), count);
-        text.remove_prefix(count);
-        return static_cast<std::int64_t>(count);
-    };
-}
-
 Document Parse(std::string_view text) {
     Document document;
     Reader reader(TextSource(text));
-    Row row;
+    SourceRow row;
     while (reader.Next(row)) document.rows.push_back(row);
     document.error = reader.Error();
     return document;

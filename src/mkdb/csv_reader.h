@@ -3,35 +3,16 @@
 // It reads row by row from a source of bytes, keeping one row and one buffer, never the file.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mkdb/source_rows.h"
+
 namespace mkdb::csv {
-
-// The most of a field that is kept (the rest is only counted), the most bytes kept of one row
-// and the most fields kept of one row: a row of any length costs at most about a mebibyte.
-inline constexpr std::size_t MostFieldBytes = 4096;
-inline constexpr std::size_t MostRowBytes = 1 << 20;
-inline constexpr std::size_t MostRowFields = 4096;
-
-struct Field {
-    std::string text;            // without its quotes, doubled quotes made single; cut when `cut`
-    int line = 0;                // the line the field starts on, from 1
-    std::size_t characters = 0;  // UTF-8 characters in the whole field
-    bool cut = false;            // longer than what was kept
-};
-
-struct Row {
-    int line = 0;  // the line the row starts on
-    std::vector<Field> fields;
-    std::size_t fieldCount = 0;  // fields in the row, kept or not
-};
 
 // Where the text stops being CSV: the line, the field's number in its row (from 1) and why.
 struct SyntaxError {
@@ -40,9 +21,6 @@ struct SyntaxError {
     std::string message;
 };
 
-// Fills the buffer with the next bytes: how many (0 at the end), or -1 on a read error.
-using ByteSource = std::function<std::int64_t(std::span<char>)>;
-
 class Reader {
   public:
     explicit Reader(ByteSource source);
@@ -50,7 +28,7 @@ class Reader {
     // The next row into `row`; false at the end, at a syntax error or after a read error. A
     // line break at the very end ends the last row and starts no new one; a lone CR counts
     // as a line break too.
-    bool Next(Row& row);
+    bool Next(SourceRow& row);
     const std::optional<SyntaxError>& Error() const { return error_; }
     bool ReadFailed() const { return readFailed_; }
     // Bytes taken from the source so far.
@@ -62,9 +40,9 @@ class Reader {
     char Peek() const { return buffer_[position_]; }
     bool AtLineBreak();
     void SkipLineBreak();
-    void Keep(Field& field, char c);
-    bool ReadPlain(Field& field, int column);
-    bool ReadQuoted(Field& field, int column);
+    void Keep(SourceField& field, char c);
+    bool ReadPlain(SourceField& field, int column);
+    bool ReadQuoted(SourceField& field, int column);
     void Fail(int line, int column, std::string message);
 
     ByteSource source_;
@@ -80,11 +58,8 @@ class Reader {
     std::optional<SyntaxError> error_;
 };
 
-// A source reading `text`.
-ByteSource TextSource(std::string_view text);
-
 struct Document {
-    std::vector<Row> rows;  // every complete row before any syntax error
+    std::vector<SourceRow> rows;  // every complete row before any syntax error
     std::optional<SyntaxError> error;
 };
 

@@ -2,6 +2,7 @@
 #include "mkdb/destination.h"
 
 #include "mkdb/mkdb_commands.h"
+#include "mkdb/progress_line.h"
 #include "mkdb/shown_text.h"
 
 namespace mkdb {
@@ -67,9 +68,10 @@ int WriteDatabase(Io& io, DatabaseWriter& writer, const fs::path& directory,
     return ExitSuccess;
 }
 
-int WriteHomes(Io& io, const Arguments& arguments, const std::string& name,
-               const ListingHeader& header, const std::function<CsvReport(const HomeSink&)>& read) {
+int BuildFromSource(Io& io, const Arguments& arguments, const NewDatabase& database,
+                    const ReadOptions& options, const SourceToRead& source) {
     const fs::path directory = arguments.Value("--out").value_or(".");
+    const std::string& name = database.name;
     DatabaseWriter writer;
     std::string problem = OpenDestination(io, directory, name, writer);
     if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
@@ -77,14 +79,35 @@ int WriteHomes(Io& io, const Arguments& arguments, const std::string& name,
     if (!problem.empty()) return DataError(io, problem);
 
     bool writeFailed = false;
-    const CsvReport report = read([&](ListingHome&& home) {
-        if (!writeFailed && !writer.Add(home)) writeFailed = true;
-    });
+    std::int64_t offset = 0;
+    const platform::safe_files::File& file = *source.file;
+    const ByteSource bytes = [&](std::span<char> buffer) {
+        const std::int64_t got = file.ReadAt(offset, buffer);
+        if (got > 0) offset += got;
+        return got;
+    };
+    ListingReport report;
+    {
+        ProgressLine progress(io.err, io.progress, "building " + name);
+        const std::string ofText =
+            source.origin == SourceOrigin::Feed ? "the pages" : ShownText(source.name);
+        long long homes = 0;
+        report = source.read(
+            {source.name, bytes, source.origin},
+            [&](ListingHome&& home) {
+                if (!writeFailed && !writer.Add(home)) writeFailed = true;
+                progress.UpdateShare(
+                    ++homes, source.size > 0 ? double(offset) / double(source.size) : 1, ofText);
+            },
+            options);
+    }
+    if (report.errors.empty() && report.homes == 0) report.errors.push_back(source.noHomes);
     for (const std::string& warning : report.warnings) io.err << warning << "\n";
     for (const std::string& line : report.summary) io.err << line << "\n";
     for (const std::string& error : report.errors) io.err << error << "\n";
     if (!report.errors.empty()) return DataError(io, "nothing written");
-    problem = writeFailed ? std::string("cannot write the new files") : writer.Finish(header);
+    problem =
+        writeFailed ? std::string("cannot write the new files") : writer.Finish(database.header);
     if (!problem.empty()) return DataError(io, problem + "; nothing written");
     io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
     return ExitSuccess;

@@ -3,15 +3,16 @@
 // replaced only with --force, and the report of what was written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "mkdb/command.h"
-#include "mkdb/csv_listings.h"
 #include "mkdb/database_writer.h"
+#include "mkdb/listing_source.h"
 #include "mkdb/listing_writer.h"
+#include "platform/system/safe_files.h"
 
 namespace mkdb {
 
@@ -28,9 +29,28 @@ int WriteDatabase(Io& io, DatabaseWriter& writer, const std::filesystem::path& d
                   const std::string& name, const ListingHeader& header,
                   const std::vector<ListingHome>& homes);
 
-// Reads homes with `read` straight into a new pair for database `name` (in --out), put in place
-// of the old one only when nothing was refused.
-int WriteHomes(Io& io, const Arguments& arguments, const std::string& name,
-               const ListingHeader& header, const std::function<CsvReport(const HomeSink&)>& read);
+// The database a build makes: its name and header record's texts.
+struct NewDatabase {
+    std::string name;
+    ListingHeader header;
+};
+
+// A source a build reads: its format's reader, how the messages name it, where it came from,
+// the file it is read from (from its start) and that file's length, and what is said when it
+// holds no homes.
+struct SourceToRead {
+    ListingReader read = nullptr;
+    std::string name;
+    SourceOrigin origin = SourceOrigin::File;
+    const platform::safe_files::File* file = nullptr;
+    std::int64_t size = 0;
+    std::string noHomes;
+};
+
+// Reads the homes of `source` through `options` straight into a new pair for `database` (in
+// --out), put in place of the old one only when nothing was refused; on a terminal a progress
+// line shows how far the file is read.
+int BuildFromSource(Io& io, const Arguments& arguments, const NewDatabase& database,
+                    const ReadOptions& options, const SourceToRead& source);
 
 }  // namespace mkdb

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "mkdb/column_map.h"
-#include "mkdb/csv_reader.h"
 #include "mkdb/database_options.h"
 #include "mkdb/destination.h"
 #include "mkdb/feed_fetch.h"
@@ -27,32 +26,17 @@ namespace {
 int BuildFromJsonFile(Io& io, const Arguments& arguments, const std::string& name,
                       const ListingHeader& header, const ReadOptions& options,
                       const std::string& fileName, const platform::safe_files::File& file,
-                      std::int64_t size, JsonOrigin origin) {
-    return WriteHomes(io, arguments, name, header, [&](const HomeSink& sink) {
-        std::int64_t offset = 0;
-        const csv::ByteSource source = [&](std::span<char> buffer) {
-            const std::int64_t got = file.ReadAt(offset, buffer);
-            if (got > 0) offset += got;
-            return got;
-        };
-        ProgressLine progress(io.err, io.progress, "building " + name);
-        const std::string ofText = origin == JsonOrigin::Feed ? "the pages" : ShownText(fileName);
-        long long homes = 0;
-        CsvReport report = ReadJsonListings(
-            fileName, source,
-            [&](ListingHome&& home) {
-                sink(std::move(home));
-                progress.UpdateShare(++homes, size > 0 ? double(offset) / double(size) : 1, ofText);
-            },
-            options, origin);
-        if (report.errors.empty() && report.homes == 0)
-            report.errors.push_back(origin == JsonOrigin::Feed
-                                        ? "the feed has no homes (none matched --filter?); "
-                                          "nothing written"
-                                        : ShownText(fileName) +
-                                              ": no records in it; nothing written");
-        return report;
-    });
+                      std::int64_t size, SourceOrigin origin) {
+    SourceToRead source;
+    source.read = ReadJsonListings;
+    source.name = fileName;
+    source.origin = origin;
+    source.file = &file;
+    source.size = size;
+    source.noHomes = origin == SourceOrigin::Feed
+                         ? "the feed has no homes (none matched --filter?); nothing written"
+                         : ShownText(fileName) + ": no records in it; nothing written";
+    return BuildFromSource(io, arguments, {name, header}, options, source);
 }
 
 // The token options: a token file, or all three of the client-credentials grant, or none.
@@ -85,7 +69,7 @@ int BuildFromJson(Io& io, const Arguments& arguments, const std::string& name,
                   const ListingHeader& header, const ReadOptions& options,
                   const std::string& fileName, platform::safe_files::OpenedFile& file) {
     return BuildFromJsonFile(io, arguments, name, header, options, fileName, file.file, file.size,
-                             JsonOrigin::File);
+                             SourceOrigin::File);
 }
 
 int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
@@ -145,7 +129,7 @@ int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
     }
     if (!fetched.problem.empty()) return DataError(io, fetched.problem + "; nothing written");
     return BuildFromJsonFile(io, arguments, name, header, rules.options, "the feed", scratch,
-                             fetched.bytes, JsonOrigin::Feed);
+                             fetched.bytes, SourceOrigin::Feed);
 }
 
 }  // namespace mkdb

@@ -34,8 +34,7 @@ class SourceStream {
   public:
     using Ch = char;
 
-    explicit SourceStream(const csv::ByteSource& source)
-        : source_(source), buffer_(StreamBufferBytes) {}
+    explicit SourceStream(const ByteSource& source) : source_(source), buffer_(StreamBufferBytes) {}
 
     Ch Peek() {
         if (position_ == length_ && !Fill()) return '\0';
@@ -84,7 +83,7 @@ class SourceStream {
         return true;
     }
 
-    const csv::ByteSource& source_;
+    const ByteSource& source_;
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
@@ -111,7 +110,7 @@ std::string NumberText(std::string_view text) {
 // `problem`) where the text is JSON but not listings, or when the rows stop being taken.
 class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RecordHandler> {
   public:
-    using RecordTaker = std::function<bool(const csv::Row&)>;
+    using RecordTaker = std::function<bool(const SourceRow&)>;
     // A record refused whole: its number in the text, and the name it gives twice.
     using RecordRefuser = std::function<void(int number, std::string_view twice)>;
 
@@ -252,12 +251,12 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
     }
 
     // Adds `text` to a field, keeping at most what a CSV field keeps.
-    static void Keep(csv::Field& field, std::string_view text, std::string_view between) {
+    static void Keep(SourceField& field, std::string_view text, std::string_view between) {
         for (std::string_view part : {between, text}) {
             for (char c : part) {
                 if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++field.characters;
             }
-            const std::size_t room = csv::MostFieldBytes - field.text.size();
+            const std::size_t room = MostFieldBytes - field.text.size();
             if (part.size() > room) field.cut = true;
             field.text.append(part.substr(0, std::min(room, part.size())));
         }
@@ -269,7 +268,7 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
         recordLine_ = stream_.Line();
         column_ = -1;
         collection_ = -1;
-        for (csv::Field& field : fields_) field = csv::Field{};
+        for (SourceField& field : fields_) field = SourceField{};
         std::fill(given_.begin(), given_.end(), false);
         twice_.clear();
     }
@@ -282,9 +281,9 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
             stream_.Mark();
             return true;
         }
-        csv::Row row;
+        SourceRow row;
         row.line = ++records_;
-        for (csv::Field& field : fields_) field.line = row.line;
+        for (SourceField& field : fields_) field.line = row.line;
         row.fields = std::move(fields_);
         row.fieldCount = row.fields.size();
         const bool taken = taker_(row);
@@ -298,7 +297,7 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
     RecordTaker taker_;
     RecordRefuser refuser_;
     std::map<std::string, int, std::less<>> columns_;
-    std::vector<csv::Field> fields_;
+    std::vector<SourceField> fields_;
     std::vector<bool> given_;  // the names of the record so far, by field
     std::string twice_;        // the first name the record gives twice, or empty
     int depth_ = 0;
@@ -361,16 +360,18 @@ std::string ReadDocuments(SourceStream& stream, RecordHandler& handler,
 
 }  // namespace
 
-CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& source,
-                           const HomeSink& sink, const ReadOptions& options, JsonOrigin origin) {
+ListingReport ReadJsonListings(const ListingSource& source, const HomeSink& sink,
+                               const ReadOptions& options) {
+    const std::string_view fileName = source.name;
+    const SourceOrigin origin = source.origin;
     const std::vector<std::string> names = ColumnMapHeaders(*options.map);
-    SourceStream stream(source);
+    SourceStream stream(source.bytes);
     const RecordHandler* current = nullptr;
     const std::string file = ShownText(fileName);
     // "homes.json record 12 (line 40), ListPrice" or "page 3 record 12, ListPrice".
     // `number`: of the whole file.
     const auto record = [&](int number) {
-        return origin == JsonOrigin::Feed
+        return origin == SourceOrigin::Feed
                    ? "page " + std::to_string(current->Documents()) + " record " +
                          std::to_string(current->RecordsInDocument())
                    : file + " record " + std::to_string(number) + " (line " +
@@ -379,14 +380,14 @@ CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& sou
     ListingRows rows(fileName, sink, options, [&](int number, std::string_view column) {
         return record(number) + (column.empty() ? std::string() : ", " + ShownText(column));
     });
-    csv::Row header;
+    SourceRow header;
     header.line = 1;
-    for (const std::string& name : names) header.fields.push_back(csv::Field{name, 1, 0, false});
+    for (const std::string& name : names) header.fields.push_back(SourceField{name, 1, 0, false});
     header.fieldCount = header.fields.size();
     if (!rows.Header(header)) return rows.Finish();
 
     RecordHandler handler(
-        stream, names, [&](const csv::Row& row) { return rows.Row(row); },
+        stream, names, [&](const SourceRow& row) { return rows.Row(row); },
         [&](int number, std::string_view twice) {
             rows.SourceError(record(number) + ", " + ShownText(twice) +
                              ": given twice in the record (a record gives each name once)");
@@ -394,7 +395,7 @@ CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& sou
     current = &handler;
     const std::string problem = ReadDocuments(stream, handler, {});
     if (!problem.empty()) {
-        rows.SourceError(origin == JsonOrigin::Feed
+        rows.SourceError(origin == SourceOrigin::Feed
                              ? "page " + std::to_string(handler.Documents()) + ", " + problem
                              : file + " " + problem);
     }
@@ -403,9 +404,9 @@ CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& sou
 
 JsonPageCheck CheckJsonPage(std::string_view page) {
     JsonPageCheck check;
-    const csv::ByteSource source = csv::TextSource(page);
+    const ByteSource source = TextSource(page);
     SourceStream stream(source);
-    RecordHandler handler(stream, {}, [](const csv::Row&) { return true; });
+    RecordHandler handler(stream, {}, [](const SourceRow&) { return true; });
     check.problem = ReadDocuments(stream, handler, [&] {
         check.records += handler.RecordsInDocument();
         if (!handler.NextLink().empty()) check.nextLink = handler.NextLink();

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "mkdb/csv_listings.h"
-#include "mkdb/csv_reader.h"
+#include "mkdb/listing_source.h"
+#include "mkdb/source_rows.h"
 
 namespace mkdb {
 
 // The most bytes of one record (or of one value outside the records) that are read: a
 // record past it is refused, so a file of any length costs at most about this much memory.
-inline constexpr std::size_t MostRecordBytes = csv::MostRowBytes;
+inline constexpr std::size_t MostRecordBytes = MostRowBytes;
 
 // Whether `start`, the first bytes of a file, begins JSON: `{` or `[` after blanks and a
 // UTF-8 byte-order mark.
@@ -24,15 +25,11 @@ inline bool LooksLikeJson(std::string_view start) {
     return first != std::string_view::npos && (start[first] == '{' || start[first] == '[');
 }
 
-// How the messages name a record: by the line it starts on in a file, or by its page of a
-// feed (each JSON document in the source is one page).
-enum class JsonOrigin { File, Feed };
-
-// Reads the JSON of `source` (named `fileName` in the messages) record by record, passing
-// each home to `sink`. `options.map` is required: it names the fields a record may have.
-CsvReport ReadJsonListings(std::string_view fileName, const csv::ByteSource& source,
-                           const HomeSink& sink, const ReadOptions& options,
-                           JsonOrigin origin = JsonOrigin::File);
+// The JSON format's reader (a ListingReader): `source` read record by record, each record a
+// row under a header row of the map's names. `options.map` is required: it names the fields a
+// record may have. A record is named by its line in a file, by its page in a feed.
+ListingReport ReadJsonListings(const ListingSource& source, const HomeSink& sink,
+                               const ReadOptions& options);
 
 // What one page of a feed holds, checked as it arrives: its records, the link to the next
 // page, or why it is not a page (empty when it is one).

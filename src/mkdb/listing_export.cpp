@@ -201,7 +201,7 @@ void AppendCsvField(std::string_view text, const FieldFacts& facts, std::string&
 // (quoted) field comes back as one LF whether it was CR LF, LF or CR; what else a field holds
 // comes back as it is (no field comes near the most the reader keeps of one). The line the
 // next field starts on follows.
-void ReadBack(const FieldFacts& facts, int& line, csv::Field& field) {
+void ReadBack(const FieldFacts& facts, int& line, SourceField& field) {
     field.line = line;
     field.cut = false;
     field.characters = facts.characters;
@@ -271,7 +271,7 @@ void HomeExporter::AppendRow(const database::HomeRecord& home, const database::I
     int line = fields_.line;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) out += ',';
-        csv::Field& field = fields_.fields[i];
+        SourceField& field = fields_.fields[i];
         std::string& value = field.text;
         ColumnValue(columns[i], home, index, value);
         if (guard_ == FormulaGuard::On && NeedsFormulaGuard(value) && !IsPlainNumber(value))

@@ -47,7 +47,7 @@ class HomeExporter {
 
   private:
     FormulaGuard guard_;
-    csv::Row fields_;  // the last row's fields as the CSV reader gives them back
+    SourceRow fields_;  // the last row's fields as the CSV reader gives them back
     ListingRowReader reader_;
 };
 

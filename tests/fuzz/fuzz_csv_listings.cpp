@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = fuzzsupport::AsText(data, size);
     const mkdb::csv::Document document = mkdb::csv::Parse(text);
     int lastLine = 0;
-    for (const mkdb::csv::Row& row : document.rows) {
+    for (const mkdb::SourceRow& row : document.rows) {
         fuzzsupport::Require(row.line > lastLine, "rows start on increasing lines");
         fuzzsupport::Require(!row.fields.empty(), "a row has a field");
         lastLine = row.line;

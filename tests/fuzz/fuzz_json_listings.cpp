@@ -26,15 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const mkdb::ColumnMap map = mkdb::ResoColumnMap();
     mkdb::ReadOptions options;
     options.map = &map;
-    for (const mkdb::JsonOrigin origin : {mkdb::JsonOrigin::File, mkdb::JsonOrigin::Feed}) {
+    for (const mkdb::SourceOrigin origin : {mkdb::SourceOrigin::File, mkdb::SourceOrigin::Feed}) {
         std::size_t homes = 0;
-        const mkdb::CsvReport report = mkdb::ReadJsonListings(
-            "FUZZ.JSON", mkdb::csv::TextSource(text),
+        const mkdb::ListingReport report = mkdb::ReadJsonListings(
+            {"FUZZ.JSON", mkdb::TextSource(text), origin},
             [&](mkdb::ListingHome&& home) {
                 ++homes;
                 for (const std::string& field : home.fields) RequirePlainText(field);
             },
-            options, origin);
+            options);
         fuzzsupport::Require(homes <= static_cast<std::size_t>(mkdb::MostHomes),
                              "no more homes than a database holds");
         fuzzsupport::Require(report.homes >= static_cast<int>(homes), "homes sent were read");

@@ -9,9 +9,9 @@ namespace {
 
 std::vector<std::vector<std::string>> Texts(const Document& document) {
     std::vector<std::vector<std::string>> rows;
-    for (const Row& row : document.rows) {
+    for (const SourceRow& row : document.rows) {
         rows.emplace_back();
-        for (const Field& field : row.fields) rows.back().push_back(field.text);
+        for (const SourceField& field : row.fields) rows.back().push_back(field.text);
     }
     return rows;
 }

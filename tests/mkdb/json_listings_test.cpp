@@ -13,17 +13,17 @@ namespace {
 
 struct Read {
     std::vector<ListingHome> homes;
-    CsvReport report;
+    ListingReport report;
 };
 
-Read ReadJson(std::string_view text, JsonOrigin origin = JsonOrigin::File) {
+Read ReadJson(std::string_view text, SourceOrigin origin = SourceOrigin::File) {
     const ColumnMap map = ResoColumnMap();
     ReadOptions options;
     options.map = &map;
     Read read;
     read.report = ReadJsonListings(
-        "feed.json", csv::TextSource(text),
-        [&](ListingHome&& home) { read.homes.push_back(std::move(home)); }, options, origin);
+        {"feed.json", TextSource(text), origin},
+        [&](ListingHome&& home) { read.homes.push_back(std::move(home)); }, options);
     return read;
 }
 
@@ -60,8 +60,8 @@ TEST(JsonListings, RecordsMakeTheHomesTheirCsvRowsMake) {
     options.areas = &areas;
     const CsvListings fromCsv = ReadCsvListings("feed.csv", csv, options);
     std::vector<ListingHome> fromJson;
-    const CsvReport report = ReadJsonListings(
-        "feed.json", csv::TextSource(json),
+    const ListingReport report = ReadJsonListings(
+        {"feed.json", TextSource(json)},
         [&](ListingHome&& home) { fromJson.push_back(std::move(home)); }, options);
 
     EXPECT_EQ(report.errors, std::vector<std::string>{});
@@ -170,8 +170,9 @@ TEST(JsonListings, FeedRecordsAreNamedByPage) {
         "{\"value\":[{\"ListPrice\":1,\"City\":\"141\"}]}\n"
         "{\"value\":[{\"ListPrice\":2,\"City\":\"141\"},{\"ListPrice\":-3,\"City\":\"141\"}]}\n"
         "{\"value\":[{\"ListPrice\":4,\"City\":\"Nowhere\"}]}\n"
-        "{\"value\":[{\"ListPrice\":5,\"City\":\"141\",\"Heating\":[\"Gas\"],\"Heating\":\"Oil\"}]}\n",
-        JsonOrigin::Feed);
+        "{\"value\":[{\"ListPrice\":5,\"City\":\"141\",\"Heating\":[\"Gas\"],\"Heating\":\"Oil\"}]}"
+        "\n",
+        SourceOrigin::Feed);
     EXPECT_EQ(read.report.errors,
               (std::vector<std::string>{
                   "page 2 record 2, ListPrice: \"-3\" is not a whole number",
