@@ -44,9 +44,6 @@ using Refusal = std::optional<std::string>;
 
 std::string Quoted(std::string_view text) { return QuotedText(text); }
 
-// The first characters of a field that a spreadsheet takes for the start of a formula.
-constexpr std::string_view FormulaStarts = "=+-@\t\r";
-
 // A whole number of digits only, at most `highest`.
 std::optional<long long> WholeNumber(std::string_view text, long long highest, Refusal& refusal) {
     if (!IsAllDigits(text)) {
@@ -227,9 +224,12 @@ bool IsBlankRow(const SourceRow& row) {
     });
 }
 
-class CsvListingsReader {
+// The rules every source's rows go through, whatever the format: the header row bound to the
+// builder's own columns or through a column map, then each row made a home or refused with its
+// place. A CSV file is read through them here; other formats through ListingRows.
+class ListingRowRules {
   public:
-    CsvListingsReader(std::string_view fileName, const HomeSink& sink, const ReadOptions& options)
+    ListingRowRules(std::string_view fileName, const HomeSink& sink, const ReadOptions& options)
         : fileName_(fileName), sink_(sink), options_(options) {}
 
     ListingReport Read(csv::Reader& reader) {
@@ -633,7 +633,7 @@ class CsvListingsReader {
         std::string text;
     };
 
-    using MappedHandler = void (CsvListingsReader::*)(const MappedValue&, MappedHome&);
+    using MappedHandler = void (ListingRowRules::*)(const MappedValue&, MappedHome&);
     struct MappedFieldHandler {
         MappedField field;
         MappedHandler read;
@@ -844,63 +844,29 @@ class CsvListingsReader {
 };
 
 // In the order of MappedField.
-constexpr std::array<CsvListingsReader::MappedFieldHandler, MappedFieldCount>
-    CsvListingsReader::MappedHandlers{{
-        {MappedField::Price, &CsvListingsReader::ReadMappedPrice},
-        {MappedField::Count, &CsvListingsReader::ReadMappedCount},
-        {MappedField::Baths, &CsvListingsReader::ReadMappedBaths},
-        {MappedField::LotArea, &CsvListingsReader::ReadMappedLotArea},
-        {MappedField::Area, &CsvListingsReader::ReadMappedArea},
-        {MappedField::Heat, &CsvListingsReader::ReadMappedHeat},
-        {MappedField::LotFeature, &CsvListingsReader::ReadMappedLotFeature},
-        {MappedField::ListingTerm, &CsvListingsReader::ReadMappedListingTerm},
-        {MappedField::Notes, &CsvListingsReader::ReadMappedNotes},
-        {MappedField::Text, &CsvListingsReader::ReadMappedText},
+constexpr std::array<ListingRowRules::MappedFieldHandler, MappedFieldCount>
+    ListingRowRules::MappedHandlers{{
+        {MappedField::Price, &ListingRowRules::ReadMappedPrice},
+        {MappedField::Count, &ListingRowRules::ReadMappedCount},
+        {MappedField::Baths, &ListingRowRules::ReadMappedBaths},
+        {MappedField::LotArea, &ListingRowRules::ReadMappedLotArea},
+        {MappedField::Area, &ListingRowRules::ReadMappedArea},
+        {MappedField::Heat, &ListingRowRules::ReadMappedHeat},
+        {MappedField::LotFeature, &ListingRowRules::ReadMappedLotFeature},
+        {MappedField::ListingTerm, &ListingRowRules::ReadMappedListingTerm},
+        {MappedField::Notes, &ListingRowRules::ReadMappedNotes},
+        {MappedField::Text, &ListingRowRules::ReadMappedText},
     }};
 
 constexpr bool HandlersInFieldOrder() {
     for (int i = 0; i < MappedFieldCount; ++i) {
-        if (CsvListingsReader::MappedHandlers[i].field != static_cast<MappedField>(i)) return false;
+        if (ListingRowRules::MappedHandlers[i].field != static_cast<MappedField>(i)) return false;
     }
     return true;
 }
 static_assert(HandlersInFieldOrder(), "each MappedField indexes its own handler");
 
-// The length of the UTF-8 sequence `lead` starts and the lowest code point it may encode; 0
-// for a byte that starts none.
-int SequenceLength(unsigned char lead, char32_t& lowest) {
-    if ((lead & 0xE0) == 0xC0) {
-        lowest = 0x80;
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        lowest = 0x800;
-        return 3;
-    }
-    if ((lead & 0xF8) == 0xF0) {
-        lowest = 0x10000;
-        return 4;
-    }
-    return 0;
-}
-
 }  // namespace
-
-bool NeedsFormulaGuard(std::string_view text) {
-    return !text.empty() &&
-           (FormulaStarts.find(text.front()) != std::string_view::npos || text.front() == '\'');
-}
-
-std::string FormulaGuarded(std::string_view text) {
-    return NeedsFormulaGuard(text) ? "'" + std::string(text) : std::string(text);
-}
-
-std::string_view FormulaUnguarded(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '\'' &&
-        (FormulaStarts.find(text[1]) != std::string_view::npos || text[1] == '\''))
-        text.remove_prefix(1);
-    return text;
-}
 
 std::vector<std::string_view> CsvColumnNames() {
     std::vector<std::string_view> names;
@@ -917,7 +883,7 @@ struct ListingRowReader::Parts {
     ReadOptions options;
     std::optional<ListingHome> home;
     HomeSink sink{[this](ListingHome&& read) { home = std::move(read); }};
-    CsvListingsReader reader{"", sink, options};
+    ListingRowRules reader{"", sink, options};
 };
 
 ListingRowReader::ListingRowReader() : parts_(std::make_unique<Parts>()) {
@@ -935,11 +901,11 @@ const ListingHome* ListingRowReader::Read(const SourceRow& row, std::vector<std:
 ListingReport ReadCsvListings(const ListingSource& source, const HomeSink& sink,
                               const ReadOptions& options) {
     csv::Reader reader(source.bytes);
-    return CsvListingsReader(source.name, sink, options).Read(reader);
+    return ListingRowRules(source.name, sink, options).Read(reader);
 }
 
-struct ListingRows::Reader : CsvListingsReader {
-    using CsvListingsReader::CsvListingsReader;
+struct ListingRows::Reader : ListingRowRules {
+    using ListingRowRules::ListingRowRules;
 };
 
 ListingRows::ListingRows(std::string_view fileName, const HomeSink& sink,
@@ -968,28 +934,6 @@ CsvListings ReadCsvListings(std::string_view fileName, std::string_view text,
     listings.warnings = std::move(report.warnings);
     listings.summary = std::move(report.summary);
     return listings;
-}
-
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t lowest = 0;
-        const int length = SequenceLength(lead, lowest);
-        if (length == 0 || i + length > text.size()) return false;
-        char32_t code = lead & (0x7F >> length);
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 }  // namespace mkdb

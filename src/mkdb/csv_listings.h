@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/listing_files.h"
+#include "mkdb/cell_texts.h"
 #include "mkdb/listing_source.h"
 #include "mkdb/listing_writer.h"
 #include "mkdb/source_rows.h"
@@ -85,18 +86,5 @@ class ListingRowReader {
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };
-
-// The guard against formulas: a text a spreadsheet would take for a formula (one beginning with
-// =, +, -, @, a tab or a carriage return) gets a leading apostrophe, and so does one already
-// beginning with an apostrophe, so that taking the guard off again gives every text back.
-std::string FormulaGuarded(std::string_view text);
-// Whether FormulaGuarded puts an apostrophe before `text`.
-bool NeedsFormulaGuard(std::string_view text);
-// The text with the guard taken off: one leading apostrophe dropped where FormulaGuarded would
-// have put it (before one of those characters or another apostrophe).
-std::string_view FormulaUnguarded(std::string_view text);
-
-// Whether `text` is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
 
 }  // namespace mkdb
