@@ -51,9 +51,12 @@ echo "Open it in a browser; press ENTER or Ctrl-C to stop."
 # The calls as they come and go.
 tail -n +2 -f "$work/web.log" &
 shower=$!
-# ENTER read aside, so that a Ctrl-C (or the server's own end) ends the wait at once.
-exec 3<&0
-{ read -r _ || true; } <&3 &
-reader=$!
-wait -n "$server" "$reader" || true
-kill "$reader" 2>/dev/null || true
+# Until ENTER (or the end of the input), Ctrl-C or the server's own end. Not a `wait -n` on the
+# server and a reader of ENTER aside: a Ctrl-C ends the server too, and when that end comes as
+# bash goes into the wait, bash can be left waiting for the reader with its trap not run. A read
+# of at most a second at a time sees each of the three at once or within that second.
+while kill -0 "$server" 2>/dev/null; do
+  status=0
+  read -r -t 1 _ || status=$?
+  ((status > 128)) || break
+done

@@ -22,6 +22,43 @@ const databases = path.join(work, "db");
 fs.mkdirSync(databases);
 makeDatabases(databases);
 const started = [];
+
+// Every wait here is for the event it means, with no bound of its own: a child's exit event,
+// its output or a call's messages as they come, and where nothing tells of a change (a file
+// written, a process of another's gone), a look every 50 ms until it is there. On a loaded
+// machine these take what they take; ctest's timeout is the one bound.
+const until = (what, check) => waitFor(what, check, Infinity);
+
+// A child's end as { code, signal }, whenever it comes.
+const endOf = (child) => new Promise((resolve) => {
+  child.once("exit", (code, signal) => resolve({ code, signal }));
+});
+
+// What a child writes on its standard output and error, as it comes: `text`, and `shows(pattern)`,
+// the first match once the text has one (a failure once both have closed without it).
+function outputOf(child) {
+  const output = { text: "", closed: false };
+  let waiting = [];
+  const look = () => {
+    waiting = waiting.filter(({ pattern, resolve, reject }) => {
+      const found = pattern.exec(output.text);
+      if (found) resolve(found);
+      else if (output.closed) reject(new Error(`${pattern} never shown in: ${output.text}`));
+      return !found && !output.closed;
+    });
+  };
+  for (const stream of [child.stdout, child.stderr]) {
+    stream.setEncoding("utf8");
+    stream.on("data", (text) => { output.text += text; look(); });
+  }
+  child.on("close", () => { output.closed = true; look(); });
+  output.shows = (pattern) => new Promise((resolve, reject) => {
+    waiting.push({ pattern, resolve, reject });
+    look();
+  });
+  return output;
+}
+
 after(async () => {
   for (const server of started) await server.stop();
   fs.rmSync(work, { recursive: true, force: true });
@@ -37,19 +74,19 @@ async function launch({ program = Programs.web, args, cwd = work, env = {}, limi
     "--listen", "127.0.0.1:0", ...args], {
     cwd, env: { ...process.env, ...env }, stdio: ["ignore", "ignore", "pipe"],
   });
-  const server = { child, stderr: "", exited: null };
+  const server = { child, stderr: "", exited: null, ended: endOf(child) };
   child.stderr.setEncoding("utf8");
   child.stderr.on("data", (text) => { server.stderr += text; });
-  child.on("exit", (code, signal) => { server.exited = { code, signal }; });
+  server.ended.then((end) => { server.exited = end; });
   server.log = () => (logFile ? (fs.existsSync(logFile) ? fs.readFileSync(logFile, "utf8") : "")
     : server.stderr);
   server.stop = async () => {
     if (server.exited) return;
     child.kill("SIGTERM");
-    await waitFor("the server to stop", () => server.exited, 10000);
+    await server.ended;
   };
   started.push(server);
-  server.port = await waitFor("the server to listen", () => {
+  server.port = await until("the server to listen", () => {
     if (server.exited) throw new Error(`kestrova-web ended: ${server.stderr}`);
     const found = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(server.log());
     return found && Number(found[1]);
@@ -60,23 +97,42 @@ async function launch({ program = Programs.web, args, cwd = work, env = {}, limi
 const standardArguments = () => ["--kestrova", Programs.kestrova, "--page-dir", Programs.pageDir,
   "--dir", databases];
 
-// A call that answers the colour question; resolves once the door asks for its database.
+// A call; resolves once the door asks the colour question. Its `shows(text)` resolves once the
+// door's screen has sent the text (a failure when the call closes first), `ended` at its close.
 async function call(port) {
   const socket = new WebSocket(`ws://127.0.0.1:${port}/call`,
     { headers: { Origin: `http://127.0.0.1:${port}` } });
   const result = { socket, received: "", closed: null };
+  let waiting = [];
+  const look = () => {
+    waiting = waiting.filter(({ text, resolve, reject }) => {
+      const found = result.received.includes(text);
+      if (found) resolve();
+      else if (result.closed) reject(new Error(`"${text}" never came: ${result.received}`));
+      return !found && !result.closed;
+    });
+  };
   socket.on("message", (data, isBinary) => {
     if (isBinary) result.received += data.toString("utf8");  // not the call-back token
+    look();
   });
-  socket.on("close", () => { result.closed = true; });
+  result.ended = new Promise((resolve) => socket.on("close", () => {
+    result.closed = true;
+    look();
+    resolve();
+  }));
+  result.shows = (text) => new Promise((resolve, reject) => {
+    waiting.push({ text, resolve, reject });
+    look();
+  });
   await new Promise((resolve, reject) => { socket.on("open", resolve); socket.on("error", reject); });
-  await waitFor("the colour question", () => result.received.includes("Do you have a color monitor"));
+  await result.shows("Do you have a color monitor");
   return result;
 }
 
 const hangUp = async (result) => {
   result.socket.close();
-  await waitFor("the call to close", () => result.closed);
+  await result.ended;
 };
 
 // The door file a door was given, from its command line.
@@ -97,10 +153,10 @@ test("relative paths are taken from the directory the server was started in", as
   });
   const result = await call(server.port);
   result.socket.send("y");
-  await waitFor("the opening screen", () => result.received.includes("Kestrova Version"));
+  await result.shows("Kestrova Version");
   await hangUp(result);
-  await waitFor("the call's end in the server's log", () => / call 1 ended: /.test(server.log()));
-  await waitFor("the door's call log", () => fs.existsSync(path.join(place, "calls.log")) &&
+  await until("the call's end in the server's log", () => / call 1 ended: /.test(server.log()));
+  await until("the door's call log", () => fs.existsSync(path.join(place, "calls.log")) &&
     fs.readFileSync(path.join(place, "calls.log"), "utf8").includes("end (hang-up)"));
   const doorLog = fs.readFileSync(path.join(place, "calls.log"), "utf8").split("\n");
   assert.match(doorLog[0], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d node 1: start, caller "Web Caller", level 0, minutes left 60$/);
@@ -123,9 +179,9 @@ test("call directories live in one of the server's own, swept after a kill", asy
   const [ownDirectory] = runDirectories();
   assert.match(doorFile, new RegExp(`^${temporary}/${ownDirectory}/call\\.\\w{6}/DOOR32\\.SYS$`));
   killed.child.kill("SIGKILL");
-  await waitFor("the killed server", () => killed.exited);
-  await waitFor("the killed server's door to end", () => !processAlive(door));
-  await waitFor("the call to close", () => result.closed);
+  await killed.ended;
+  await until("the killed server's door to end", () => !processAlive(door));
+  await result.ended;
   assert.ok(fs.existsSync(doorFile), "the killed server left its call directory");
 
   // Beside it: a live server's directory, a call directory of an older server, and a link
@@ -237,7 +293,8 @@ test("the build tree's program finds the build's door and page; a copy, the inst
       { stdio: ["ignore", "ignore", "pipe"] });
     let text = "";
     child.stderr.on("data", (chunk) => { text += chunk; });
-    child.on("exit", (code) => resolve({ code, text }));
+    // At "close", not "exit": the last of the output may come after the exit.
+    child.on("close", (code) => resolve({ code, text }));
   });
   assert.deepEqual(answer, { code: 1, text: `kestrova-web: the door program ${installedDoor} is not there\n` });
 });
@@ -252,28 +309,23 @@ test("make web's server shows its address and stops at ENTER or Ctrl-C", async (
     const temporary = fs.mkdtempSync(path.join(work, "serve-"));
     const child = spawn("bash", [script, Programs.web, databases, "127.0.0.1:0"],
       { stdio: ["pipe", "pipe", "pipe"], detached: true, env: { ...process.env, TMPDIR: temporary } });
-    let shown = "";
+    const output = outputOf(child);
+    const ended = endOf(child);
     let exited = null;
-    child.stdout.setEncoding("utf8");
-    child.stdout.on("data", (text) => { shown += text; });
-    child.stderr.on("data", (text) => { shown += text; });
-    child.on("exit", (code) => { exited = { code }; });
+    ended.then((end) => { exited = end; });
     try {
-      const port = await waitFor("the address", () => {
-        const found = /^The databases of .* are served at http:\/\/127\.0\.0\.1:(\d+)\/\n/m.exec(shown);
-        return found && Number(found[1]);
-      });
-      assert.ok(shown.includes(`The databases of ${databases} are served at http://127.0.0.1:${port}/\n` +
-        "Open it in a browser; press ENTER or Ctrl-C to stop.\n"), shown);
+      const [, port] = await output.shows(
+        /^The databases of .* are served at http:\/\/127\.0\.0\.1:(\d+)\/\nOpen it in a browser; press ENTER or Ctrl-C to stop\.\n/m);
+      assert.ok(output.text.includes(`The databases of ${databases} are served at http://127.0.0.1:${port}/\n` +
+        "Open it in a browser; press ENTER or Ctrl-C to stop.\n"), output.text);
       assert.equal((await fetch(`http://127.0.0.1:${port}/`)).status, 200);
       const result = await call(port);
       await hangUp(result);
-      await waitFor("the call's lines on the screen", () => / call 1 ended: /.test(shown));
+      await output.shows(/ call 1 ended: /);
       stop(child);
-      await waitFor(`the end at ${how}`, () => exited);
-      assert.deepEqual(exited, { code: 0 }, how);
-      await waitFor("nothing left behind", () => fs.readdirSync(temporary).length === 0)
-        .catch(() => assert.fail(`${how} left ${fs.readdirSync(temporary, { recursive: true })}: ${shown}`));
+      assert.deepEqual(await ended, { code: 0, signal: null }, how);
+      // The server's directory and make web's own are gone before make web ends.
+      assert.deepEqual(fs.readdirSync(temporary, { recursive: true }), [], `${how}: ${output.text}`);
       await assert.rejects(fetch(`http://127.0.0.1:${port}/`), how);
     } finally {
       if (!exited) process.kill(-child.pid, "SIGKILL");
@@ -289,11 +341,9 @@ test("make web on an address that is taken names WEB_LISTEN=", async () => {
     const temporary = fs.mkdtempSync(path.join(work, "serve-taken-"));
     const child = spawn("bash", [path.join(sourceRoot, "tools/serve_web.sh"), Programs.web, databases,
       `127.0.0.1:${port}`], { stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, TMPDIR: temporary } });
-    let shown = "";
-    child.stdout.on("data", (text) => { shown += text; });
-    child.stderr.on("data", (text) => { shown += text; });
-    const code = await new Promise((resolve) => child.on("exit", resolve));
-    assert.deepEqual({ code, shown }, {
+    const output = outputOf(child);
+    const code = await new Promise((resolve) => child.on("close", resolve));
+    assert.deepEqual({ code, shown: output.text }, {
       code: 1,
       shown: `kestrova-web: cannot listen on 127.0.0.1:${port}: Address already in use\n` +
         "make web: another address or port: make web WEB_LISTEN=ADDR:PORT (such as " +
