@@ -1,6 +1,7 @@
 // The search items in one table: for each its slots, its label and place in the main menu, its
-// direct key, its line of the status panel, its editor and its label on the progress screen. The
-// panel, the menu, the progress screen and the search take the items in the table's order.
+// direct key, its line of the status panel, its editor, its label on the progress screen, and the
+// index record's field the search compares and how. The panel, the menu, the progress screen and
+// the search take the items in the table's order.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "criteria/selector_layouts.h"
 #include "criteria/state.h"
 #include "criteria/status_panel.h"
+#include "database/listing_files.h"
 
 namespace criteria {
 
@@ -57,6 +59,14 @@ constexpr ItemEditor SelectorEdited(const SelectorLayout& layout) {
     return {EditorKind::Selector, nullptr, &layout};
 }
 
+// How the search compares the item's field of the index record with the item's value.
+enum class Comparison {
+    None,     // never: the item is reserved
+    InRange,  // the item's lower bound <= field <= its upper bound
+    Equal,    // field = the stored code of the item's choice
+    AtLeast,  // field >= the stored code of the item's choice
+};
+
 // A value field on the item's row of the status panel.
 struct PanelValue {
     int column;
@@ -78,6 +88,8 @@ struct SearchItemRow {
     std::int16_t SearchCriteria::*choice = nullptr;
     const ChoiceTable* choices = nullptr;
     std::string_view progressLabel;  // its row of the progress box, the count written beside it
+    database::IndexField field;      // the field of the index record the search compares
+    Comparison comparison;
 
     constexpr bool IsRange() const { return editor.kind == EditorKind::Range; }
     constexpr bool IsReserved() const { return editor.kind == EditorKind::None; }
@@ -95,6 +107,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .panelValues = {{{25, PanelForm::RightIn7}, {39, PanelForm::RightIn7}}},
         .editor = RangeEdited(PriceEditor),
         .progressLabel = "Price Range Matches  -       ",
+        .field = database::IndexField::Price,
+        .comparison = Comparison::InRange,
     },
     {
         .item = SearchItem::AreaOfCity,
@@ -107,6 +121,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::AreaChoice,
         .choices = &AreaChoices,
         .progressLabel = "Area Of City Matches -       ",
+        .field = database::IndexField::Area,
+        .comparison = Comparison::Equal,
     },
     {
         .item = SearchItem::Bedrooms,
@@ -119,6 +135,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::BedroomsChoice,
         .choices = &BedroomsChoices,
         .progressLabel = "# Of Bedroom Matches -       ",
+        .field = database::IndexField::Bedrooms,
+        .comparison = Comparison::AtLeast,
     },
     {
         .item = SearchItem::Baths,
@@ -131,6 +149,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::BathsChoice,
         .choices = &BathsChoices,
         .progressLabel = "# Of Baths Matches   -       ",
+        .field = database::IndexField::Baths,
+        .comparison = Comparison::AtLeast,
     },
     {
         .item = SearchItem::SquareFeet,
@@ -141,6 +161,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .panelValues = {{{24, PanelForm::RightIn5}, {33, PanelForm::RightIn5}}},
         .editor = RangeEdited(SquareFeetEditor),
         .progressLabel = "Square Feet Matches  -       ",
+        .field = database::IndexField::SquareFeet,
+        .comparison = Comparison::InRange,
     },
     {
         .item = SearchItem::GarageSize,
@@ -153,6 +175,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::GarageChoice,
         .choices = &GarageChoices,
         .progressLabel = "Garage Size Matches  -       ",
+        .field = database::IndexField::GarageSize,
+        .comparison = Comparison::AtLeast,
     },
     {
         .item = SearchItem::LotSize,
@@ -165,6 +189,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::LotSizeChoice,
         .choices = &LotSizeChoices,
         .progressLabel = "Lot Size Matches     -       ",
+        .field = database::IndexField::LotSize,
+        .comparison = Comparison::Equal,
     },
     {
         .item = SearchItem::LotDescriptionA,
@@ -177,6 +203,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::LotDescriptionAChoice,
         .choices = &LotDescriptionChoices,
         .progressLabel = "Lot Desc A Matches   -       ",
+        .field = database::IndexField::LotDescriptionA,
+        .comparison = Comparison::Equal,
     },
     {
         .item = SearchItem::LotDescriptionB,
@@ -189,6 +217,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::LotDescriptionBChoice,
         .choices = &LotDescriptionChoices,
         .progressLabel = "Lot Desc B Matches   -       ",
+        .field = database::IndexField::LotDescriptionB,
+        .comparison = Comparison::Equal,
     },
     {
         .item = SearchItem::HeatType,
@@ -201,6 +231,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::HeatChoice,
         .choices = &HeatChoices,
         .progressLabel = "Heat Type Matches    -       ",
+        .field = database::IndexField::HeatType,
+        .comparison = Comparison::Equal,
     },
     {
         .item = SearchItem::Financing,
@@ -213,6 +245,8 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::FinancingChoice,
         .choices = &FinancingChoices,
         .progressLabel = "Financing Matches    -       ",
+        .field = database::IndexField::Financing1,
+        .comparison = Comparison::None,
     },
 }};
 
@@ -312,6 +346,23 @@ constexpr bool PanelLinesShowTheirItems() {
     return true;
 }
 
+// A range is compared with its bounds, a list item with its choice's code, in a field that
+// holds codes of the item's choice table when the field holds codes at all; a reserved item is
+// never compared.
+constexpr bool ItemsCompareTheirFields() {
+    for (const SearchItemRow& row : SearchItems) {
+        const bool fits = row.IsRange()      ? row.comparison == Comparison::InRange
+                          : row.IsReserved() ? row.comparison == Comparison::None
+                                             : row.comparison == Comparison::Equal ||
+                                                   row.comparison == Comparison::AtLeast;
+        if (!fits) return false;
+        const database::IndexFieldLayout& layout = database::LayoutOf(row.field);
+        if (layout.HoldsCode() && (row.IsRange() || layout.choices != row.choices->name))
+            return false;
+    }
+    return true;
+}
+
 static_assert(ItemsStandInOrder(), "SearchItems must follow the order of SearchItem");
 static_assert(SelectorLayoutsFitTheirTables(),
               "each selector layout must fit its item's choice table");
@@ -319,6 +370,8 @@ static_assert(DirectKeysDiffer(), "no two items may share a direct key");
 static_assert(SlotOf(SearchItem::Financing) == SlotCount, "the items fill the 13 slots");
 static_assert(ItemRow(SearchItem::Financing) == StatusPanelRows - 1,
               "the items fill the status panel between its rules");
+static_assert(ItemsCompareTheirFields(),
+              "each item's comparison must suit its editor and its field its choice table");
 static_assert(PanelLinesShowTheirItems(),
               "each panel line shows its key and its fields' cleared values");
 

@@ -6,23 +6,29 @@
 namespace search {
 namespace {
 
-// Baths is read as a real and compared with its lower bound only.
-static_assert(MatchRules[3].field == IndexField::Baths &&
-              MatchRules[3].comparison == Comparison::AtLeast);
+// Baths is read as a real and compared with its lower bound only (the matcher's words are held
+// to the rules in search/record_matcher.h).
+constexpr bool BathsComparedWithALowerBound() {
+    for (const MatchRule& rule : MatchRules) {
+        if (rule.field == IndexField::Baths && rule.comparison != Comparison::AtLeast) return false;
+    }
+    return true;
+}
+
+static_assert(BathsComparedWithALowerBound());
 
 struct Bounds {
     std::int32_t low;
     std::int32_t high;
 };
 
-Bounds RangeBounds(criteria::CriteriaSlot slot, const criteria::SearchCriteria& criteria) {
-    if (slot == criteria::PriceLowSlot) return {criteria.PriceMin, criteria.PriceMax};
-    return {criteria.SquareFeetMin, criteria.SquareFeetMax};
-}
-
 Bounds RuleBounds(const MatchRule& rule, const criteria::SearchCriteria& criteria) {
-    if (rule.comparison == Comparison::InRange) return RangeBounds(rule.slot, criteria);
-    const std::int32_t code = criteria.*rule.choice - 1;
+    const criteria::SearchItemRow& item = criteria::RowOf(rule.item);
+    if (rule.comparison == Comparison::InRange) {
+        const criteria::Range range = item.editor.range->read(criteria);
+        return {range.min, range.max};
+    }
+    const std::int32_t code = criteria.*item.choice - 1;
     if (rule.comparison == Comparison::Equal) return {code, code};
     return {code, std::numeric_limits<std::int32_t>::max()};
 }

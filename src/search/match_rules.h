@@ -1,11 +1,13 @@
-// The match rules of the search: for each testable item, the index record field it compares and
-// how it compares it; and the rules of one search.
+// The match rules of the search, taken from the search items' table: for each item compared,
+// the index record field and how it is compared; and the rules of one search.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "criteria/search_criteria.h"
+#include "criteria/search_items.h"
 #include "database/listing_files.h"
 #include "search/match_list.h"
 
@@ -14,42 +16,37 @@ namespace search {
 // The index record fields the search compares: those of the record's table.
 using database::IndexField;
 
-enum class Comparison {
-    InRange,  // the item's lower bound <= field <= its upper bound
-    Equal,    // field = the stored code of the item's choice
-    AtLeast,  // field >= the stored code of the item's choice
-};
+using criteria::Comparison;
 
+// The rule of a search item that the search compares: its slot (the active flag tested and the
+// MatchCounts entry counted), its field and comparison.
 struct MatchRule {
-    criteria::CriteriaSlot slot;  // the active flag tested and the MatchCounts entry counted
+    criteria::CriteriaSlot slot;
     IndexField field;
     Comparison comparison;
-    std::int16_t criteria::SearchCriteria::*choice;  // the item's choice (not for ranges)
+    criteria::SearchItem item;  // its bounds or its choice
 };
 
-inline constexpr int MatchRuleCount = 10;
+constexpr int CountMatchRules() {
+    int count = 0;
+    for (const criteria::SearchItemRow& row : criteria::SearchItems)
+        count += row.comparison != Comparison::None ? 1 : 0;
+    return count;
+}
 
-// In the order the items are tested and their counts written.
-inline constexpr std::array<MatchRule, MatchRuleCount> MatchRules{{
-    {criteria::PriceLowSlot, IndexField::Price, Comparison::InRange, nullptr},
-    {criteria::AreaSlot, IndexField::Area, Comparison::Equal,
-     &criteria::SearchCriteria::AreaChoice},
-    {criteria::BedroomsSlot, IndexField::Bedrooms, Comparison::AtLeast,
-     &criteria::SearchCriteria::BedroomsChoice},
-    {criteria::BathsSlot, IndexField::Baths, Comparison::AtLeast,
-     &criteria::SearchCriteria::BathsChoice},
-    {criteria::SquareFeetLowSlot, IndexField::SquareFeet, Comparison::InRange, nullptr},
-    {criteria::GarageSlot, IndexField::GarageSize, Comparison::AtLeast,
-     &criteria::SearchCriteria::GarageChoice},
-    {criteria::LotSizeSlot, IndexField::LotSize, Comparison::Equal,
-     &criteria::SearchCriteria::LotSizeChoice},
-    {criteria::LotDescriptionASlot, IndexField::LotDescriptionA, Comparison::Equal,
-     &criteria::SearchCriteria::LotDescriptionAChoice},
-    {criteria::LotDescriptionBSlot, IndexField::LotDescriptionB, Comparison::Equal,
-     &criteria::SearchCriteria::LotDescriptionBChoice},
-    {criteria::HeatSlot, IndexField::HeatType, Comparison::Equal,
-     &criteria::SearchCriteria::HeatChoice},
-}};
+inline constexpr int MatchRuleCount = CountMatchRules();
+
+// The rules of the items the search compares, in the order of the items, in which they are
+// tested and their counts written.
+inline constexpr std::array<MatchRule, MatchRuleCount> MatchRules = [] {
+    std::array<MatchRule, MatchRuleCount> rules{};
+    std::size_t next = 0;
+    for (const criteria::SearchItemRow& row : criteria::SearchItems) {
+        if (row.comparison == Comparison::None) continue;
+        rules[next++] = {criteria::SlotOf(row.item), row.field, row.comparison, row.item};
+    }
+    return rules;
+}();
 
 // One rule of a search with its values taken from the criteria: a record meets it when
 // low <= field <= high. The price and the 16-bit fields are compared as integers; baths, which

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,13 +16,16 @@ inline constexpr int CountColumn = 74;
 inline constexpr int AllItemsRow = 16;
 inline constexpr int ExaminedRow = 18;
 
-// The count row of the item in `slot`, beside its line of ProgressBoxLines and its row of the
+// The count row of the item in each slot, beside its line of ProgressBoxLines and its row of the
 // status panel; 0 for a slot without a count of its own (a range's upper bound).
-constexpr int CountRow(int slot) {
+inline constexpr std::array<int, criteria::SlotCount + 1> CountRows = [] {
+    std::array<int, criteria::SlotCount + 1> rows{};
     for (const criteria::SearchItemRow& item : criteria::SearchItems)
-        if (criteria::SlotOf(item.item) == slot) return criteria::ItemRow(item.item);
-    return 0;
-}
+        rows[static_cast<std::size_t>(criteria::SlotOf(item.item))] = criteria::ItemRow(item.item);
+    return rows;
+}();
+
+constexpr int CountRow(int slot) { return CountRows[static_cast<std::size_t>(slot)]; }
 
 // Rows 1 to 15 of the box (entry 0 unused), 31 characters each.
 extern const std::array<std::string, 16> ProgressBoxLines;
