@@ -32,9 +32,9 @@ int Build(const Arguments& arguments, Io& io) {
 
     const std::string& csvName = arguments.positionals.front();
     platform::safe_files::OpenedFile csv = platform::safe_files::OpenForReading(csvName);
-    if (!csv.problem.empty())
-        return DataError(
-            io, "cannot read " + ShownText(csvName) + ": " + csv.problem + "; nothing written");
+    if (csv.problem)
+        return DataError(io, "cannot read " + ShownText(csvName) + ": " + csv.problem->text +
+                                 "; nothing written");
     if (csv.size > MostCsvBytes) {
         return DataError(io, ShownText(csvName) + " is larger than 512 MiB, more than any " +
                                  "database of 32,766 homes needs; nothing written");

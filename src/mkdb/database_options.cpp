@@ -39,8 +39,8 @@ std::string TakeNameAndDescription(const Arguments& arguments, std::string& name
 
 std::string ReadSmallFile(const std::string& path, std::string& text) {
     platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
-    if (!opened.problem.empty())
-        return "cannot read " + ShownText(path) + ": " + opened.problem + "; nothing written";
+    if (opened.problem)
+        return "cannot read " + ShownText(path) + ": " + opened.problem->text + "; nothing written";
     if (opened.size > 1024 * 1024)
         return ShownText(path) + " is larger than 1 MiB; nothing written";
     text.assign(static_cast<std::size_t>(opened.size), '\0');

@@ -95,7 +95,7 @@ database::DirectoryView ViewOf(const platform::safe_files::Directory& directory)
     return {[seen](const std::string& name) { return seen->Facts(name); },
             [seen](const std::string& name) -> std::optional<std::string> {
                 platform::safe_files::OpenedFile opened = seen->OpenForReading(name);
-                if (!opened.problem.empty() ||
+                if (opened.problem ||
                     opened.size > static_cast<std::int64_t>(database::MostSwapMarkerBytes))
                     return std::nullopt;
                 std::string text(static_cast<std::size_t>(opened.size), '\0');
@@ -111,9 +111,9 @@ void DatabaseWriter::Step(std::string_view step) const {
     if (observer) observer(step);
 }
 
-std::string DatabaseWriter::Open(const std::string& directory, const LockWait& wait) {
+platform::MaybeProblem DatabaseWriter::Open(const std::string& directory, const LockWait& wait) {
     using platform::safe_files::BuildLock;
-    std::string problem;
+    platform::MaybeProblem problem;
     lock_ = BuildLock();  // a directory opened before is let go first
     directoryName_ = directory;
     directory_ = platform::safe_files::Directory::Open(directory, problem);
@@ -124,10 +124,12 @@ std::string DatabaseWriter::Open(const std::string& directory, const LockWait& w
         const platform::safe_files::LockHolder& holder = lock_.Holder();
         const std::string after =
             " after " + std::to_string(wait.seconds) + (wait.seconds == 1 ? " second" : " seconds");
-        return HolderText(holder) +
-               (holder.known && holder.exclusive ? " is still writing into it" + after
-                                                 : " still holds its lock" + after) +
-               " (--wait SECONDS waits longer)";
+        return platform::Problem{
+            platform::ProblemKind::Busy,
+            HolderText(holder) +
+                (holder.known && holder.exclusive ? " is still writing into it" + after
+                                                  : " still holds its lock" + after) +
+                " (--wait SECONDS waits longer)"};
     }
     return {};
 }
@@ -139,8 +141,7 @@ PairNames DatabaseWriter::Names(const std::string& name) const {
 std::optional<std::vector<std::pair<std::string, std::string>>> DatabaseWriter::ReadSwap(
     const std::string& name) const {
     platform::safe_files::OpenedFile opened = directory_.OpenForReading(SwapMarkerName(name));
-    if (!opened.problem.empty() ||
-        opened.size > static_cast<std::int64_t>(database::MostSwapMarkerBytes))
+    if (opened.problem || opened.size > static_cast<std::int64_t>(database::MostSwapMarkerBytes))
         return std::nullopt;
     std::string text(static_cast<std::size_t>(opened.size), '\0');
     if (opened.file.ReadAt(0, text) != opened.size) return std::nullopt;
@@ -155,8 +156,9 @@ std::string DatabaseWriter::RollForward(
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const auto& [from, to] = moves[i];
         if (directory_.Kind(from) == EntryKind::Missing) continue;  // renamed already
-        std::string problem;
-        if (!directory_.Rename(from, to, problem)) return "cannot rename " + from + ": " + problem;
+        platform::MaybeProblem problem;
+        if (!directory_.Rename(from, to, problem))
+            return "cannot rename " + from + ": " + problem->text;
         Step(i == 0 ? "index in place" : "home in place");
     }
     directory_.Sync();
@@ -241,12 +243,12 @@ std::string DatabaseWriter::Start(const std::string& name) {
     }
     home_ = NewFile{};
     index_ = NewFile{};
-    std::string problem;
+    platform::MaybeProblem problem;
     home_.file = directory_.CreateUnique(NewFilePrefix(name, "HMS"), home_.name, problem);
-    if (!home_.file.IsOpen()) return "cannot make a new file: " + problem;
+    if (!home_.file.IsOpen()) return "cannot make a new file: " + problem->text;
     index_.file = directory_.CreateUnique(NewFilePrefix(name, "DAT"), index_.name, problem);
     started_ = true;
-    if (!index_.file.IsOpen()) return "cannot make a new file: " + problem;
+    if (!index_.file.IsOpen()) return "cannot make a new file: " + problem->text;
     homes_ = 0;
     // The header is written again at the end, with the number of homes.
     if (!Append(home_, PackHeader(ListingHeader{}, 0)) ||
@@ -282,11 +284,11 @@ std::string DatabaseWriter::FinishFile(NewFile& file, std::string_view header) {
 }
 
 std::string DatabaseWriter::MarkSwap() {
-    std::string problem;
+    platform::MaybeProblem problem;
     std::string temporary;
     platform::safe_files::File marker =
         directory_.CreateUnique("." + name_ + ".swap.new-", temporary, problem);
-    if (!marker.IsOpen()) return "cannot make the swap marker: " + problem;
+    if (!marker.IsOpen()) return "cannot make the swap marker: " + problem->text;
     const std::string text =
         database::FormatSwapMarker({index_.name, names_.index, home_.name, names_.home});
     if (!marker.WriteAll(text) || !marker.Sync() || !marker.Close() ||
@@ -330,10 +332,9 @@ void DatabaseWriter::Abandon() {
 std::string WritePair(const std::string& directory, const std::string& name,
                       const ListingHeader& header, const std::vector<ListingHome>& homes) {
     DatabaseWriter writer;
-    std::string problem = writer.Open(directory);
-    if (!problem.empty()) return problem;
+    if (const platform::MaybeProblem opened = writer.Open(directory)) return opened->text;
     writer.Recover(name);
-    problem = writer.Start(name);
+    std::string problem = writer.Start(name);
     if (!problem.empty()) return problem;
     for (const ListingHome& home : homes) {
         if (!writer.Add(home)) return "cannot write the new files";

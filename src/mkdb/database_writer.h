@@ -60,9 +60,10 @@ class DatabaseWriter {
     DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
     // Opens `directory` and takes its builders' lock, waiting as `wait` says while another
-    // holds it. Empty on success, otherwise the problem. The lock is held until the writer goes
-    // (readers take none: they choose a pair and look again, see database/pair_choice.h).
-    std::string Open(const std::string& directory, const LockWait& wait = {});
+    // holds it. No problem on success; Busy when another builder kept the lock. The lock is held
+    // until the writer goes (readers take none: they choose a pair and look again, see
+    // database/pair_choice.h).
+    platform::MaybeProblem Open(const std::string& directory, const LockWait& wait = {});
     // Finishes a replacement of database `name` that an earlier run left half done, or undoes
     // one that had not reached its point of no return, and removes files such a run left; a
     // marker or file that another user may have planted is left alone. Returns what was done

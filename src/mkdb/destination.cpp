@@ -38,10 +38,12 @@ std::string Written(const fs::path& directory, const std::string& name, const Pa
 
 std::string OpenDestination(Io& io, const fs::path& directory, const std::string& name,
                             DatabaseWriter& writer) {
-    const std::string problem = writer.Open(directory.string(), LockWaitOf(io, directory));
-    if (problem == "no such file" || problem == "not a directory")
+    const platform::MaybeProblem problem =
+        writer.Open(directory.string(), LockWaitOf(io, directory));
+    if (problem && (problem->kind == platform::ProblemKind::Missing ||
+                    problem->kind == platform::ProblemKind::NotADirectory))
         return "no directory " + Shown(directory) + "; nothing written";
-    if (!problem.empty()) return "cannot write into " + Shown(directory) + ": " + problem;
+    if (problem) return "cannot write into " + Shown(directory) + ": " + problem->text;
     for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
     return {};
 }

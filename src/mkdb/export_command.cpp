@@ -28,14 +28,15 @@ class ExportTarget {
         if (!path_) return {};
         const fs::path path(*path_);
         const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
-        std::string problem;
-        directory_ = platform::safe_files::Directory::Open(parent, problem);
-        if (!directory_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
+        platform::MaybeProblem opened;
+        directory_ = platform::safe_files::Directory::Open(parent, opened);
+        if (!directory_.IsOpen())
+            return "cannot write into " + ShownText(parent) + ": " + opened->text;
         name_ = path.filename().string();
-        problem = TargetProblem(path, force);
-        if (!problem.empty()) return problem + " (nothing written)";
-        file_ = directory_.CreateUnique("." + name_ + ".new-", temporary_, problem);
-        if (!file_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + problem;
+        if (const std::string problem = TargetProblem(path, force); !problem.empty())
+            return problem + " (nothing written)";
+        file_ = directory_.CreateUnique("." + name_ + ".new-", temporary_, opened);
+        if (!file_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + opened->text;
         // The file replaced keeps its permissions (a private export stays private), set before
         // a byte is written.
         const int replaced = directory_.Permissions(name_);
@@ -57,13 +58,13 @@ class ExportTarget {
 
     std::string Finish(bool force) {
         if (!path_) return io_.out.flush() ? std::string() : "cannot write standard output";
-        std::string problem = TargetProblem(fs::path(*path_), force);
-        if (!problem.empty()) {
+        if (std::string problem = TargetProblem(fs::path(*path_), force); !problem.empty()) {
             Abandon();
             return problem;
         }
+        platform::MaybeProblem renamed;
         if (!file_.WriteAll(buffer_) || !file_.Sync() || !file_.Close() ||
-            !directory_.Rename(temporary_, name_, problem)) {
+            !directory_.Rename(temporary_, name_, renamed)) {
             Abandon();
             return "cannot write " + ShownText(*path_);
         }

@@ -99,7 +99,7 @@ int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
     // Refused now rather than after a long fetch; the lock is not held while fetching, so
     // callers keep opening the old pair meanwhile.
     const fs::path directory = arguments.Value("--out").value_or(".");
-    std::string scratchProblem;
+    platform::MaybeProblem scratchProblem;
     platform::safe_files::File scratch;
     {
         DatabaseWriter writer;
@@ -110,7 +110,7 @@ int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
         if (problem.empty() && scratchDirectory.IsOpen())
             scratch = scratchDirectory.CreateScratch(scratchProblem);
         if (problem.empty() && !scratch.IsOpen())
-            problem = "cannot write into " + Shown(directory) + ": " + scratchProblem;
+            problem = "cannot write into " + Shown(directory) + ": " + scratchProblem->text;
         if (!problem.empty()) return DataError(io, problem);
     }
 

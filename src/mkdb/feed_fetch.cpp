@@ -536,7 +536,7 @@ FeedResult FetchFeed(const FeedRequest& request, platform::safe_files::File& scr
 
 std::string ReadSecretFile(const std::string& path, std::string& secret) {
     platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
-    if (!opened.problem.empty()) return "cannot read " + ShownText(path) + ": " + opened.problem;
+    if (opened.problem) return "cannot read " + ShownText(path) + ": " + opened.problem->text;
     const int permissions = opened.file.Permissions();
     if (permissions < 0 || (permissions & 077) != 0) {
         char octal[16];

@@ -140,7 +140,7 @@ std::string IndexFileContents(const std::vector<ListingHome>& homes) {
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents) {
-    std::string problem;
+    platform::MaybeProblem problem;
     const std::filesystem::path parent = path.parent_path();
     platform::safe_files::Directory directory =
         platform::safe_files::Directory::Open(parent.empty() ? "." : parent.string(), problem);

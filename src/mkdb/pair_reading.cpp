@@ -13,9 +13,10 @@ namespace fs = std::filesystem;
 
 std::string OpenPairForReading(Io& io, const fs::path& directory, const std::string& name,
                                OpenDatabase& database) {
-    std::string problem;
+    platform::MaybeProblem problem;
     database.directory = platform::safe_files::Directory::Open(directory.string(), problem);
-    if (!database.directory.IsOpen()) return "cannot read " + Shown(directory) + ": " + problem;
+    if (!database.directory.IsOpen())
+        return "cannot read " + Shown(directory) + ": " + problem->text;
     database.names = PairNamesIn(database.directory, name);
     const auto exists = [&](const std::string& file) {
         return std::find(database.names.existing.begin(), database.names.existing.end(), file) !=
@@ -39,7 +40,7 @@ std::string OpenPairForReading(Io& io, const fs::path& directory, const std::str
         }
         database.home = database.directory.OpenForReading(choice.home);
         database.index = database.directory.OpenForReading(choice.index);
-        const bool opened = database.home.problem.empty() && database.index.problem.empty();
+        const bool opened = !database.home.problem && !database.index.problem;
         if (opened && database::StillAsChosen(view, choice, database.home.file.Facts(),
                                               database.index.file.Facts())) {
             for (const database::LeftAlone& file : choice.leftAlone)
@@ -47,10 +48,10 @@ std::string OpenPairForReading(Io& io, const fs::path& directory, const std::str
             return {};
         }
         if (!opened && database::Unchanged(view, choice)) {
-            const bool home = !database.home.problem.empty();
+            const bool home = database.home.problem.has_value();
             database.unreadable = true;
             return "cannot read " + Shown(directory / (home ? choice.home : choice.index)) + ": " +
-                   (home ? database.home.problem : database.index.problem);
+                   (home ? database.home.problem : database.index.problem)->text;
         }
         if (waited >= database::PairChoiceMilliseconds)
             return "cannot read " + Shown(directory) + ": a builder kept replacing " + name +

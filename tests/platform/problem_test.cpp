@@ -15,20 +15,13 @@ TEST(Problem, KindOfErrorByTable) {
         ProblemKind kind;
     };
     const Case cases[] = {
-        {ENOENT, ProblemKind::Missing},
-        {ENOTDIR, ProblemKind::NotADirectory},
-        {EEXIST, ProblemKind::Exists},
-        {EBUSY, ProblemKind::Busy},
-        {EWOULDBLOCK, ProblemKind::Busy},
-        {EAGAIN, ProblemKind::Busy},
-        {EACCES, ProblemKind::InputOutput},
-        {EPERM, ProblemKind::InputOutput},
-        {EIO, ProblemKind::InputOutput},
-        {ELOOP, ProblemKind::InputOutput},
-        {EISDIR, ProblemKind::InputOutput},
-        {ENOSPC, ProblemKind::InputOutput},
-        {EINTR, ProblemKind::InputOutput},
-        {ECONNREFUSED, ProblemKind::InputOutput},
+        {ENOENT, ProblemKind::Missing},     {ENOTDIR, ProblemKind::NotADirectory},
+        {EEXIST, ProblemKind::Exists},      {EBUSY, ProblemKind::Busy},
+        {EWOULDBLOCK, ProblemKind::Busy},   {EAGAIN, ProblemKind::Busy},
+        {EACCES, ProblemKind::InputOutput}, {EPERM, ProblemKind::InputOutput},
+        {EIO, ProblemKind::InputOutput},    {ELOOP, ProblemKind::InputOutput},
+        {EISDIR, ProblemKind::InputOutput}, {ENOSPC, ProblemKind::InputOutput},
+        {EINTR, ProblemKind::InputOutput},  {ECONNREFUSED, ProblemKind::InputOutput},
         {0, ProblemKind::InputOutput},
     };
     for (const Case& c : cases) EXPECT_EQ(KindOfError(c.error), c.kind) << "errno " << c.error;
@@ -48,10 +41,13 @@ TEST(Problem, SystemProblemKeepsTheTextGiven) {
     EXPECT_EQ(io.text, "cannot write: No space left on device");
 }
 
-TEST(Problem, BadDataIsItsOwnKind) {
+TEST(Problem, BadDataAndFailuresWithoutAnErrno) {
     const Problem bad = BadData("line 3: no price");
     EXPECT_EQ(bad.kind, ProblemKind::BadData);
     EXPECT_EQ(bad.text, "line 3: no price");
+    const Problem failure = Failure(".kestrova.lock is not a regular file");
+    EXPECT_EQ(failure.kind, ProblemKind::InputOutput);
+    EXPECT_EQ(failure.text, ".kestrova.lock is not a regular file");
 }
 
 TEST(Problem, SuccessIsNoProblem) {

@@ -24,7 +24,7 @@ constexpr mode_t OthersBits = 0007;
 constexpr auto PollInterval = std::chrono::milliseconds(50);
 
 // The lock file, opened (or made) read-only: flock needs no more.
-int OpenLockFile(int directory, std::string& problem) {
+int OpenLockFile(int directory, MaybeProblem& problem) {
     const std::string name(BuildLockName);
     constexpr int Flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -37,8 +37,10 @@ int OpenLockFile(int directory, std::string& problem) {
             // Root's lock file goes to the directory's owner, who builds there as a rule.
             if (::geteuid() == 0 && ::fstat(directory, &parent) == 0 &&
                 ::fchown(descriptor, parent.st_uid, parent.st_gid) != 0) {
+                const int error = errno;
                 problem =
-                    "cannot give " + name + " to the directory's owner: " + std::strerror(errno);
+                    SystemProblem(error, "cannot give " + name +
+                                             " to the directory's owner: " + std::strerror(error));
                 ::close(descriptor);
                 return -1;
             }
@@ -47,31 +49,35 @@ int OpenLockFile(int directory, std::string& problem) {
         }
         if (errno != EEXIST) break;
     }
-    problem = errno == EACCES || errno == EPERM ? "cannot open " + name + ": permission denied"
-              : errno == ELOOP                  ? name + " is a symbolic link"
-                               : "cannot open " + name + ": " + std::strerror(errno);
+    const int error = errno;
+    problem = SystemProblem(
+        error, error == EACCES || error == EPERM ? "cannot open " + name + ": permission denied"
+               : error == ELOOP                  ? name + " is a symbolic link"
+                                : "cannot open " + name + ": " + std::strerror(error));
     return -1;
 }
 
 // Why the open lock file is not to be used: it must be a regular file of the directory's
 // owner, of the user running or of root, that others may not open (or made so here).
-std::string TrustProblem(int lock, int directory) {
+MaybeProblem TrustProblem(int lock, int directory) {
     const std::string name(BuildLockName);
     struct stat facts {};
     struct stat parent {};
-    if (::fstat(lock, &facts) != 0 || ::fstat(directory, &parent) != 0)
-        return "cannot tell what " + name + " is: " + std::strerror(errno);
-    if (!S_ISREG(facts.st_mode)) return name + " is not a regular file";
+    if (::fstat(lock, &facts) != 0 || ::fstat(directory, &parent) != 0) {
+        const int error = errno;
+        return SystemProblem(error, "cannot tell what " + name + " is: " + std::strerror(error));
+    }
+    if (!S_ISREG(facts.st_mode)) return Failure(name + " is not a regular file");
     const uid_t running = ::geteuid();
     if (facts.st_uid != parent.st_uid && facts.st_uid != running && facts.st_uid != 0)
-        return name + " belongs to user " + UserName(facts.st_uid) +
-               ", not to the directory's owner or to you; remove it";
+        return Failure(name + " belongs to user " + UserName(facts.st_uid) +
+                       ", not to the directory's owner or to you; remove it");
     if ((facts.st_mode & OthersBits) == 0) return {};
     if ((facts.st_uid == running || running == 0) &&
         ::fchmod(lock, facts.st_mode & 07777 & ~OthersBits) == 0)
         return {};
-    return "any user may open " + name + " and hold up every build; its owner can make it " +
-           "private with chmod o= " + name;
+    return Failure("any user may open " + name + " and hold up every build; its owner can make " +
+                   "it private with chmod o= " + name);
 }
 
 std::string ReadLine(const std::string& path) {
@@ -119,7 +125,7 @@ BuildLock BuildLock::Take(const Directory& directory, int waitSeconds,
     if (descriptor < 0) return lock;
     lock.file_ = File(descriptor);
     lock.problem_ = TrustProblem(descriptor, directory.Descriptor());
-    if (!lock.problem_.empty()) return lock;
+    if (lock.problem_) return lock;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
     for (bool told = false;;) {
         if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
@@ -127,9 +133,9 @@ BuildLock BuildLock::Take(const Directory& directory, int waitSeconds,
             return lock;
         }
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) {
-            lock.problem_ =
-                "cannot lock " + std::string(BuildLockName) + ": " + std::strerror(errno);
+        if (const int error = errno; error != EWOULDBLOCK) {
+            lock.problem_ = SystemProblem(
+                error, "cannot lock " + std::string(BuildLockName) + ": " + std::strerror(error));
             return lock;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

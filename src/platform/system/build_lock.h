@@ -37,13 +37,13 @@ class BuildLock {
 
     BuildLock() = default;
     Outcome Result() const { return outcome_; }
-    const std::string& Problem() const { return problem_; }
+    const MaybeProblem& Problem() const { return problem_; }
     const LockHolder& Holder() const { return holder_; }
 
   private:
     File file_;
     Outcome outcome_ = Outcome::Refused;
-    std::string problem_;
+    MaybeProblem problem_;
     LockHolder holder_;
 };
 

@@ -14,9 +14,9 @@ struct ErrorKind {
 
 // EAGAIN is EWOULDBLOCK on Linux: a lock or a descriptor that would have to wait.
 constexpr ErrorKind ErrorKinds[] = {
-    {ENOENT, ProblemKind::Missing},      {ENOTDIR, ProblemKind::NotADirectory},
-    {EEXIST, ProblemKind::Exists},       {EBUSY, ProblemKind::Busy},
-    {EWOULDBLOCK, ProblemKind::Busy},    {EAGAIN, ProblemKind::Busy},
+    {ENOENT, ProblemKind::Missing},   {ENOTDIR, ProblemKind::NotADirectory},
+    {EEXIST, ProblemKind::Exists},    {EBUSY, ProblemKind::Busy},
+    {EWOULDBLOCK, ProblemKind::Busy}, {EAGAIN, ProblemKind::Busy},
 };
 
 }  // namespace

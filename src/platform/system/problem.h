@@ -13,7 +13,7 @@ enum class ProblemKind {
     NotADirectory,  // the name, or a directory on its path, is not a directory (ENOTDIR)
     Busy,           // held by another for now, a lock or a device (EBUSY, EWOULDBLOCK)
     Exists,         // something has that name already (EEXIST)
-    InputOutput,    // every other failure the system reports
+    InputOutput,    // every other failure: of the system, or a file not fit to be used
     BadData,        // what was read or given does not have the form it must have
 };
 
@@ -35,5 +35,7 @@ Problem SystemProblem(int error);
 
 // What was read or given is not as it must be.
 inline Problem BadData(std::string text) { return {ProblemKind::BadData, std::move(text)}; }
+// Any other failure found without a system call failing (a file of the wrong type or owner).
+inline Problem Failure(std::string text) { return {ProblemKind::InputOutput, std::move(text)}; }
 
 }  // namespace platform

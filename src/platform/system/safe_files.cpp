@@ -29,11 +29,11 @@ std::string KindText(mode_t mode) {
     return "not a plain file";
 }
 
-std::string OpenProblem(int error) {
-    if (error == ENOENT) return "no such file";
-    if (error == EACCES || error == EPERM) return "permission denied";
-    if (error == ELOOP) return "a link where none may be";
-    return std::strerror(error);
+Problem OpenProblem(int error) {
+    if (error == ENOENT) return SystemProblem(error, "no such file");
+    if (error == EACCES || error == EPERM) return SystemProblem(error, "permission denied");
+    if (error == ELOOP) return SystemProblem(error, "a link where none may be");
+    return SystemProblem(error);
 }
 
 // Keeps `descriptor` only when it is a regular file, and puts it back in blocking mode.
@@ -46,16 +46,17 @@ OpenedFile KeepRegular(int descriptor) {
     File file(descriptor);
     struct stat facts {};
     if (::fstat(descriptor, &facts) != 0) {
-        opened.problem = std::strerror(errno);
+        opened.problem = SystemProblem(errno);
         return opened;
     }
     if (!S_ISREG(facts.st_mode)) {
-        opened.problem = "not a regular file (" + KindText(facts.st_mode) + ")";
+        opened.problem = Problem{ProblemKind::InputOutput,
+                                 "not a regular file (" + KindText(facts.st_mode) + ")"};
         return opened;
     }
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        opened.problem = std::strerror(errno);
+        opened.problem = SystemProblem(errno);
         return opened;
     }
     opened.file = std::move(file);
@@ -164,10 +165,10 @@ OpenedFile OpenForReading(const std::string& path) {
     return KeepRegular(::open(path.c_str(), ReadFlags));
 }
 
-Directory Directory::Open(const std::string& path, std::string& problem) {
+Directory Directory::Open(const std::string& path, MaybeProblem& problem) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
-        problem = errno == ENOTDIR ? "not a directory" : OpenProblem(errno);
+        problem = errno == ENOTDIR ? SystemProblem(errno, "not a directory") : OpenProblem(errno);
         return Directory();
     }
     return Directory(File(descriptor));
@@ -218,7 +219,7 @@ OpenedFile Directory::OpenForReading(const std::string& name) const {
     return KeepRegular(::openat(Descriptor(), name.c_str(), ReadFlags));
 }
 
-File Directory::CreateUnique(std::string_view prefix, std::string& name, std::string& problem) {
+File Directory::CreateUnique(std::string_view prefix, std::string& name, MaybeProblem& problem) {
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
         name = std::string(prefix) + RandomLetters(12);
         const int descriptor =
@@ -232,7 +233,7 @@ File Directory::CreateUnique(std::string_view prefix, std::string& name, std::st
     return File();
 }
 
-File Directory::CreateScratch(std::string& problem) {
+File Directory::CreateScratch(MaybeProblem& problem) {
     constexpr mode_t ScratchMode = 0600;
     int descriptor = ::openat(Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, ScratchMode);
     if (descriptor >= 0) return File(descriptor);
@@ -251,9 +252,9 @@ File Directory::CreateScratch(std::string& problem) {
     return File();
 }
 
-bool Directory::Rename(const std::string& from, const std::string& to, std::string& problem) {
+bool Directory::Rename(const std::string& from, const std::string& to, MaybeProblem& problem) {
     if (::renameat(Descriptor(), from.c_str(), Descriptor(), to.c_str()) == 0) return true;
-    problem = std::strerror(errno);
+    problem = SystemProblem(errno);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/system/entry_facts.h"
+#include "platform/system/problem.h"
 
 namespace platform::safe_files {
 
@@ -60,7 +61,7 @@ class File {
 struct OpenedFile {
     File file;
     std::int64_t size = 0;
-    std::string problem;  // empty when opened: "no such file", "not a regular file (a FIFO)", ...
+    MaybeProblem problem;  // none when opened: "no such file", "not a regular file (a FIFO)", ...
 };
 
 // Opens an existing file for reading. The open never blocks (a FIFO or a device is opened
@@ -76,7 +77,7 @@ class Directory {
   public:
     Directory() = default;
     // Opens `path` (which must be a directory); `problem` says why not.
-    static Directory Open(const std::string& path, std::string& problem);
+    static Directory Open(const std::string& path, MaybeProblem& problem);
 
     bool IsOpen() const { return handle_.IsOpen(); }
     // The names of its entries (without "." and ".."), in no particular order.
@@ -90,14 +91,14 @@ class Directory {
     // A new file named `prefix` and twelve random letters and digits, made with O_EXCL and
     // O_NOFOLLOW (never an existing name, never through a link), mode 0644 less the umask.
     // Its name goes to `name`; not open when it cannot be made (`problem` says why).
-    File CreateUnique(std::string_view prefix, std::string& name, std::string& problem);
+    File CreateUnique(std::string_view prefix, std::string& name, MaybeProblem& problem);
     // Renames within the directory, replacing `to` (a link at `to` is replaced, not followed).
-    bool Rename(const std::string& from, const std::string& to, std::string& problem);
+    bool Rename(const std::string& from, const std::string& to, MaybeProblem& problem);
     bool Remove(const std::string& name);
     // A new file open for reading and writing that has no name in the directory (and so goes
     // with its last descriptor): made unnamed where the file system can, else made like
     // CreateUnique with mode 0600 and its name removed at once.
-    File CreateScratch(std::string& problem);
+    File CreateScratch(MaybeProblem& problem);
     // Waits until the directory's entries (new names, renames) are on the disk.
     bool Sync();
     // What `name` is, without following a link; what the directory itself is.

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
-    std::string problem = writer.Open(directory);
+    const platform::MaybeProblem opened = writer.Open(directory);
+    std::string problem = opened ? opened->text : std::string();
     if (problem.empty()) writer.Recover(name);
     if (problem.empty()) problem = writer.Start(name);
     for (const mkdb::ListingHome& home : mkdb::MakeSampleHomes(sample)) {
