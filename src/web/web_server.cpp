@@ -404,17 +404,16 @@ class Call : public std::enable_shared_from_this<Call> {
 
     void StartDoor() {
         slot_.emplace(state_, group_);
-        std::string error;
+        platform::MaybeProblem problem;
         directory_ =
-            child::MakePrivateDirectory(CallDirectoryPrefix, error, state_.callDirectories);
+            child::MakePrivateDirectory(CallDirectoryPrefix, problem, state_.callDirectories);
         const std::string doorFile = directory_ + "/" + std::string(DoorFileName);
-        if (directory_.empty() || !child::WriteNewFile(doorFile, DoorFileText(state_.settings))) {
-            if (error.empty()) error = "cannot write the door file " + doorFile;
-            return FailDoor(error);
-        }
+        if (directory_.empty() || !child::WriteNewFile(doorFile, DoorFileText(state_.settings)))
+            return FailDoor(
+                problem.value_or(platform::Failure("cannot write the door file " + doorFile)));
         const child::StartedChild started = child::StartOnSocketPair(
             {DoorArguments(state_.settings, doorFile), DoorEnvironment(), directory_});
-        if (started.pid < 0) return FailDoor(started.error, started.noRoom);
+        if (started.pid < 0) return FailDoor(*started.problem);
         pid_ = started.pid;
         door_.assign(started.lineFd);
         MoveTo(CallPhase::Connected);
@@ -430,12 +429,13 @@ class Call : public std::enable_shared_from_this<Call> {
         });
     }
 
-    // A door that could not be started for want of tasks, descriptors or memory is a busy line
-    // to the caller; anything else is a fault of the server's.
-    void FailDoor(const std::string& error, bool noRoom = false) {
-        state_.Log(address_, "call " + std::to_string(number_) + " failed: " + error);
+    // A door that could not be started for want of tasks, descriptors or memory (a Busy
+    // problem) is a busy line to the caller; anything else is a fault of the server's.
+    void FailDoor(const platform::Problem& problem) {
+        state_.Log(address_, "call " + std::to_string(number_) + " failed: " + problem.text);
         MoveTo(CallPhase::Ended);
-        if (noRoom) return CloseCaller(NoRoomReason, websocket::close_code::try_again_later);
+        if (problem.kind == platform::ProblemKind::Busy)
+            return CloseCaller(NoRoomReason, websocket::close_code::try_again_later);
         CloseCaller(DoorFailedReason, websocket::close_code::internal_error);
     }
 
@@ -1054,7 +1054,7 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page) {
     child::IgnoreBrokenPipes();
     RunDirectoryHeld run;
     if (run.directory.path.empty()) {
-        std::cerr << "kestrova-web: " << run.directory.error << "\n";
+        std::cerr << "kestrova-web: " << run.directory.problem->text << "\n";
         return 1;
     }
     ServerState state(settings, page, run.directory.path);

@@ -51,7 +51,7 @@ StartedChild StartShell(const std::string& script, std::vector<std::string> envi
 
 TEST(ChildProcessTest, TheLineIsTheChildsStandardInputAndOutput) {
     const StartedChild child = StartShell("read line; echo \"got $line\"; exit 3");
-    ASSERT_EQ(child.error, "");
+    ASSERT_FALSE(child.problem) << child.problem->text;
     ASSERT_GT(child.pid, 0);
     ASSERT_EQ(write(child.lineFd, "hello\n", 6), 6);
     EXPECT_EQ(ReadUntilClosed(child.lineFd), "got hello\n");
@@ -68,7 +68,7 @@ TEST(ChildProcessTest, TheChildHasOnlyTheEnvironmentGivenAndNoOtherDescriptor) {
     const StartedChild child =
         StartShell("env | grep -v -e '^PWD=' -e '^SHLVL=' -e '^_=' | sort; ls /proc/$$/fd",
                    {"A=1", "PATH=/usr/bin:/bin"});
-    ASSERT_EQ(child.error, "");
+    ASSERT_FALSE(child.problem) << child.problem->text;
     EXPECT_EQ(ReadUntilClosed(child.lineFd), "A=1\nPATH=/usr/bin:/bin\n0\n1\n2\n");
     EXPECT_EQ(WaitForEnd(child.pid).exitStatus, 0);
     CloseLine(child.lineFd);
@@ -77,9 +77,9 @@ TEST(ChildProcessTest, TheChildHasOnlyTheEnvironmentGivenAndNoOtherDescriptor) {
 }
 
 TEST(ChildProcessTest, TheChildStartsInTheDirectoryGiven) {
-    std::string error;
-    const std::string directory = MakePrivateDirectory("kestrova-child-test", error);
-    ASSERT_NE(directory, "") << error;
+    platform::MaybeProblem problem;
+    const std::string directory = MakePrivateDirectory("kestrova-child-test", problem);
+    ASSERT_NE(directory, "") << problem->text;
     const StartedChild child = StartShell("pwd", {}, directory);
     EXPECT_EQ(ReadUntilClosed(child.lineFd), directory + "\n");
     WaitForEnd(child.pid);
@@ -95,7 +95,7 @@ TEST(ChildProcessTest, SignalsReachTheChildAndWhatItStarted) {
     for (const Case& c : {Case{ChildSignal::HangUp, SIGHUP}, Case{ChildSignal::Kill, SIGKILL}}) {
         // The shell waits for a child of its own; both are in the group.
         const StartedChild child = StartShell("echo ready; sleep 30 & wait");
-        ASSERT_EQ(child.error, "");
+        ASSERT_FALSE(child.problem) << child.problem->text;
         char ready[6] = {};
         pollfd wanted{child.lineFd, POLLIN, 0};
         ASSERT_EQ(poll(&wanted, 1, 10000), 1);
@@ -114,14 +114,19 @@ TEST(ChildProcessTest, AProgramThatCannotStartIsReportedAndNothingRuns) {
     const StartedChild child = StartOnSocketPair({{"/nonexistent/kestrova"}, {}, {}});
     EXPECT_EQ(child.pid, -1);
     EXPECT_EQ(child.lineFd, -1);
-    EXPECT_EQ(child.error, "cannot start /nonexistent/kestrova: No such file or directory");
-    EXPECT_EQ(StartOnSocketPair({}).error, "no program to start");
+    ASSERT_TRUE(child.problem);
+    EXPECT_EQ(child.problem->text, "cannot start /nonexistent/kestrova: No such file or directory");
+    EXPECT_EQ(child.problem->kind, platform::ProblemKind::Missing);
+    const StartedChild none = StartOnSocketPair({});
+    ASSERT_TRUE(none.problem);
+    EXPECT_EQ(none.problem->text, "no program to start");
+    EXPECT_EQ(none.problem->kind, platform::ProblemKind::InputOutput);
 }
 
 TEST(ChildProcessTest, PrivateDirectoriesAreTheUsersOwnAndTheirFilesNew) {
-    std::string error;
-    const std::string directory = MakePrivateDirectory("kestrova-child-test", error);
-    ASSERT_NE(directory, "") << error;
+    platform::MaybeProblem problem;
+    const std::string directory = MakePrivateDirectory("kestrova-child-test", problem);
+    ASSERT_NE(directory, "") << problem->text;
     struct stat facts {};
     ASSERT_EQ(stat(directory.c_str(), &facts), 0);
     EXPECT_EQ(facts.st_mode & 0777, 0700u);

@@ -63,7 +63,7 @@ TEST(RunDirectoryTest, OnlyWhatAServerMakesIsSweptFromTheManagersDirectory) {
                                           "call.Longer1/", "calls.Abc123/", "notes.txt"};
 
     RunDirectory opened = OpenRunDirectory("kestrova-web", "call");
-    ASSERT_EQ(opened.error, "");
+    ASSERT_FALSE(opened.problem) << opened.problem->text;
     EXPECT_EQ(opened.path, run.string());
     EXPECT_EQ(Entries(run), others);
     fs::create_directory(run / "call.Made34");  // a call's, made while the server runs
@@ -78,18 +78,20 @@ TEST(RunDirectoryTest, ASecondServerDoesNotShareTheManagersDirectory) {
     testsupport::ScratchDirectory scratch;
     const ManagersDirectory runtime(scratch / "run");
     RunDirectory first = OpenRunDirectory("kestrova-web", "call");
-    ASSERT_EQ(first.error, "");
+    ASSERT_FALSE(first.problem) << first.problem->text;
     fs::create_directory(runtime.Path() / "call.First1");  // the first server's call
 
     RunDirectory second = OpenRunDirectory("kestrova-web", "call");
     EXPECT_EQ(second.path, "");
-    EXPECT_EQ(second.error, "another server uses the runtime directory " +
-                                runtime.Path().string() + "; each server needs one of its own");
+    ASSERT_TRUE(second.problem);
+    EXPECT_EQ(second.problem->text, "another server uses the runtime directory " +
+                                        runtime.Path().string() + "; each server needs one of its own");
+    EXPECT_EQ(second.problem->kind, platform::ProblemKind::Busy);
     EXPECT_EQ(Entries(runtime.Path()), std::vector<std::string>{"call.First1/"});
 
     CloseRunDirectory(first);
     RunDirectory after = OpenRunDirectory("kestrova-web", "call");
-    EXPECT_EQ(after.error, "");
+    EXPECT_FALSE(after.problem) << after.problem->text;
     EXPECT_EQ(after.path, runtime.Path().string());
     CloseRunDirectory(after);
 }

@@ -87,17 +87,25 @@ bool IsShortage(int error) {
            error == ENOBUFS;
 }
 
+// A start that failed with `error`: Busy when it was for want of room.
+Problem StartProblem(int error, std::string text) {
+    Problem problem = SystemProblem(error, std::move(text));
+    if (IsShortage(error)) problem.kind = ProblemKind::Busy;
+    return problem;
+}
+
 StartedChild StartOnSocketPair(const ChildStart& start) {
     StartedChild started;
     if (start.arguments.empty()) {
-        started.error = "no program to start";
+        started.problem = Failure("no program to start");
         return started;
     }
     OpenStandardDescriptors();
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        started.error = std::string("cannot make a socket pair: ") + std::strerror(errno);
-        started.noRoom = IsShortage(errno);
+        const int error = errno;
+        started.problem =
+            StartProblem(error, std::string("cannot make a socket pair: ") + std::strerror(error));
         return started;
     }
     std::vector<std::string> arguments = start.arguments;
@@ -112,8 +120,8 @@ StartedChild StartOnSocketPair(const ChildStart& start) {
     close(ends[1]);
     if (failure != 0) {
         close(ends[0]);
-        started.error = "cannot start " + start.arguments[0] + ": " + std::strerror(failure);
-        started.noRoom = IsShortage(failure);
+        started.problem = StartProblem(
+            failure, "cannot start " + start.arguments[0] + ": " + std::strerror(failure));
         return started;
     }
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
@@ -157,7 +165,7 @@ void CloseLine(int fd) {
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
-std::string MakePrivateDirectory(std::string_view prefix, std::string& error,
+std::string MakePrivateDirectory(std::string_view prefix, MaybeProblem& problem,
                                  const std::string& parent) {
     const char* base = std::getenv("TMPDIR");
     std::string path = !parent.empty()                       ? parent
@@ -167,7 +175,9 @@ std::string MakePrivateDirectory(std::string_view prefix, std::string& error,
     path += prefix;
     path += ".XXXXXX";
     if (mkdtemp(path.data()) == nullptr) {  // mode 0700, a new name every time
-        error = "cannot make a private directory: " + std::string(std::strerror(errno));
+        const int error = errno;
+        problem = SystemProblem(
+            error, "cannot make a private directory: " + std::string(std::strerror(error)));
         return {};
     }
     return path;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/problem.h"
+
 namespace platform::child_process {
 
 struct ChildStart {
@@ -23,8 +25,9 @@ struct StartedChild {
     // This side of the socket pair (non-blocking, closed on exec); the child has the other end
     // as its standard input and output. Standard error is this process's own.
     int lineFd = -1;
-    std::string error;    // not empty: nothing was started, and this says why
-    bool noRoom = false;  // and it was for want of tasks, descriptors or memory, for now
+    // Nothing was started, and this says why; Busy when it was for want of tasks, descriptors
+    // or memory, for now.
+    MaybeProblem problem;
 };
 
 // Starts the child in a process group of its own with default signal handling, an empty signal
@@ -54,8 +57,8 @@ void CloseLine(int fd);
 void IgnoreBrokenPipes();
 
 // A new directory only this user can enter, named PREFIX.XXXXXX in `parent` (empty: $TMPDIR,
-// or /tmp). Empty on failure, with the reason in `error`.
-std::string MakePrivateDirectory(std::string_view prefix, std::string& error,
+// or /tmp). Empty on failure, with the reason in `problem`.
+std::string MakePrivateDirectory(std::string_view prefix, MaybeProblem& problem,
                                  const std::string& parent = {});
 
 // Writes a new file of mode 0600 at `path`; fails (false) if anything is there already,

@@ -11,7 +11,7 @@ namespace platform {
 enum class ProblemKind {
     Missing,        // nothing has that name (ENOENT)
     NotADirectory,  // the name, or a directory on its path, is not a directory (ENOTDIR)
-    Busy,           // held by another for now, a lock or a device (EBUSY, EWOULDBLOCK)
+    Busy,           // held by another, or out of room, for now (EBUSY, EWOULDBLOCK)
     Exists,         // something has that name already (EEXIST)
     InputOutput,    // every other failure: of the system, or a file not fit to be used
     BadData,        // what was read or given does not have the form it must have

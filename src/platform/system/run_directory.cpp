@@ -123,18 +123,21 @@ RunDirectory UseManagersDirectory(const char* given, std::string_view entryPrefi
     run.entryPrefix = entryPrefix;
     const int directory = open(run.path.c_str(), DirectoryFlags);
     if (directory < 0) {
-        run.error = "cannot open the runtime directory " + run.path + ": " + std::strerror(errno);
+        const int error = errno;
+        run.problem = SystemProblem(
+            error, "cannot open the runtime directory " + run.path + ": " + std::strerror(error));
         run.path.clear();
         return run;
     }
     // Held while the server runs: a second server given the same directory would sweep the
     // first one's calls.
     if (flock(directory, LOCK_EX | LOCK_NB) != 0) {
-        run.error = errno == EWOULDBLOCK
-                        ? "another server uses the runtime directory " + run.path +
-                              "; each server needs one of its own"
-                        : "cannot lock the runtime directory " + run.path + ": " +
-                              std::strerror(errno);
+        const int error = errno;
+        run.problem = SystemProblem(error, error == EWOULDBLOCK
+                                               ? "another server uses the runtime directory " +
+                                                     run.path + "; each server needs one of its own"
+                                               : "cannot lock the runtime directory " + run.path +
+                                                     ": " + std::strerror(error));
         close(directory);
         run.path.clear();
         return run;
@@ -155,7 +158,9 @@ RunDirectory OpenRunDirectory(std::string_view prefix, std::string_view entryPre
     RunDirectory run;
     std::string path = base + "/" + std::string(prefix) + ".XXXXXX";
     if (mkdtemp(path.data()) == nullptr) {  // mode 0700, a new name every time
-        run.error = "cannot make a private directory in " + base + ": " + std::strerror(errno);
+        const int error = errno;
+        run.problem = SystemProblem(
+            error, "cannot make a private directory in " + base + ": " + std::strerror(error));
         return run;
     }
     run.path = path;
@@ -164,7 +169,8 @@ RunDirectory OpenRunDirectory(std::string_view prefix, std::string_view entryPre
     const std::string lock = path + "/" + LockName;
     run.lockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (run.lockFd < 0 || flock(run.lockFd, LOCK_EX | LOCK_NB) != 0) {
-        run.error = "cannot lock " + lock + ": " + std::strerror(errno);
+        const int error = errno;
+        run.problem = SystemProblem(error, "cannot lock " + lock + ": " + std::strerror(error));
         CloseRunDirectory(run);
         run.path.clear();
     }

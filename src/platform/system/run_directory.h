@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/problem.h"
+
 namespace platform::run_directory {
 
 struct RunDirectory {
-    std::string path;  // empty when it could not be made; `error` says why
-    std::string error;
+    std::string path;  // empty when it could not be made; `problem` says why
+    MaybeProblem problem;  // Busy when another server holds the manager's directory
     bool madeHere = false;  // a directory of our own (removed at the end), not the manager's
     int lockFd = -1;        // held locked while the server lives, so no other start sweeps it
     std::string entryPrefix;  // what the server makes in it: ENTRY_PREFIX.XXXXXX directories
