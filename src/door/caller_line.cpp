@@ -51,7 +51,7 @@ CallerLine ConnectToBoard(const platform::board_connection::BoardAddress& board,
         platform::board_connection::ConnectToBoard(board);
     if (connection.fd < 0) {
         line.refusal = "the board at " + platform::board_connection::BoardAddressText(board) +
-                       " (--connect) cannot be reached: " + connection.problem;
+                       " (--connect) cannot be reached: " + connection.problem->text;
         return line;
     }
     line.inputFd = line.outputFd = connection.fd;

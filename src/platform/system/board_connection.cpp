@@ -76,7 +76,7 @@ int WaitForConnection(int fd, int timeoutMilliseconds) {
 
 Connection Failed(int fd, int error) {
     if (fd >= 0) ::close(fd);
-    return {-1, std::strerror(error)};
+    return {-1, SystemProblem(error)};
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ Connection ConnectToBoard(const BoardAddress& board, int timeoutMilliseconds) {
     // From here on the line is read and written as a socket a board hands over is: blocking.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failed(fd, errno);
-    return {fd, {}};
+    return {fd, std::nullopt};
 }
 
 }  // namespace platform::board_connection

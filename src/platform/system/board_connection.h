@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/system/ip_address.h"
+#include "platform/system/problem.h"
 
 namespace platform::board_connection {
 
@@ -27,8 +28,8 @@ std::string BoardAddressText(const BoardAddress& board);
 inline constexpr int ConnectTimeoutMilliseconds = 10000;
 
 struct Connection {
-    int fd = -1;          // the connected stream socket (closed in programs started); -1: none
-    std::string problem;  // when there is none: why ("Connection refused")
+    int fd = -1;           // the connected stream socket (closed in programs started); -1: none
+    MaybeProblem problem;  // when there is none: why ("Connection refused")
 };
 
 // A TCP connection to the board, blocking once made, waiting at most `timeoutMilliseconds`.
