@@ -86,11 +86,10 @@ void OpenCallLog(const std::string& path) {
     State.callLog = CallLogState{};
     platform::log_file::CloseLog();
     if (path.empty()) return;
-    const std::string failure = platform::log_file::OpenLog(path);
-    if (!failure.empty()) {
+    if (const platform::MaybeProblem failure = platform::log_file::OpenLog(path)) {
         std::fprintf(stderr,
                      "kestrova: the call log %s cannot be opened (%s); going on without it.\n",
-                     EscapedForLog(path, 200).c_str(), failure.c_str());
+                     EscapedForLog(path, 200).c_str(), failure->text.c_str());
     }
 }
 

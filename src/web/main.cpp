@@ -73,10 +73,9 @@ int main(int argc, char** argv) {
         std::cerr << "kestrova-web: " << page.error << "\n";
         return 1;
     }
-    const std::string failure = platform::log_file::OpenLog(settings.log);
-    if (!failure.empty()) {
+    if (const platform::MaybeProblem failure = platform::log_file::OpenLog(settings.log)) {
         std::cerr << "kestrova-web: cannot append to the log " << Shown(settings.log) << ": "
-                  << failure << "\n";
+                  << failure->text << "\n";
         return 1;
     }
     return web::RunWebServer(settings, page);

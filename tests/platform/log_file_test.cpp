@@ -9,13 +9,15 @@
 #include <filesystem>
 
 #include "support/listing_fixture.h"
+#include "support/problem_text.h"
 
 namespace {
 
 TEST(LogFile, LinesAreAppendedToWhatIsThere) {
     testsupport::ScratchDirectory scratch;
     testsupport::WriteBytes(scratch / "k.log", "old\n");
-    ASSERT_EQ(platform::log_file::OpenLog((scratch / "k.log").string()), "");
+    ASSERT_EQ(testsupport::ProblemText(platform::log_file::OpenLog((scratch / "k.log").string())),
+              "");
     platform::log_file::WriteLine("one");
     // A second writer of the same file (another node) between the lines of the first.
     testsupport::WriteBytes(scratch / "other", "");
@@ -34,7 +36,8 @@ TEST(LogFile, LinesAreAppendedToWhatIsThere) {
 TEST(LogFile, AMissingFileIsCreatedForOwnerAndGroupOnly) {
     testsupport::ScratchDirectory scratch;
     const mode_t previous = ::umask(002);
-    const std::string failure = platform::log_file::OpenLog((scratch / "new.log").string());
+    const std::string failure =
+        testsupport::ProblemText(platform::log_file::OpenLog((scratch / "new.log").string()));
     ::umask(previous);
     ASSERT_EQ(failure, "");
     platform::log_file::WriteLine("first");
@@ -51,19 +54,22 @@ TEST(LogFile, ALinkADirectoryOrAFifoIsRefusedAndNothingIsWritten) {
     std::filesystem::create_symlink(scratch / "victim", scratch / "link.log");
     std::filesystem::create_directory(scratch / "dir.log");
     ASSERT_EQ(::mkfifo((scratch / "fifo.log").c_str(), 0600), 0);
-    EXPECT_EQ(platform::log_file::OpenLog((scratch / "link.log").string()),
-              "it is a symbolic link");
+    EXPECT_EQ(
+        testsupport::ProblemText(platform::log_file::OpenLog((scratch / "link.log").string())),
+        "it is a symbolic link");
     EXPECT_FALSE(platform::log_file::LogOpen());
     platform::log_file::WriteLine("planted");
     EXPECT_EQ(testsupport::ReadBytes(scratch / "victim"), "keep\n");
-    EXPECT_EQ(platform::log_file::OpenLog((scratch / "dir.log").string()), "Is a directory");
-    EXPECT_EQ(platform::log_file::OpenLog((scratch / "fifo.log").string()),
-              "No such device or address");
+    EXPECT_EQ(testsupport::ProblemText(platform::log_file::OpenLog((scratch / "dir.log").string())),
+              "Is a directory");
+    EXPECT_EQ(
+        testsupport::ProblemText(platform::log_file::OpenLog((scratch / "fifo.log").string())),
+        "No such device or address");
     EXPECT_FALSE(platform::log_file::LogOpen());
 }
 
 TEST(LogFile, DashIsStandardError) {
-    ASSERT_EQ(platform::log_file::OpenLog("-"), "");
+    ASSERT_EQ(testsupport::ProblemText(platform::log_file::OpenLog("-")), "");
     testing::internal::CaptureStderr();
     platform::log_file::WriteLine("to the sysop");
     const std::string written = testing::internal::GetCapturedStderr();
@@ -78,7 +84,7 @@ TEST(LogFile, AReaderThatWentAwayCostsNothing) {
     const int savedError = ::dup(STDERR_FILENO);
     ::dup2(fds[1], STDERR_FILENO);
     ::close(fds[1]);
-    ASSERT_EQ(platform::log_file::OpenLog("-"), "");
+    ASSERT_EQ(testsupport::ProblemText(platform::log_file::OpenLog("-")), "");
     platform::log_file::WriteLine("nobody reads this");  // no SIGPIPE ends the test program
     platform::log_file::CloseLog();
     ::dup2(savedError, STDERR_FILENO);

@@ -26,8 +26,6 @@ struct Log {
 
 Log logState;
 
-std::string OpenFailure(int error) { return std::strerror(error); }
-
 // Writes `text` with SIGPIPE held back, so a reader that went away shows as EPIPE only.
 void WriteWithoutSigpipe(int descriptor, std::string_view text) {
     sigset_t pipeSignal, previous;
@@ -54,7 +52,7 @@ void WriteWithoutSigpipe(int descriptor, std::string_view text) {
 
 }  // namespace
 
-std::string OpenLog(std::string_view path) {
+MaybeProblem OpenLog(std::string_view path) {
     CloseLog();
     if (path == StandardErrorName) {
         logState = {STDERR_FILENO, false};
@@ -66,12 +64,14 @@ std::string OpenLog(std::string_view path) {
         name.c_str(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0660);
     if (descriptor < 0) {
-        return errno == ELOOP ? "it is a symbolic link" : OpenFailure(errno);
+        const int error = errno;
+        return error == ELOOP ? SystemProblem(error, "it is a symbolic link")
+                              : SystemProblem(error);
     }
     struct stat facts {};
     if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode)) {
         ::close(descriptor);
-        return "it is not a regular file";
+        return Failure("it is not a regular file");
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     logState = {descriptor, true};

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/problem.h"
+
 namespace platform::log_file {
 
 // The name that stands for standard error.
@@ -13,9 +15,9 @@ inline constexpr std::string_view StandardErrorName = "-";
 // Opens the log: "-" is standard error; any other path is a regular file opened for appending
 // (created, readable and writable by owner and group as the umask allows, when missing). The
 // last part of the path is never followed as a symbolic link, so nobody who can write the
-// directory can turn the log into a write to another file. Returns an empty text when the log
-// is open, otherwise why it could not be opened. Closes a log opened before.
-std::string OpenLog(std::string_view path);
+// directory can turn the log into a write to another file. Returns no problem when the log is
+// open, otherwise why it could not be opened. Closes a log opened before.
+MaybeProblem OpenLog(std::string_view path);
 
 bool LogOpen();
 
