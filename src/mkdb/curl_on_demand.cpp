@@ -85,8 +85,8 @@ const CurlFunctions* Curl() {
 
 std::string CurlLoadProblem() {
     if (Curl() != nullptr) return "";
-    const std::string& said = Loaded().library.Problem();
-    return std::string(CurlSoname) + (said.empty() ? " cannot be loaded" : ": " + said);
+    const platform::MaybeProblem& said = Loaded().library.Problem();
+    return std::string(CurlSoname) + (said ? ": " + said->text : " cannot be loaded");
 }
 
 }  // namespace mkdb

@@ -6,9 +6,9 @@
 namespace platform {
 namespace {
 
-std::string LastLinkerProblem(const char* fallback) {
+platform::Problem LastLinkerProblem(const char* fallback) {
     const char* said = dlerror();
-    return said != nullptr ? said : fallback;
+    return Failure(said != nullptr ? said : fallback);
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void* SharedLibrary::Find(const char* name) {
     if (handle_ == nullptr) return nullptr;
     dlerror();
     void* address = dlsym(handle_, name);
-    if (address == nullptr && problem_.empty()) problem_ = LastLinkerProblem("function not found");
+    if (address == nullptr && !problem_) problem_ = LastLinkerProblem("function not found");
     return address;
 }
 

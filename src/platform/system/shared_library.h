@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/system/problem.h"
+
 namespace platform {
 
 class SharedLibrary {
@@ -16,14 +18,14 @@ class SharedLibrary {
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     bool Loaded() const { return handle_ != nullptr; }
-    // Why the library or a function could not be had, as the dynamic linker says; empty if none.
-    const std::string& Problem() const { return problem_; }
+    // Why the library or a function could not be had, as the dynamic linker says; none if none.
+    const MaybeProblem& Problem() const { return problem_; }
     // The address of the function `name`, or nullptr (and Problem() says why).
     void* Find(const char* name);
 
   private:
     void* handle_ = nullptr;
-    std::string problem_;
+    MaybeProblem problem_;
 };
 
 }  // namespace platform
