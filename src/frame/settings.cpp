@@ -211,8 +211,8 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
     ParsedSettings parsed;
     const platform::options::CommandLine line =
         platform::options::ParseOptionsOnly(OptionTable, arguments);
-    if (!line.error.empty()) {
-        parsed.error = line.error;
+    if (line.problem) {
+        parsed.error = line.problem->text;
         return parsed;
     }
     for (const platform::options::ParsedOption& option : line.options) {

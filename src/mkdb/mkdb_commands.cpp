@@ -189,7 +189,7 @@ std::string TakeApart(const Command& command, const std::vector<std::string>& wo
                       Arguments& arguments) {
     const platform::options::CommandLine line =
         platform::options::ParseCommandLine(OptionTable(command), words);
-    if (!line.error.empty()) return line.error;
+    if (line.problem) return line.problem->text;
     for (const platform::options::ParsedOption& option : line.options) {
         const MkdbOption& row = MkdbOptions[static_cast<std::size_t>(option.id)];
         const std::string name = "--" + std::string(row.longName);

@@ -207,8 +207,8 @@ ParsedWebSettings ParseWebSettings(const std::vector<std::string>& arguments,
     parsed.settings.pageDir = defaultPageDir;
     const platform::options::CommandLine line =
         platform::options::ParseOptionsOnly(OptionTable, arguments);
-    if (!line.error.empty()) {
-        parsed.error = line.error;
+    if (line.problem) {
+        parsed.error = line.problem->text;
         return parsed;
     }
     for (const platform::options::ParsedOption& option : line.options) {

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "support/problem_text.h"
+
 namespace platform::options {
 namespace {
 
@@ -28,7 +30,7 @@ TEST(OptionsTest, OperandsComeBackInOrderWhereverTheOptionsStand) {
     };
     for (const auto& c : cases) {
         const CommandLine line = ParseCommandLine(Table, c.arguments);
-        EXPECT_EQ(line.error, "") << c.arguments.front();
+        EXPECT_FALSE(line.problem) << c.arguments.front();
         EXPECT_EQ(line.operands, c.operands) << c.arguments.front();
         ASSERT_FALSE(line.options.empty());
         EXPECT_EQ(line.options.front().id, 1);
@@ -49,8 +51,12 @@ TEST(OptionsTest, AMistakeNamesTheArgumentGiven) {
         {{"--for=yes", "a.csv"}, "--force takes no value"},
         {{"--help="}, "--help takes no value"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(ParseCommandLine(Table, c.arguments).error, c.error) << c.error;
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(Table, c.arguments);
+        EXPECT_EQ(testsupport::ProblemText(line.problem), c.error) << c.error;
+        ASSERT_TRUE(line.problem);
+        EXPECT_EQ(line.problem->kind, ProblemKind::BadData) << c.error;
+    }
 }
 
 }  // namespace

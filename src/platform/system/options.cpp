@@ -4,6 +4,7 @@
 #include <getopt.h>
 
 #include <mutex>
+#include <utility>
 
 namespace platform::options {
 namespace {
@@ -98,12 +99,13 @@ CommandLine ParseCommandLine(std::span<const OptionRow> table,
         if (result == '?' || result == ':') {
             const std::string what = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
                                                  : Offending(argv, optind);
-            parsed.error = result == ':' ? what + " needs a value" : "unknown option: " + what;
+            std::string mistake =
+                result == ':' ? what + " needs a value" : "unknown option: " + what;
             if (const OptionRow* flag = FlagGivenAValue(table, argv, optind);
                 result == '?' && optopt == 0 && flag != nullptr)
-                parsed.error = "--" + std::string(flag->longName) + " takes no value";
-            if (result == ':' && optopt == 0 && what.empty())
-                parsed.error = "an option needs a value";
+                mistake = "--" + std::string(flag->longName) + " takes no value";
+            if (result == ':' && optopt == 0 && what.empty()) mistake = "an option needs a value";
+            parsed.problem = BadData(std::move(mistake));
             return parsed;
         }
         const OptionRow* row = longIndex >= 0 ? &table[longIndex] : ByShortName(table, result);
@@ -123,8 +125,8 @@ CommandLine ParseCommandLine(std::span<const OptionRow> table,
 CommandLine ParseOptionsOnly(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments) {
     CommandLine parsed = ParseCommandLine(table, arguments);
-    if (parsed.error.empty() && !parsed.operands.empty())
-        parsed.error = "unexpected argument: " + parsed.operands.front();
+    if (!parsed.problem && !parsed.operands.empty())
+        parsed.problem = BadData("unexpected argument: " + parsed.operands.front());
     return parsed;
 }
 

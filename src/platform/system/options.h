@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/problem.h"
+
 namespace platform::options {
 
 enum class Argument { None, Required };
@@ -27,14 +29,14 @@ struct ParsedOption {
 struct CommandLine {
     std::vector<ParsedOption> options;  // in the order given
     std::vector<std::string> operands;  // everything that is not an option (after `--` too)
-    std::string error;                  // empty when every argument was understood
+    MaybeProblem problem;               // BadData naming the argument not understood
 };
 
 // Reads `arguments` (without the program name) against `table`.
 CommandLine ParseCommandLine(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments);
 
-// The same for a program that takes options only: an operand is the error
+// The same for a program that takes options only: an operand is the problem
 // "unexpected argument: X".
 CommandLine ParseOptionsOnly(std::span<const OptionRow> table,
                              const std::vector<std::string>& arguments);
