@@ -50,8 +50,10 @@ CallerLine ConnectToBoard(const platform::board_connection::BoardAddress& board,
     const platform::board_connection::Connection connection =
         platform::board_connection::ConnectToBoard(board);
     if (connection.fd < 0) {
-        line.refusal = "the board at " + platform::board_connection::BoardAddressText(board) +
-                       " (--connect) cannot be reached: " + connection.problem->text;
+        line.refusal = platform::Problem{
+            connection.problem->kind,
+            "the board at " + platform::board_connection::BoardAddressText(board) +
+                " (--connect) cannot be reached: " + connection.problem->text};
         return line;
     }
     line.inputFd = line.outputFd = connection.fd;
@@ -74,7 +76,7 @@ CallerLine ChooseCallerLine(const LineSettings& settings) {
     if (ReadDoorNumber(lines[ConnectionTypeLine]) != Door32TelnetConnection) return line;
     const std::optional<int> handle = ReadHandle(lines[SocketHandleLine]);
     if (!handle || !IsConnectedSocket(*handle)) {
-        line.refusal = Refusal(path, lines[SocketHandleLine]);
+        line.refusal = platform::BadData(Refusal(path, lines[SocketHandleLine]));
         return line;
     }
     // The caller's socket is not passed on to anything this program starts.

@@ -8,6 +8,7 @@
 
 #include "platform/system/board_connection.h"
 #include "platform/system/descriptors.h"
+#include "platform/system/problem.h"
 #include "platform/terminal/telnet.h"
 #include "screen/run_mode.h"
 
@@ -32,8 +33,8 @@ struct CallerLine {
     int inputFd = platform::descriptors::StandardInput;
     int outputFd = platform::descriptors::StandardOutput;
     platform::telnet::LineProtocol protocol = platform::telnet::LineProtocol::Plain;
-    // Not empty: the line the board names cannot be used, and this says why.
-    std::string refusal;
+    // The line the board names cannot be used, and this says why.
+    platform::MaybeProblem refusal;
 };
 
 // Off-line, or on-line without such a DOOR32.SYS: standard input and output, a telnet

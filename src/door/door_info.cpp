@@ -240,7 +240,8 @@ DoorInfo ReadDoorFile(std::string_view path) {
     info.format = FormatOfDoorFile(path);
     const std::optional<std::array<std::string, DoorInfoLineCount + 1>> lines = ReadLinesOf(path);
     if (!lines) {
-        info.problem = Problem(path, "cannot be read; the caller has security level 0");
+        info.problem =
+            platform::Failure(Problem(path, "cannot be read; the caller has security level 0"));
         return info;
     }
     info.lines = *lines;
@@ -258,14 +259,14 @@ DoorInfo ReadDoorFile(std::string_view path) {
                                                 : ReadDoorNumber(info.lines[layout.nodeLine]));
     info.graphics = GraphicsOf(layout.format, info.lines[layout.graphicsLine]);
     if (info.format == DoorFileFormat::Unknown) {
-        info.problem = Problem(path,
-                               "is not named DORINFO<n>.DEF, DOOR.SYS or DOOR32.SYS; it is "
-                               "read as a DORINFO1.DEF");
+        info.problem = platform::BadData(Problem(path,
+                                                 "is not named DORINFO<n>.DEF, DOOR.SYS or "
+                                                 "DOOR32.SYS; it is read as a DORINFO1.DEF"));
     } else if (!FitsLayout(info.lines, layout)) {
         info.securityLevel = 0;
-        info.problem = Problem(path,
-                               "does not have the lines of its format; the caller has "
-                               "security level 0");
+        info.problem = platform::BadData(Problem(path,
+                                                 "does not have the lines of its format; the "
+                                                 "caller has security level 0"));
     }
     return info;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/problem.h"
 #include "platform/terminal/video.h"
 
 namespace door {
@@ -31,8 +32,9 @@ struct DoorInfo {
     DoorFileFormat format = DoorFileFormat::Dorinfo;
     int node = 0;  // 0: the file does not say
     Graphics graphics = Graphics::Unknown;
-    // Not empty: the file could not be read or recognised, and this says so (for the sysop).
-    std::string problem;
+    // The file could not be read (input/output) or does not have its format (bad data), and
+    // this says so (for the sysop).
+    platform::MaybeProblem problem;
     bool readable = false;  // the file was there and could be read
 };
 

@@ -236,8 +236,8 @@ TimeAllowed CallTimeAllowed(const Settings& settings, int minutesLeft) {
 }
 
 // The call log opened and the start line written (with what is wrong with the door file);
-// empty, or the problem that ends the run.
-std::string StartCall(const Settings& settings) {
+// no problem, or the one that ends the run.
+platform::MaybeProblem StartCall(const Settings& settings) {
     OpenCallLog(settings.logFile);
     door::DoorInfo info;
     if (settings.runMode == RunMode::Online)
@@ -246,14 +246,15 @@ std::string StartCall(const Settings& settings) {
     // Without --door-file or --node there may be no board and so no door file (a caller
     // served straight over telnet): the default one missing is no problem to tell of.
     const bool doorFileNamed = !settings.doorFile.empty();
-    if (!info.problem.empty() && (doorFileNamed || info.readable)) Warn(info.problem);
+    if (info.problem && (doorFileNamed || info.readable)) Warn(info.problem->text);
     // From the first key wait on; the minutes left are the door file's, so there is no time
     // limit off-line.
     const TimeAllowed allowed = CallTimeAllowed(settings, info.minutesLeft);
     door::StartCallLimits(settings.idleMinutes, allowed.limited, allowed.minutes);
     if (!settings.dataDirectory.empty() &&
         !platform::directory::IsReadableDirectory(settings.dataDirectory)) {
-        return "the directory " + settings.dataDirectory + " (--dir) cannot be read";
+        return platform::Failure("the directory " + settings.dataDirectory +
+                                 " (--dir) cannot be read");
     }
     return {};
 }
@@ -316,11 +317,11 @@ void TellCallerTooSmall(const door::CallerLine& line, const platform::console::T
 int RunKestrova(const Settings& given) {
     const Settings settings = Resolved(given);
     ResetProgramState(settings);
-    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
+    if (const platform::MaybeProblem problem = StartCall(settings)) return Refuse(problem->text);
     const door::CallerLine line =
         door::ChooseCallerLine({settings.runMode, settings.telnet, settings.doorFile,
                                 SocketProtocol(settings.socketKind), settings.connectTo});
-    if (!line.refusal.empty()) return Refuse(line.refusal);
+    if (line.refusal) return Refuse(line.refusal->text);
     namespace descriptors = platform::descriptors;
     if (line.outputFd == descriptors::StandardOutput &&
         descriptors::StandardDescriptorsAtStart().outputClosed) {
@@ -359,7 +360,7 @@ int RunKestrovaHeadless(const Settings& given, std::deque<platform::keyboard::Ke
                         platform::keyboard::KeyWaitObserver observer) {
     const Settings settings = Resolved(given);
     ResetProgramState(settings);
-    if (const std::string problem = StartCall(settings); !problem.empty()) return Refuse(problem);
+    if (const platform::MaybeProblem problem = StartCall(settings)) return Refuse(problem->text);
     State.currentDisplayFacts = ReadDisplayFacts(settings, SmallestColumns);
     platform::console::OpenHeadlessConsole(std::move(keys), std::move(observer));
     const int status = RunToEnd(settings);

@@ -13,6 +13,7 @@
 
 #include "frame/settings.h"
 #include "support/listing_fixture.h"
+#include "support/problem_text.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void ExpectStandardLine(const door::CallerLine& line, LineProtocol protocol) {
     EXPECT_EQ(line.inputFd, STDIN_FILENO);
     EXPECT_EQ(line.outputFd, STDOUT_FILENO);
     EXPECT_EQ(line.protocol, protocol);
-    EXPECT_EQ(line.refusal, "");
+    EXPECT_FALSE(line.refusal);
 }
 
 TEST_F(CallerLineTest, Door32TelnetWithAConnectedSocketMakesItTheLine) {
@@ -73,7 +74,7 @@ TEST_F(CallerLineTest, Door32TelnetWithAConnectedSocketMakesItTheLine) {
         EXPECT_EQ(line.outputFd, connected_[0]) << name;
         // The board has negotiated telnet already: this side only answers.
         EXPECT_EQ(line.protocol, LineProtocol::QuietTelnet) << name;
-        EXPECT_EQ(line.refusal, "") << name;
+        EXPECT_FALSE(line.refusal) << name;
         // Nothing the program starts inherits the caller's socket.
         EXPECT_NE(::fcntl(connected_[0], F_GETFD) & FD_CLOEXEC, 0) << name;
     }
@@ -103,16 +104,17 @@ TEST_F(CallerLineTest, AHandleThatIsNoConnectedSocketIsRefused) {
                                  "12345678901234567890"};
     for (const std::string& handle : cases) {
         const door::CallerLine line = Choose("DOOR32.SYS", Door32("2", handle));
-        EXPECT_NE(line.refusal, "") << "[" << handle << "]";
-        EXPECT_NE(line.refusal.find("DOOR32.SYS"), std::string::npos) << line.refusal;
+        ASSERT_TRUE(line.refusal) << "[" << handle << "]";
+        EXPECT_EQ(line.refusal->kind, platform::ProblemKind::BadData);
+        EXPECT_NE(line.refusal->text.find("DOOR32.SYS"), std::string::npos) << line.refusal->text;
     }
 }
 
 TEST_F(CallerLineTest, TheRefusalShowsOnlyPrintableCharactersOfTheHandle) {
     const door::CallerLine line =
         Choose("DOOR32.SYS", Door32("2", "\x1b[2J\x07" + std::string(40, '7')));
-    ASSERT_NE(line.refusal, "");
-    for (const char c : line.refusal) EXPECT_TRUE(c >= ' ' && c <= '~') << int{c};
+    ASSERT_TRUE(line.refusal);
+    for (const char c : line.refusal->text) EXPECT_TRUE(c >= ' ' && c <= '~') << int{c};
 }
 
 TEST_F(CallerLineTest, OtherConnectionsAndOtherDoorFilesUseStandardInputAndOutput) {
@@ -168,7 +170,7 @@ TEST_F(CallerLineTest, WithABoardsPortTheLineIsAConnectionToIt) {
     for (const LineProtocol protocol : {LineProtocol::QuietTelnet, LineProtocol::Plain}) {
         const door::CallerLine line = door::ChooseCallerLine(
             {frame::RunMode::Online, false, doorFile, protocol, Loopback(board.Port())});
-        ASSERT_EQ(line.refusal, "");
+        ASSERT_FALSE(line.refusal) << line.refusal->text;
         EXPECT_EQ(line.inputFd, line.outputFd);
         EXPECT_EQ(line.protocol, protocol);
         EXPECT_TRUE(door::IsConnectedSocket(line.inputFd));
@@ -196,8 +198,10 @@ TEST_F(CallerLineTest, ABoardsPortWithNobodyListeningIsRefused) {
     board.Close();
     const door::CallerLine line = door::ChooseCallerLine(
         {frame::RunMode::Online, false, "", LineProtocol::QuietTelnet, Loopback(port)});
-    EXPECT_EQ(line.refusal, "the board at 127.0.0.1:" + std::to_string(port) +
-                                " (--connect) cannot be reached: Connection refused");
+    EXPECT_EQ(testsupport::ProblemText(line.refusal),
+              "the board at 127.0.0.1:" + std::to_string(port) +
+                  " (--connect) cannot be reached: Connection refused");
+    EXPECT_EQ(line.refusal->kind, platform::ProblemKind::InputOutput);
     EXPECT_EQ(line.inputFd, STDIN_FILENO);
     EXPECT_EQ(line.outputFd, STDOUT_FILENO);
 }

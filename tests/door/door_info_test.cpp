@@ -14,6 +14,7 @@
 #include "support/case_names.h"
 #include "support/door_sys.h"
 #include "support/listing_fixture.h"
+#include "support/problem_text.h"
 
 namespace {
 
@@ -230,7 +231,12 @@ TEST_P(DoorFileFormats, GiveTheCallersValues) {
     EXPECT_EQ(info.minutesLeft, c.minutes);
     EXPECT_EQ(info.node, c.node);
     EXPECT_EQ(info.graphics, c.graphics);
-    EXPECT_EQ(info.problem, c.problem.empty() ? "" : "the door file " + path + " " + c.problem);
+    EXPECT_EQ(testsupport::ProblemText(info.problem),
+              c.problem.empty() ? "" : "the door file " + path + " " + c.problem);
+    // A file that was read but is not what its name says is bad data.
+    if (info.problem) {
+        EXPECT_EQ(info.problem->kind, platform::ProblemKind::BadData);
+    }
 }
 
 using door::Graphics;
@@ -311,8 +317,11 @@ TEST(DoorFileFormats, AFileThatCannotBeReadIsSaidToBeSo) {
     for (const auto& path : {directory / "DORINFO1.DEF", directory / "DOOR.SYS"}) {
         const door::DoorInfo info = door::ReadDoorFile(path.string());
         EXPECT_EQ(info.securityLevel, 0);
-        EXPECT_EQ(info.problem, "the door file " + path.string() +
-                                    " cannot be read; the caller has security level 0");
+        EXPECT_EQ(
+            testsupport::ProblemText(info.problem),
+            "the door file " + path.string() + " cannot be read; the caller has security level 0");
+        ASSERT_TRUE(info.problem);
+        EXPECT_EQ(info.problem->kind, platform::ProblemKind::InputOutput);
     }
 }
 
