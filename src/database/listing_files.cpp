@@ -234,13 +234,13 @@ bool OpenListingFiles(std::string_view homeFileName) {
     const DirectoryView view = DataDirectoryView();
     for (int waited = 0;; waited += PairChoicePauseMilliseconds) {
         const PairChoice choice = ChooseListingPair(view, homeName);
-        if (!choice.problem.empty()) {
+        if (choice.problem) {
             // A marker gone or replaced while it was read is chosen by again.
             if (!Unchanged(view, choice) && waited < PairChoiceMilliseconds) {
                 files::Pause(PairChoicePauseMilliseconds);
                 continue;
             }
-            NoteFailure(homeName, std::string(homeName) + ": " + choice.problem);
+            NoteFailure(homeName, std::string(homeName) + ": " + choice.problem->text);
             return false;
         }
         const std::string homePath = files::DataPath(choice.home);
@@ -293,9 +293,8 @@ HeaderRecord ReadHeaderRecord(std::string_view homeFileName, bool withRequester)
     // renames, the new one still under its hidden name.
     const PairChoice choice = ChooseListingPair(DataDirectoryView(), TrimmedEnd(homeFileName));
     const files::FileNumber file =
-        choice.problem.empty()
-            ? files::OpenRecordFile(files::DataPath(choice.home), HomeRecordLength)
-            : OpenResolved(TrimmedEnd(homeFileName), HomeRecordLength);
+        choice.problem ? OpenResolved(TrimmedEnd(homeFileName), HomeRecordLength)
+                       : files::OpenRecordFile(files::DataPath(choice.home), HomeRecordLength);
     if (file != 0) {
         files::ReadRecord(file, 1, bytes);
         files::CloseFile(file);

@@ -36,9 +36,10 @@ PairChoice ChoosePair(const DirectoryView& view, const std::string& home, const 
     const std::optional<SwapMarker> moves =
         text ? ParseSwapMarker(*text, databaseName) : std::nullopt;
     if (!moves) {
-        choice.problem = "an unfinished rebuild left " + markerName +
-                         ", which cannot be read; the next kestrova-mkdb build of " + databaseName +
-                         " removes it";
+        choice.problem =
+            platform::BadData("an unfinished rebuild left " + markerName +
+                              ", which cannot be read; the next kestrova-mkdb build of " +
+                              databaseName + " removes it");
         return choice;
     }
     const platform::EntryFacts newHome = look(moves->homeFrom);
@@ -48,8 +49,8 @@ PairChoice ChoosePair(const DirectoryView& view, const std::string& home, const 
     // Only the index is in place: the new home file is still under its hidden name.
     if (newHome.present && !newIndex.present) {
         if (!trusted(moves->homeFrom, newHome)) {
-            choice.problem =
-                markerName + " names " + moves->homeFrom + ", which is not the builder's own file";
+            choice.problem = platform::BadData(markerName + " names " + moves->homeFrom +
+                                               ", which is not the builder's own file");
             return choice;
         }
         choice.home = moves->homeFrom;

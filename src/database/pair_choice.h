@@ -13,6 +13,7 @@
 
 #include "database/swap_marker.h"
 #include "platform/system/entry_facts.h"
+#include "platform/system/problem.h"
 
 namespace database {
 
@@ -34,7 +35,7 @@ struct LeftAlone {
 struct PairChoice {
     std::string home;  // the entries to open
     std::string index;
-    std::string problem;  // when not empty, the pair must not be opened
+    platform::MaybeProblem problem;  // the pair must not be opened: a marker is bad data
     std::vector<LeftAlone> leftAlone;
     std::vector<std::pair<std::string, platform::EntryFacts>> seen;  // every name looked at
 };

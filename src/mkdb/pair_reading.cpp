@@ -30,9 +30,9 @@ std::string OpenPairForReading(Io& io, const fs::path& directory, const std::str
         const database::PairChoice choice =
             database::ChoosePair(view, database.names.home, database.names.index, name);
         const bool changed = !database::Unchanged(view, choice);
-        if (!choice.problem.empty() && (!changed || waited >= database::PairChoiceMilliseconds))
-            return name + ": " + choice.problem;
-        if (!choice.problem.empty()) {
+        if (choice.problem && (!changed || waited >= database::PairChoiceMilliseconds))
+            return name + ": " + choice.problem->text;
+        if (choice.problem) {
             // A marker gone or replaced while it was read is chosen by again.
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(database::PairChoicePauseMilliseconds));
