@@ -50,7 +50,7 @@ struct ClockState {
 std::mutex clockMutex;
 ClockState clock;
 
-void AdvanceOneSecondLocked() {
+[[gnu::hot]] void AdvanceOneSecondLocked() {
     if (++clock.seconds >= 60) {
         clock.seconds = 0;
         if (++clock.minutes >= 60) {
@@ -62,7 +62,7 @@ void AdvanceOneSecondLocked() {
 
 // "hh:mm:ssam": the hour from 1 to 12, each number two digits. Built by hand, not by snprintf:
 // it runs on every wake-up of an idle door, where the formatting machinery cost more than the rest.
-std::string BuildClockText(int hours, int minutes, int seconds) {
+[[gnu::hot]] std::string BuildClockText(int hours, int minutes, int seconds) {
     const int hour12 = hours % 12 == 0 ? 12 : hours % 12;
     std::string text = "00:00:00am";
     const auto putTwoDigits = [&text](std::size_t at, int value) {
@@ -78,7 +78,7 @@ std::string BuildClockText(int hours, int minutes, int seconds) {
 
 // `passed` ticks go by: every 18th adds a second; the cells are written once with the time
 // reached. Returns true when they were written (the terminal then needs a flush).
-bool TicksPassLocked(int passed) {
+[[gnu::hot]] bool TicksPassLocked(int passed) {
     clock.countdown -= passed;
     if (clock.countdown > 0) return false;
     const int late = -clock.countdown;
@@ -91,7 +91,7 @@ bool TicksPassLocked(int passed) {
 
 // The ticks counted since the countdown was last brought up to date (none for a count from
 // before then, as from a tick that was on its way when the clock was switched on).
-int TicksSinceLastLocked(platform::tick::Count ticks) {
+[[gnu::hot]] int TicksSinceLastLocked(platform::tick::Count ticks) {
     if (ticks <= clock.lastTick) return 0;
     const platform::tick::Count passed = ticks - clock.lastTick;
     clock.lastTick = ticks;
@@ -101,7 +101,7 @@ int TicksSinceLastLocked(platform::tick::Count ticks) {
 
 // The tick thread's call: the ticks since the last call go by; the tick of the next second is
 // when it is due again (never while the clock is off).
-platform::tick::Count TickHandler(platform::tick::Count ticks) {
+[[gnu::hot]] platform::tick::Count TickHandler(platform::tick::Count ticks) {
     bool written = false;
     platform::tick::Count due = platform::tick::Never;
     {
@@ -117,6 +117,25 @@ platform::tick::Count TickHandler(platform::tick::Count ticks) {
 // The end of the program switches the clock off.
 void SwitchOffAtTheEnd() { PlaceClock(NamedScreen::Off); }
 
+// The time of day, with the tick count it was read at: read again when a whole second's tick
+// came between, so that the time read is the one the next whole second's tick moves on.
+void ReadTimeAndTicksLocked() {
+    for (;;) {
+        const platform::tick::Count before = platform::tick::Ticks();
+        const platform::TimeOfDay now = platform::ReadTimeOfDay();
+        clock.lastTick = platform::tick::Ticks();
+        clock.hours = static_cast<std::uint8_t>(now.hours);
+        clock.minutes = static_cast<std::uint8_t>(now.minutes);
+        clock.seconds = static_cast<std::uint8_t>(now.seconds);
+        if (platform::tick::NextWholeSecond(before) ==
+            platform::tick::NextWholeSecond(clock.lastTick))
+            return;
+    }
+}
+
+// Switching on shows the time at once, one second ahead of the system's, and the next second
+// comes on the tick of the system clock's next whole second, then every 18 ticks: the clocks of
+// all the doors on a machine change together, and their tick threads wake together.
 void SwitchOn(int row, int column, std::uint8_t attribute) {
     platform::AddEndStep(SwitchOffAtTheEnd);
     {
@@ -124,12 +143,6 @@ void SwitchOn(int row, int column, std::uint8_t attribute) {
         clock.row = row;
         clock.column = column;
         clock.attribute = attribute;
-        const platform::TimeOfDay now = platform::ReadTimeOfDay();
-        clock.hours = static_cast<std::uint8_t>(now.hours);
-        clock.minutes = static_cast<std::uint8_t>(now.minutes);
-        clock.seconds = static_cast<std::uint8_t>(now.seconds);
-        clock.countdown = 1;
-        TicksPassLocked(1);
         if (!clock.installed) {
             clock.savedHandler = platform::tick::GetHandler();
             platform::tick::SetHandler(TickHandler);
@@ -137,7 +150,11 @@ void SwitchOn(int row, int column, std::uint8_t attribute) {
         } else {
             platform::tick::AskHandlerAgain();
         }
-        clock.lastTick = platform::tick::Ticks();
+        ReadTimeAndTicksLocked();
+        clock.countdown = 1;
+        TicksPassLocked(1);
+        clock.countdown =
+            static_cast<int>(platform::tick::NextWholeSecond(clock.lastTick) - clock.lastTick);
     }
     platform::terminal::Flush();
 }

@@ -12,9 +12,10 @@ namespace screen {
 // clock off for NamedScreen::Off.
 void PlaceClock(NamedScreen shown);
 
-// One tick goes by, as the tick thread counts them: every 18th adds a second and writes the time
-// into its cells. (The tick thread hands the clock all the ticks since its last call at once,
-// and calls it only on the tick that changes the second.)
+// One tick goes by, as the tick thread counts them: the tick of each whole second of the system
+// clock (every 18th) adds a second and writes the time into its cells. (The tick thread hands the
+// clock all the ticks since its last call at once, and calls it only on the tick that changes the
+// second.)
 void ClockTickUpdate();
 
 // For tests and the frame: whether the tick handler is installed, and the text last built.

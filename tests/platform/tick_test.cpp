@@ -1,5 +1,6 @@
 // The tick thread: it calls the handler on the tick the handler asked for with that tick's count,
-// at once when asked again, and stops cleanly while nothing is due.
+// at once when asked again, and stops cleanly while nothing is due; the counts keep to the system
+// clock's whole seconds.
 #include "platform/terminal/tick.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,5 +81,56 @@ TEST_F(TickThread, CountsGoOnFromWhereTheyWereWhenAHandlerIsInstalled) {
     EXPECT_GE(counts[0], before);
     EXPECT_LE(counts[0], platform::tick::Ticks());
 }
+
+// The tick of the system clock's moment `when`: 18 to the second, the first on the second itself.
+Count TickOfTheSecond(std::chrono::system_clock::time_point when) {
+    const auto sinceEpoch = when.time_since_epoch();
+    const auto intoSecond = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch));
+    return intoSecond.count() * 18 / 1'000'000'000;
+}
+
+// The count and the system clock read at one moment: the clock read between two reads of the
+// same count, and not within a microsecond of a tick (where reading two clocks one after the
+// other cannot tell which side of it they were on).
+std::pair<Count, Count> CountAndTickOfTheSecond() {
+    using std::chrono::microseconds;
+    for (;;) {
+        const Count before = platform::tick::Ticks();
+        const auto now = std::chrono::system_clock::now();
+        const Count after = platform::tick::Ticks();
+        const Count tick = TickOfTheSecond(now);
+        if (before == after && TickOfTheSecond(now - microseconds(1)) == tick &&
+            TickOfTheSecond(now + microseconds(1)) == tick)
+            return {before, tick};
+    }
+}
+
+TEST_F(TickThread, EveryEighteenthCountFallsOnAWholeSecondOfTheSystemClock) {
+    for (const bool installed : {false, true}) {
+        if (installed) Run(platform::tick::Never);
+        for (int look = 0; look < 3; ++look) {
+            const auto [count, tick] = CountAndTickOfTheSecond();
+            EXPECT_EQ(count % 18, tick) << (installed ? "with" : "without") << " a handler";
+        }
+    }
+}
+
+struct WholeSecondCase {
+    Count ticks;
+    Count next;
+};
+
+class NextWholeSecond : public ::testing::TestWithParam<WholeSecondCase> {};
+
+TEST_P(NextWholeSecond, IsTheFirstMultipleOfEighteenAfter) {
+    EXPECT_EQ(platform::tick::NextWholeSecond(GetParam().ticks), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NextWholeSecond,
+                         ::testing::Values(WholeSecondCase{0, 18}, WholeSecondCase{1, 18},
+                                           WholeSecondCase{17, 18}, WholeSecondCase{18, 36},
+                                           WholeSecondCase{40, 54}, WholeSecondCase{-1, 0},
+                                           WholeSecondCase{-18, 0}, WholeSecondCase{-19, -18}));
 
 }  // namespace

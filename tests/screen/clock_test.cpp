@@ -62,26 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
                "_" + std::to_string(info.param.seconds);
     });
 
-TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenEighteenTicksMakeASecond) {
-    screen::PlaceClock(screen::NamedScreen::DB);
-    EXPECT_EQ(screen::ClockText(), "11:59:59am");
-    for (int tick = 0; tick < 17; ++tick) screen::ClockTickUpdate();
-    EXPECT_EQ(screen::ClockText(), "11:59:59am");
-    screen::ClockTickUpdate();
-    EXPECT_EQ(screen::ClockText(), "12:00:00pm");
-}
-
-// The tick thread hands the clock's handler the ticks counted so far, on the tick it asked for
-// or earlier; the clock goes by the count, never by the number of calls.
-struct CountCase {
-    const char* name;
-    int ticksAfterSwitchOn;  // the count handed in, against the count at switching on
-    const char* shown;
-    int dueAfterSwitchOn;  // the count the handler asks to be called at next
-};
-
-class ClockCounts : public ClockTest, public ::testing::WithParamInterface<CountCase> {};
-
 // Switches the clock on and returns the tick count it started from.
 platform::tick::Count SwitchOnAtAKnownCount() {
     for (;;) {
@@ -92,42 +72,78 @@ platform::tick::Count SwitchOnAtAKnownCount() {
     }
 }
 
+// The count of the first whole second after `start`: every 18th count falls on one.
+platform::tick::Count FirstSecondAfter(platform::tick::Count start) {
+    return (start / 18 + 1) * 18;
+}
+
+TEST_F(ClockTest, SwitchingOnShowsTheTimeOneSecondAheadThenTheWholeSecondsMoveItOn) {
+    const platform::tick::Count start = SwitchOnAtAKnownCount();
+    EXPECT_EQ(screen::ClockText(), "11:59:59am");
+    for (platform::tick::Count tick = start + 1; tick < FirstSecondAfter(start); ++tick)
+        screen::ClockTickUpdate();
+    EXPECT_EQ(screen::ClockText(), "11:59:59am");
+    screen::ClockTickUpdate();
+    EXPECT_EQ(screen::ClockText(), "12:00:00pm");
+    for (int tick = 0; tick < 17; ++tick) screen::ClockTickUpdate();
+    EXPECT_EQ(screen::ClockText(), "12:00:00pm");
+    screen::ClockTickUpdate();
+    EXPECT_EQ(screen::ClockText(), "12:00:01pm");
+}
+
+// The tick thread hands the clock's handler the ticks counted so far, on the tick it asked for
+// or earlier; the clock goes by the count, never by the number of calls. Counts are given against
+// the switch-on's, or against the first whole second's after it.
+enum class From { SwitchOn, FirstSecond };
+
+struct CountCase {
+    const char* name;
+    From from;
+    int ticks;  // the count handed in
+    const char* shown;
+    int dueAfterFirstSecond;  // the count the handler asks to be called at next
+};
+
+class ClockCounts : public ClockTest, public ::testing::WithParamInterface<CountCase> {};
+
 TEST_P(ClockCounts, AddTheSecondsTheCountHasReached) {
     const CountCase& c = GetParam();
     const platform::tick::Count start = SwitchOnAtAKnownCount();
+    const platform::tick::Count first = FirstSecondAfter(start);
     const platform::tick::Handler handler = platform::tick::GetHandler();
     ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(handler(start + c.ticksAfterSwitchOn), start + c.dueAfterSwitchOn);
+    EXPECT_EQ(handler((c.from == From::SwitchOn ? start : first) + c.ticks),
+              first + c.dueAfterFirstSecond);
     EXPECT_EQ(screen::ClockText(), c.shown);
     EXPECT_EQ(platform::RowText(2).substr(68, 10), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClockCounts,
-                         ::testing::Values(CountCase{"SameTick", 0, "11:59:59am", 18},
-                                           CountCase{"CountFromBefore", -5, "11:59:59am", 18},
-                                           CountCase{"OneTickShort", 17, "11:59:59am", 18},
-                                           CountCase{"OneSecond", 18, "12:00:00pm", 36},
-                                           CountCase{"TwoSecondsAndFourTicks", 40, "12:00:01pm",
-                                                     54},
-                                           CountCase{"ThreeSeconds", 54, "12:00:02pm", 72}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClockCounts,
+    ::testing::Values(CountCase{"SameTick", From::SwitchOn, 0, "11:59:59am", 0},
+                      CountCase{"CountFromBefore", From::SwitchOn, -5, "11:59:59am", 0},
+                      CountCase{"OneTickShort", From::FirstSecond, -1, "11:59:59am", 0},
+                      CountCase{"TheWholeSecond", From::FirstSecond, 0, "12:00:00pm", 18},
+                      CountCase{"TwoSecondsAndFourTicks", From::FirstSecond, 22, "12:00:01pm", 36},
+                      CountCase{"ThreeSeconds", From::FirstSecond, 36, "12:00:02pm", 54}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClockTest, TicksHandedOneCallAtATimeCountOnce) {
-    const platform::tick::Count start = SwitchOnAtAKnownCount();
+    const platform::tick::Count first = FirstSecondAfter(SwitchOnAtAKnownCount());
     const platform::tick::Handler handler = platform::tick::GetHandler();
-    EXPECT_EQ(handler(start + 10), start + 18);
-    EXPECT_EQ(handler(start + 10), start + 18);  // the same count again: no tick went by
+    EXPECT_EQ(handler(first - 1), first);
+    EXPECT_EQ(handler(first - 1), first);  // the same count again: no tick went by
     EXPECT_EQ(screen::ClockText(), "11:59:59am");
-    EXPECT_EQ(handler(start + 18), start + 36);
+    EXPECT_EQ(handler(first), first + 18);
     EXPECT_EQ(screen::ClockText(), "12:00:00pm");
 }
 
 TEST_F(ClockTest, SwitchedOffTheHandlerHasNothingDue) {
-    const platform::tick::Count start = SwitchOnAtAKnownCount();
+    const platform::tick::Count first = FirstSecondAfter(SwitchOnAtAKnownCount());
     const platform::tick::Handler handler = platform::tick::GetHandler();
     screen::PlaceClock(screen::NamedScreen::Off);
     platform::ClearVideo();
-    EXPECT_EQ(handler(start + 18), platform::tick::Never);
+    EXPECT_EQ(handler(first), platform::tick::Never);
     EXPECT_EQ(platform::RowText(2), std::string(80, ' '));
 }
 

@@ -1,12 +1,16 @@
 // The timer tick thread: ticks counted on absolute deadlines from one start (no drift), the
-// thread asleep in poll(2) until the tick the handler asked for, or for as long as no handler is
-// installed or none of its ticks is due; a byte on its wake pipe wakes it sooner.
+// thread asleep until the tick the handler asked for, or for as long as no handler is installed
+// or none of its ticks is due; a post of its wake semaphore wakes it sooner. The ticks keep
+// to the whole seconds of the system clock, as a machine's timer does for all its programs: every
+// door on a machine that waits for the next second wakes at the same moment as the others, and
+// the system serves those wake-ups together, each for less than it costs alone.
 #include "platform/terminal/tick.h"
 
-#include <poll.h>
+#include <semaphore.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -14,83 +18,132 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/system/wake_pipe.h"
+#include "platform/system/steady_time.h"
 
 namespace platform::tick {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto TickPeriod = std::chrono::nanoseconds(1'000'000'000 / TicksPerSecond);
+constexpr Count NanosecondsPerSecond = 1'000'000'000;
 
-// Ticks are counted as `countAtStart` plus the whole periods since `start`.
+// The ticks of `elapsed` (negative before the start): 18 to the second, the first of each on the
+// second itself.
+[[gnu::hot]] Count TicksIn(Clock::duration elapsed) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(elapsed);
+    const Count rest =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - seconds).count();
+    return seconds.count() * TicksPerSecond + rest * TicksPerSecond / NanosecondsPerSecond;
+}
+
+// How long after a whole second the tick `ticks` ticks on from it comes (TicksIn's inverse: the
+// first nanosecond that counts it).
+[[gnu::hot]] Clock::duration TimeOfTicks(Count ticks) {
+    const Count seconds =
+        ticks >= 0 ? ticks / TicksPerSecond : -((-ticks + TicksPerSecond - 1) / TicksPerSecond);
+    const Count rest = ticks - seconds * TicksPerSecond;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(seconds) +
+        std::chrono::nanoseconds((rest * NanosecondsPerSecond + TicksPerSecond - 1) /
+                                 TicksPerSecond));
+}
+
+// Ticks are counted as `countAtStart` plus the ticks since `start`, a whole second of the system
+// clock, and `countAtStart` is a multiple of 18: every multiple of 18 falls on a whole second.
 struct Timeline {
-    Clock::time_point start = Clock::now();
+    Clock::time_point start;
     Count countAtStart = 0;
 };
 
+// Ticking goes on from `ticks` or, to keep to the whole seconds, from up to 17 ticks more.
+Timeline TimelineFrom(Count ticks) {
+    const Clock::time_point now = SteadyNow();
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto intoSecond = sinceEpoch - std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const Clock::time_point second = now - std::chrono::duration_cast<Clock::duration>(intoSecond);
+    const Count wanted = ticks - TicksIn(now - second);
+    const Count aligned = wanted <= 0
+                              ? -(-wanted / TicksPerSecond) * TicksPerSecond
+                              : (wanted + TicksPerSecond - 1) / TicksPerSecond * TicksPerSecond;
+    return Timeline{second, aligned};
+}
+
 std::atomic<Handler> installed{nullptr};
 std::mutex tickMutex;
-WakePipe tickWakePipe;
+// Posted after a flag is set under the lock, so that a post before the thread sleeps is kept for
+// its wait. Never destroyed: the thread may still wait on it while the program ends.
+struct WakeSemaphore {
+    sem_t semaphore{};
+    WakeSemaphore() { sem_init(&semaphore, 0, 0); }
+    void Post() { sem_post(&semaphore); }
+};
+WakeSemaphore tickWake;
 std::thread tickThread;
-Timeline timeline;
+Timeline timeline = TimelineFrom(0);
 bool stopping = false;
 bool askAgain = false;
 
-Count CountAtLocked(Clock::time_point when) {
-    return timeline.countAtStart + (when - timeline.start) / TickPeriod;
+[[gnu::hot]] Count CountAtLocked(Clock::time_point when) {
+    return timeline.countAtStart + TicksIn(when - timeline.start);
 }
 
-Clock::time_point TimeOfLocked(Count ticks) {
-    return timeline.start + (ticks - timeline.countAtStart) * TickPeriod;
+[[gnu::hot]] Clock::time_point TimeOfLocked(Count ticks) {
+    return timeline.start + TimeOfTicks(ticks - timeline.countAtStart);
 }
 
-// Ticking goes on from `ticks`, the next tick one period from now.
-void RestartLocked(Count ticks) { timeline = Timeline{Clock::now(), ticks}; }
+void RestartLocked(Count ticks) { timeline = TimelineFrom(ticks); }
 
 // After a wait that ended at or after the tick `due`: the count now. A wake-up more than a second
-// late (the machine was suspended) counts only up to `due` and ticks on from there.
-Count CountAfterWaitLocked(Count due) {
-    const Count now = CountAtLocked(Clock::now());
+// late (the program was stopped) counts only up to `due` and ticks on from there (from the next
+// whole second's count at most).
+[[gnu::hot]] Count CountAfterWaitLocked(Count due) {
+    const Count now = CountAtLocked(SteadyNow());
     if (now <= due + TicksPerSecond) return std::max(now, due);
     RestartLocked(due);
     return due;
 }
 
-// Sleeps in poll(2) without the lock until `deadline` (none: until woken) or a byte on the wake
-// pipe. True when the deadline passed. A poll rather than a condition variable: an idle door's
-// tick thread wakes once a second, and this way a wake-up costs one system call, not three.
-bool PollUntil(std::unique_lock<std::mutex>& lock, const Clock::time_point* deadline) {
-    timespec timeout{};
+// Sleeps without the lock until `deadline` (none: until woken) or a post of the wake semaphore.
+// True when the deadline passed. The wait is for an absolute time of the steady clock, the
+// tick's own: one system call a wake-up (a timed futex wait), no descriptor looked up, and one
+// moment for all the doors that wait for the same second. (A condition variable costs a futex
+// wake besides at every time-out, a poll on a wake pipe the look-up of its descriptor.)
+[[gnu::hot]] bool WaitUntil(std::unique_lock<std::mutex>& lock, const Clock::time_point* deadline) {
+    timespec until{};
     if (deadline != nullptr) {
-        const auto left = std::max(*deadline - Clock::now(), Clock::duration::zero());
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        timeout.tv_sec = static_cast<std::time_t>(seconds.count());
-        timeout.tv_nsec = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
+        const auto sinceEpoch = deadline->time_since_epoch();
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+        until.tv_sec = static_cast<std::time_t>(seconds.count());
+        until.tv_nsec = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds).count());
     }
-    pollfd entry{tickWakePipe.ReadEnd(), POLLIN, 0};
     lock.unlock();
-    const int ready = ppoll(&entry, 1, deadline != nullptr ? &timeout : nullptr, nullptr);
-    if (ready > 0) tickWakePipe.Drain();
+    const int woken = deadline != nullptr
+                          ? sem_clockwait(&tickWake.semaphore, CLOCK_MONOTONIC, &until)
+                          : sem_wait(&tickWake.semaphore);
+    const bool passed = woken != 0 && errno == ETIMEDOUT;
+    if (woken == 0) {
+        while (sem_trywait(&tickWake.semaphore) == 0) {
+        }  // one wake-up answers every post so far
+    }
     lock.lock();
-    return ready == 0;
+    return passed;
 }
 
 // Sleeps until the tick `due`, a change of handler or a stop; returns the count then.
-Count SleepUntilLocked(std::unique_lock<std::mutex>& lock, Count due) {
+[[gnu::hot]] Count SleepUntilLocked(std::unique_lock<std::mutex>& lock, Count due) {
     const Clock::time_point deadline = due == Never ? Clock::time_point::max() : TimeOfLocked(due);
     for (;;) {
-        if (stopping || askAgain) return CountAtLocked(Clock::now());
-        const bool passed = PollUntil(lock, due == Never ? nullptr : &deadline);
-        if (stopping || askAgain) return CountAtLocked(Clock::now());
-        if (passed || (due != Never && Clock::now() >= deadline)) return CountAfterWaitLocked(due);
+        if (stopping || askAgain) return CountAtLocked(SteadyNow());
+        const bool passed = WaitUntil(lock, due == Never ? nullptr : &deadline);
+        if (stopping || askAgain) return CountAtLocked(SteadyNow());
+        if (passed || (due != Never && SteadyNow() >= deadline)) return CountAfterWaitLocked(due);
     }
 }
 
-void TickLoop() {
+[[gnu::hot]] void TickLoop() {
     std::unique_lock lock(tickMutex);
-    Count ticks = CountAtLocked(Clock::now());
+    Count ticks = CountAtLocked(SteadyNow());
     while (!stopping) {
         askAgain = false;
         const Handler handler = installed.load();
@@ -102,7 +155,7 @@ void TickLoop() {
         const Count due = handler(ticks);
         lock.lock();
         if (askAgain) {
-            ticks = CountAtLocked(Clock::now());
+            ticks = CountAtLocked(SteadyNow());
             continue;
         }
         ticks = SleepUntilLocked(lock, std::max(due, ticks + 1));
@@ -117,16 +170,16 @@ void SetHandler(Handler handler) {
     {
         std::lock_guard lock(tickMutex);
         if (installed.load() == nullptr && handler != nullptr)
-            RestartLocked(CountAtLocked(Clock::now()));
+            RestartLocked(CountAtLocked(SteadyNow()));
         installed.store(handler);
         askAgain = true;
     }
-    tickWakePipe.Wake();
+    tickWake.Post();
 }
 
 Count Ticks() {
     std::lock_guard lock(tickMutex);
-    return CountAtLocked(Clock::now());
+    return CountAtLocked(SteadyNow());
 }
 
 void AskHandlerAgain() {
@@ -134,13 +187,12 @@ void AskHandlerAgain() {
         std::lock_guard lock(tickMutex);
         askAgain = true;
     }
-    tickWakePipe.Wake();
+    tickWake.Post();
 }
 
 std::string StartTicking() {
     std::lock_guard lock(tickMutex);
     if (tickThread.joinable()) return {};
-    if (!tickWakePipe.Open()) return {};  // no thread, no ticks: the clock stays still
     stopping = false;
     try {
         tickThread = std::thread(TickLoop);
@@ -156,7 +208,7 @@ void StopTicking() {
         if (!tickThread.joinable()) return;
         stopping = true;
     }
-    tickWakePipe.Wake();
+    tickWake.Post();
     tickThread.join();
 }
 

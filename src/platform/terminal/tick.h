@@ -1,6 +1,7 @@
-// The timer tick: 18 ticks a second, counted from the start, so that the clock's 18-tick second is
-// a real second. The thread wakes only on the tick the installed handler asks for. Handlers are
-// got and set like an interrupt vector.
+// The timer tick: 18 ticks a second, kept to the whole seconds of the system clock (every 18th
+// count falls on one), so that the clock's 18-tick second is a real second and every program on the
+// machine that waits for the next second wakes at the same moment. The thread wakes only on the
+// tick the installed handler asks for. Handlers are got and set like an interrupt vector.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +26,23 @@ using Handler = Count (*)(Count ticks);
 Handler GetHandler();
 void SetHandler(Handler handler);  // nullptr: no handler
 
-// The ticks counted so far. Ticking starts again one tick from now whenever a handler is
-// installed where there was none, as a timer set going does.
+// The ticks counted so far. The multiples of 18 (TicksPerSecond) fall on the whole seconds of the
+// system clock. Whenever a handler is installed where there was none, the count goes on from where
+// it was or from up to 17 ticks more, so that they still do.
 Count Ticks();
+
+// The first count after `ticks` that falls on a whole second of the system clock.
+constexpr Count NextWholeSecond(Count ticks) {
+    const Count into = ticks % TicksPerSecond;
+    return ticks - (into < 0 ? into + TicksPerSecond : into) + TicksPerSecond;
+}
 
 // The installed handler's next tick changed: it is called at once to say when it is due.
 void AskHandlerAgain();
 
 // Real backend: start and stop the tick thread (it sleeps while no handler is installed).
 // Starting says why when the system has no room for another thread (a task limit reached);
-// nothing when the thread runs, or when there is no wake pipe for it (the clock then stays
-// still).
+// nothing when the thread runs.
 std::string StartTicking();
 void StopTicking();
 
