@@ -316,6 +316,49 @@ TEST(RendererTest, ClockUpdateCostsOnlyAFewDozenBytes) {
     }
 }
 
+// A render told which rows changed sends what a render that looks at every row sends, for each
+// kind of change after a screen it drew: the rows left out are the ones it showed already.
+TEST(RendererTest, ARenderOfTheRowsWrittenSendsWhatAWholeRenderSends) {
+    ScreenSnapshot drawn;
+    Put(drawn, 2, 1, "Description Of Database", 0x1E);
+    Put(drawn, 2, 69, "11:59:59am", 4);
+    Put(drawn, 23, 1, "Press a key", 7);
+    const struct {
+        const char* name;
+        void (*change)(ScreenSnapshot&);
+        RowMask rows;
+        const char* sent;
+    } cases[] = {
+        {"the clock's second", [](ScreenSnapshot& s) { Put(s, 2, 69, "12:00:00pm", 4); },
+         RowMask{1} << 1, "\x1b[2;70H\x1b[0;31;40m2:00:00p\x1b[1;1H"},
+        {"two rows", [](ScreenSnapshot& s) { Put(s, 2, 78, "X", 4), Put(s, 23, 1, "p", 7); },
+         (RowMask{1} << 1) | (RowMask{1} << 22),
+         "\x1b[2;78H\x1b[0;31;40mX\x1b[23;1H\x1b[0;37;40mp\x1b[1;1H"},
+        {"a clear", [](ScreenSnapshot& s) { s.cells.fill(Cell{}), ++s.clears; }, AllRows,
+         "\x1b[0;37;40m\x1b[2J\x1b[1;1H"},
+    };
+    for (const auto& c : cases) {
+        ScreenSnapshot wanted = drawn;
+        c.change(wanted);
+        Renderer whole = DrawnRenderer(drawn);
+        Renderer rowsOnly = DrawnRenderer(drawn);
+        std::string sent = "kept ";
+        rowsOnly.Render(wanted, c.rows, sent);
+        EXPECT_EQ(sent, "kept "s + c.sent) << c.name;
+        EXPECT_EQ(whole.Render(wanted), c.sent) << c.name;
+    }
+}
+
+// A renderer that must draw everything anew looks at every row, whatever rows it is told.
+TEST(RendererTest, ARepaintDrawsEveryRowWhateverRowsItIsTold) {
+    ScreenSnapshot screen;
+    Put(screen, 10, 5, "here", 7);
+    Renderer renderer(Encoding::Utf8);
+    std::string sent;
+    renderer.Render(screen, RowMask{0}, sent);
+    EXPECT_EQ(sent, "\x1b[0;37;40m\x1b[2J\x1b[10;5Hhere\x1b[1;1H\x1b[?25h");
+}
+
 // ---- The attached terminal ----------------------------------------------------------------
 
 using testsupport::ReadAvailable;

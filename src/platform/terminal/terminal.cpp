@@ -19,6 +19,7 @@
 
 #include "platform/system/descriptors.h"
 #include "platform/system/hang_up.h"
+#include "platform/system/steady_time.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/keyboard.h"
 
@@ -67,15 +68,40 @@ constexpr GlyphTable BuildGlyphs() {
 
 constexpr GlyphTable Glyphs = BuildGlyphs();
 
-std::string_view GlyphView(std::uint8_t character, Encoding encoding) {
+[[gnu::hot]] std::string_view GlyphView(std::uint8_t character, Encoding encoding) {
     if (encoding == Encoding::Utf8) {
         return Glyphs.utf8[character].View();
     }
     return {&Glyphs.raw[character], 1};
 }
 
+// The decimal digits of a row or column (1 to 999).
+[[gnu::hot]] void AppendNumber(std::string& out, int number) {
+    if (number >= 100) out += static_cast<char>('0' + number / 100);
+    if (number >= 10) out += static_cast<char>('0' + number / 10 % 10);
+    out += static_cast<char>('0' + number % 10);
+}
+
+std::size_t NumberSize(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
+
+// ESC [ row ; column H, appended without building a string of its own: the clock's once-a-second
+// flush makes two of these.
+[[gnu::hot]] void AppendCursorPosition(std::string& out, int row, int column) {
+    out += "\x1b[";
+    AppendNumber(out, row);
+    out += ';';
+    AppendNumber(out, column);
+    out += 'H';
+}
+
+[[gnu::hot]] std::size_t CursorPositionSize(int row, int column) {
+    return 4 + NumberSize(row) + NumberSize(column);
+}
+
 std::string CursorPosition(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    std::string out;
+    AppendCursorPosition(out, row, column);
+    return out;
 }
 
 constexpr bool IsBlank(std::uint8_t character) {
@@ -122,7 +148,7 @@ std::string AttributeSequence(std::uint8_t attribute, Encoding encoding) {
 
 // A row whose cells are byte for byte those the terminal shows needs nothing drawn. Most flushes
 // change a row or two (the clock's once a second), so the cell by cell look is kept for those.
-bool Renderer::RowUnchanged(const ScreenSnapshot& wanted, int row) const {
+[[gnu::hot]] bool Renderer::RowUnchanged(const ScreenSnapshot& wanted, int row) const {
     static_assert(sizeof(Cell) == 2, "a cell is its character and attribute bytes, no padding");
     const std::size_t first = static_cast<std::size_t>(row) * ScreenColumns;
     return std::memcmp(&wanted.cells[first], &shown_.cells[first], ScreenColumns * sizeof(Cell)) ==
@@ -150,18 +176,24 @@ void Renderer::SetVisibleRows(int rows) {
 
 std::string Renderer::Render(const ScreenSnapshot& wanted) {
     std::string out;
+    Render(wanted, AllRows, out);
+    return out;
+}
+
+[[gnu::hot]] void Renderer::Render(const ScreenSnapshot& wanted, RowMask rows, std::string& out) {
     if (wanted.clears != clearsSeen_) {
         clearsSeen_ = wanted.clears;
         valid_ = false;
     }
     if (!valid_) {
         Clear(out, wanted);
+        rows = AllRows;
     }
     if (!wanted.cursor.visible) {
         ShowCursor(out, false);  // hidden before drawing, so it does not flicker across
     }
     for (int row = 0; row < visibleRows_; ++row) {
-        if (RowUnchanged(wanted, row)) continue;
+        if ((rows & (RowMask{1} << row)) == 0 || RowUnchanged(wanted, row)) continue;
         for (int column = 0; column < ScreenColumns; ++column) {
             const Cell& cell = wanted.cells[row * ScreenColumns + column];
             if (!LookAlike(cell, shown_.cells[row * ScreenColumns + column])) {
@@ -174,7 +206,6 @@ std::string Renderer::Render(const ScreenSnapshot& wanted) {
     if (wanted.cursor.visible) {
         ShowCursor(out, true);
     }
-    return out;
 }
 
 // The colours to clear in: those of the blanks most of the visible screen has (blink left out),
@@ -202,14 +233,14 @@ void Renderer::Clear(std::string& out, const ScreenSnapshot& wanted) {
     cursorKnown_ = false;
 }
 
-void Renderer::MoveTo(std::string& out, int row, int column) {
+[[gnu::hot]] void Renderer::MoveTo(std::string& out, int row, int column) {
     if (cursorKnown_ && shownRow_ == row && shownColumn_ == column) {
         return;
     }
     if (FillGap(out, row, column)) {
         return;
     }
-    out += CursorPosition(row + 1, column + 1);
+    AppendCursorPosition(out, row + 1, column + 1);
     cursorKnown_ = true;
     shownRow_ = row;
     shownColumn_ = column;
@@ -217,11 +248,11 @@ void Renderer::MoveTo(std::string& out, int row, int column) {
 
 // A short run of unchanged cells that look the same in the colours already selected is cheaper
 // to write again than to jump over.
-bool Renderer::FillGap(std::string& out, int row, int column) {
+[[gnu::hot]] bool Renderer::FillGap(std::string& out, int row, int column) {
     if (!cursorKnown_ || !attributeKnown_ || shownRow_ != row || shownColumn_ > column) {
         return false;
     }
-    const std::size_t jumpCost = CursorPosition(row + 1, column + 1).size();
+    const std::size_t jumpCost = CursorPositionSize(row + 1, column + 1);
     std::size_t cost = 0;
     for (int c = shownColumn_; c < column; ++c) {
         const Cell& cell = shown_.cells[row * ScreenColumns + c];
@@ -242,7 +273,7 @@ bool Renderer::FillGap(std::string& out, int row, int column) {
 
 // Writes at the terminal's cursor, which then moves right; past column 80 where it is depends
 // on the terminal, so it counts as unknown.
-void Renderer::DrawCell(std::string& out, int row, int column, const Cell& cell) {
+[[gnu::hot]] void Renderer::DrawCell(std::string& out, int row, int column, const Cell& cell) {
     if (!attributeKnown_ || cell.attribute != shownAttribute_) {
         out += AttributeSequence(cell.attribute, encoding_);
         shownAttribute_ = cell.attribute;
@@ -257,19 +288,19 @@ void Renderer::DrawCell(std::string& out, int row, int column, const Cell& cell)
     }
 }
 
-void Renderer::PlaceCursor(std::string& out, const CursorState& cursor) {
+[[gnu::hot]] void Renderer::PlaceCursor(std::string& out, const CursorState& cursor) {
     const int row = std::clamp(cursor.row, 1, visibleRows_) - 1;
     const int column = std::clamp(cursor.column, 1, ScreenColumns) - 1;
     if (cursorKnown_ && shownRow_ == row && shownColumn_ == column) {
         return;
     }
-    out += CursorPosition(row + 1, column + 1);
+    AppendCursorPosition(out, row + 1, column + 1);
     cursorKnown_ = true;
     shownRow_ = row;
     shownColumn_ = column;
 }
 
-void Renderer::ShowCursor(std::string& out, bool visible) {
+[[gnu::hot]] void Renderer::ShowCursor(std::string& out, bool visible) {
     if (cursorVisibleKnown_ && shownCursorVisible_ == visible) {
         return;
     }
@@ -282,6 +313,8 @@ void Renderer::ShowCursor(std::string& out, bool visible) {
 
 namespace {
 
+// The small fields first and the two screens last, so that a flush of a few cells touches few
+// cache lines.
 struct Output {
     std::mutex mutex;
     bool attached = false;
@@ -289,16 +322,20 @@ struct Output {
     bool socket = false;  // sent to without waiting first: a socket's send need never block
     int visibleRows = ScreenRows;
     telnet::LineProtocol protocol = telnet::LineProtocol::Plain;
-    Renderer renderer{Encoding::Utf8};
-    bool repaint = true;  // render even when screen memory has not changed
-    std::uint64_t generation = 0;
+    bool repaint = true;           // render even when screen memory has not changed
+    std::uint64_t generation = 0;  // the generation `wanted` was copied at
     CursorState cursor;
+    std::string bytes;  // what a flush sends, its room kept from one flush to the next
     std::chrono::steady_clock::time_point lastFlush{};
     std::uint64_t bytesSent = 0;
     bool failed = false;
     bool tooSmall = false;  // resized below the smallest size: nothing drawn until it grows
     bool held = false;      // a FlushHold is in force: only its thread flushes
     std::thread::id holder{};
+    Renderer renderer{Encoding::Utf8};
+    // Screen memory as the last flush copied it, brought up to date by the rows written since:
+    // an idle door's flush once a second copies and compares the clock's row, not the screen.
+    ScreenSnapshot wanted;
 };
 
 // Set by the SIGWINCH handler; the next flush looks at the terminal's new size.
@@ -340,7 +377,7 @@ bool WaitWritable(int fd) {
 
 // Writes at most one chunk: to a socket at once without blocking (MSG_DONTWAIT), saving an idle
 // door the poll before each of its once-a-second writes; to anything else after a wait for room.
-ssize_t WriteChunk(const Output& output, std::string_view chunk) {
+[[gnu::hot]] ssize_t WriteChunk(const Output& output, std::string_view chunk) {
     if (output.socket)
         return send(output.fd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (!WaitWritable(output.fd)) {
@@ -361,7 +398,7 @@ bool LineFailed(const Output& output, int error) {
 // Writes everything or nothing more: a failure means the caller's line is gone. Each write is
 // small and never blocks: a blocking descriptor (which is not ours to make non-blocking: the
 // board shares it) is written only after a wait for room, and a socket with no room waits for it.
-bool WriteAll(Output& output, std::string_view bytes) {
+[[gnu::hot]] bool WriteAll(Output& output, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = WriteChunk(output, bytes.substr(0, WriteChunkBytes));
         if (written > 0) {
@@ -377,7 +414,7 @@ bool WriteAll(Output& output, std::string_view bytes) {
 }
 
 // Sends bytes exactly as given: a failure means the caller's line is gone.
-void SendBytes(Output& output, std::string_view bytes) {
+[[gnu::hot]] void SendBytes(Output& output, std::string_view bytes) {
     if (output.failed || bytes.empty()) {
         return;
     }
@@ -387,9 +424,15 @@ void SendBytes(Output& output, std::string_view bytes) {
     }
 }
 
-// Sends what the terminal is to show; on a telnet line a data byte 255 goes as two.
-void Send(Output& output, std::string_view bytes) {
-    if (output.protocol != telnet::LineProtocol::Plain) {
+bool HoldsIac(std::string_view bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) == telnet::Iac; });
+}
+
+// Sends what the terminal is to show; on a telnet line a data byte 255 goes as two (copied only
+// when there is one).
+[[gnu::hot]] void Send(Output& output, std::string_view bytes) {
+    if (output.protocol != telnet::LineProtocol::Plain && HoldsIac(bytes)) {
         SendBytes(output, telnet::EscapeOutput(bytes));
     } else {
         SendBytes(output, bytes);
@@ -420,8 +463,8 @@ void TakeNewSize(Output& output) {
     output.repaint = true;
 }
 
-void FlushLocked(Output& output) {
-    output.lastFlush = std::chrono::steady_clock::now();
+[[gnu::hot]] void FlushLocked(Output& output) {
+    output.lastFlush = SteadyNow();
     if (!output.attached || output.failed) {
         return;
     }
@@ -431,15 +474,16 @@ void FlushLocked(Output& output) {
     if (output.tooSmall) {
         return;
     }
-    const std::uint64_t generation = VideoGeneration();
-    if (!output.repaint && generation == output.generation && Cursor() == output.cursor) {
+    const std::uint64_t before = output.generation;
+    const RowMask rows = UpdateSnapshot(output.wanted, output.generation);
+    if (!output.repaint && output.generation == before && output.wanted.cursor == output.cursor) {
         return;
     }
-    const ScreenSnapshot snapshot = TakeSnapshot();
-    output.generation = generation;
-    output.cursor = snapshot.cursor;
+    output.cursor = output.wanted.cursor;
     output.repaint = false;
-    Send(output, output.renderer.Render(snapshot));
+    output.bytes.clear();
+    output.renderer.Render(output.wanted, rows, output.bytes);
+    Send(output, output.bytes);
 }
 
 }  // namespace
@@ -505,7 +549,7 @@ bool HeldByAnotherThread(const Output& output) {
     return output.held && output.holder != std::this_thread::get_id();
 }
 
-void Flush() {
+[[gnu::hot]] void Flush() {
     Output& output = State();
     const std::lock_guard lock(output.mutex);
     if (HeldByAnotherThread(output)) return;
@@ -516,7 +560,7 @@ void FlushIfDue() {
     Output& output = State();
     const std::lock_guard lock(output.mutex);
     if (HeldByAnotherThread(output)) return;
-    if (std::chrono::steady_clock::now() - output.lastFlush >= FlushInterval) {
+    if (SteadyNow() - output.lastFlush >= FlushInterval) {
         FlushLocked(output);
     }
 }

@@ -32,6 +32,10 @@ class Renderer {
   public:
     explicit Renderer(Encoding encoding, int visibleRows = ScreenRows);
     std::string Render(const ScreenSnapshot& wanted);
+    // The same, appended to `out`, looking only at the rows of `rows` for what changed: every
+    // other row must be as it was in the `wanted` of the last render (a renderer that must draw
+    // everything anew looks at every row all the same).
+    void Render(const ScreenSnapshot& wanted, RowMask rows, std::string& out);
     void Invalidate();  // the next Render repaints everything
     void SetVisibleRows(int rows);
 
@@ -49,7 +53,6 @@ class Renderer {
     int visibleRows_;
     bool valid_ = false;
     std::uint64_t clearsSeen_ = 0;
-    ScreenSnapshot shown_;
     std::uint8_t shownAttribute_ = 7;
     bool attributeKnown_ = false;
     int shownRow_ = 0;  // 0-based, where the terminal's cursor is when cursorKnown_
@@ -57,6 +60,7 @@ class Renderer {
     bool cursorKnown_ = false;
     bool cursorVisibleKnown_ = false;
     bool shownCursorVisible_ = true;
+    ScreenSnapshot shown_;  // last: a flush of a few cells touches the fields above and a row
 };
 
 // The bytes for one code page 437 character in the given encoding; never a control code.

@@ -32,10 +32,12 @@ struct CursorState {
     friend bool operator==(const CursorState&, const CursorState&) = default;
 };
 
+// The small fields first, then the cells: a copy brought up to date row by row touches the cursor
+// and the rows written, close together.
 struct ScreenSnapshot {
-    std::array<Cell, ScreenCells> cells{};
     CursorState cursor;
     std::uint64_t clears = 0;  // how many times the whole screen was cleared (CLS) so far
+    std::array<Cell, ScreenCells> cells{};
 };
 
 // Blank screen in light grey on black, cursor at 1,1 shown.
@@ -68,6 +70,15 @@ CursorState Cursor();
 // The 80 characters of a row, as code page 437 bytes.
 std::string RowText(int row);
 ScreenSnapshot TakeSnapshot();
+
+// Rows of the screen as a mask: bit r - 1 for row r.
+using RowMask = std::uint32_t;
+inline constexpr RowMask AllRows = (RowMask{1} << ScreenRows) - 1;
+
+// Brings `copy` up to date with screen memory for the price of what changed: the rows written
+// since the generation `copiedAt` it was brought to last (every row when 0), and the cursor and
+// count of clears always; `copiedAt` becomes the generation now. Returns the rows copied.
+RowMask UpdateSnapshot(ScreenSnapshot& copy, std::uint64_t& copiedAt);
 
 // Counts every change made to screen memory; lets the renderer skip flushes with nothing new.
 std::uint64_t VideoGeneration();
