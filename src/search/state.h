@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "criteria/state.h"
 #include "database/listing_files.h"
 #include "platform/system/files.h"
 
 namespace search {
 
 inline constexpr int MatchListCapacity = 8000;
-inline constexpr int MatchCountSlots = 14;
-inline constexpr int AllItemsEntry = 14;  // MatchCounts entry counting homes meeting every item
+// MatchCounts entries 1 to 13 count the items by their criteria slot; the entry after them counts
+// the homes meeting every item.
+inline constexpr int AllItemsEntry = criteria::SlotCount + 1;
+inline constexpr int MatchCountSlots = AllItemsEntry;
 
 // Records per read request: 64 KiB, 16 requests for the largest index. One read request per
 // record costs a system call each, which is most of the time of a scan; a large block makes
