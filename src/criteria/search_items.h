@@ -338,8 +338,8 @@ constexpr bool PanelLinesShowTheirItems() {
         if (line[2] != row.directKey && !(line[2] == ' ' && row.IsReserved())) return false;
         for (int v = 0; v < row.PanelValueCount(); ++v) {
             const PanelField field = PanelFieldOf(row.item, v);
-            const std::string cleared = InPanelForm(ClearedShownValue(row.item, v), field.form);
-            if (line.substr(static_cast<std::size_t>(field.column - 2), cleared.size()) != cleared)
+            if (!BeginsWithPanelForm(line.substr(static_cast<std::size_t>(field.column - 2)),
+                                     ClearedShownValue(row.item, v), field.form))
                 return false;
         }
     }

@@ -64,6 +64,30 @@ constexpr std::string InPanelForm(std::string_view text, PanelForm form) {
     }
 }
 
+// Whether `shown` begins with the text as the form shows it. Builds no string, so that the
+// table's checks can use it at compile time with every compiler the project builds with.
+constexpr bool BeginsWithPanelForm(std::string_view shown, std::string_view text, PanelForm form) {
+    switch (form) {
+        case PanelForm::WholeLabel:
+            break;
+        case PanelForm::FirstCharacter:
+            text = text.substr(0, 1);
+            break;
+        case PanelForm::FirstThree:
+            text = text.substr(0, 3);
+            break;
+        default: {
+            const auto width = static_cast<std::size_t>(PanelFormWidth(form));
+            const std::size_t blanks = width > text.size() ? width - text.size() : 0;
+            if (shown.size() < blanks ||
+                shown.substr(0, blanks).find_first_not_of(' ') != std::string_view::npos)
+                return false;
+            shown.remove_prefix(blanks);
+        }
+    }
+    return shown.substr(0, text.size()) == text;
+}
+
 // Writes "*" in the Select colour at column 2 of the row when active, else a blank in Normal.
 void WriteActiveMark(int row, bool active);
 // A field's ShownValues text in its form.

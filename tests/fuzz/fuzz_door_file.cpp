@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const door::DoorInfo* info : {&dorinfo, &door32, &doorSys}) {
         fuzzsupport::Require(info->node >= 0, "a node is never negative");
         // A file that does not fit its format never shows addresses.
-        fuzzsupport::Require(info->problem.empty() || info->securityLevel == 0,
+        fuzzsupport::Require(!info->problem || info->securityLevel == 0,
                              "a problem file gives level 0");
-        for (const char c : info->problem)
+        if (!info->problem) continue;
+        for (const char c : info->problem->text)
             fuzzsupport::Require(c >= ' ' && c <= '~', "the problem text is printable");
     }
     return 0;
