@@ -12,9 +12,10 @@ int main(int argc, char** argv) {
     const auto closed = platform::descriptors::OpenStandardDescriptors();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const frame::ParsedSettings parsed = frame::ParseSettings(arguments);
-    if (!parsed.error.empty()) {
-        std::fputs(platform::options::CommandLineErrorText("kestrova", parsed.error).c_str(),
-                   stderr);
+    if (parsed.problem) {
+        std::fputs(
+            platform::options::CommandLineErrorText("kestrova", parsed.problem->text).c_str(),
+            stderr);
         return 2;
     }
     if (closed.outputClosed && (parsed.settings.showHelp || parsed.settings.showVersion)) {

@@ -23,7 +23,7 @@ struct SettingOption {
     char shortName;
     Argument argument;
     void (*apply)(Settings&, const std::string& value);
-    std::string (*check)(const std::string& value) = nullptr;
+    platform::MaybeProblem (*check)(const std::string& value) = nullptr;
 };
 
 struct CharsetName {
@@ -51,9 +51,9 @@ std::optional<Charset> CharsetNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::string CheckCharset(const std::string& value) {
-    if (CharsetNamed(value)) return "";
-    return "--charset must be auto, cp437 or utf8, not \"" + value + "\"";
+platform::MaybeProblem CheckCharset(const std::string& value) {
+    if (CharsetNamed(value)) return {};
+    return platform::BadData("--charset must be auto, cp437 or utf8, not \"" + value + "\"");
 }
 
 std::optional<int> WholeNumber(std::string_view text) {
@@ -64,38 +64,38 @@ std::optional<int> WholeNumber(std::string_view text) {
     return number;
 }
 
-std::string CheckEscapeWait(const std::string& value) {
+platform::MaybeProblem CheckEscapeWait(const std::string& value) {
     const std::optional<int> number = WholeNumber(value);
     if (number && *number >= FewestEscapeWaitMilliseconds && *number <= MostEscapeWaitMilliseconds)
-        return "";
-    return "--esc-wait needs a whole number of milliseconds from 1 to 10000";
+        return {};
+    return platform::BadData("--esc-wait needs a whole number of milliseconds from 1 to 10000");
 }
 
 // A whole number from `fewest` to `most`, or what is wrong with the value.
-std::string CheckRange(std::string_view option, const std::string& value, int fewest, int most,
-                       std::string_view what) {
+platform::MaybeProblem CheckRange(std::string_view option, const std::string& value, int fewest,
+                                  int most, std::string_view what) {
     const std::optional<int> number = WholeNumber(value);
-    if (number && *number >= fewest && *number <= most) return "";
-    return std::string(option) + " needs a whole number " + std::string(what) + " from " +
-           std::to_string(fewest) + " to " + std::to_string(most);
+    if (number && *number >= fewest && *number <= most) return {};
+    return platform::BadData(std::string(option) + " needs a whole number " + std::string(what) +
+                             " from " + std::to_string(fewest) + " to " + std::to_string(most));
 }
 
 constexpr int MostNodes = 9999;
 constexpr int MostIdleMinutes = 1440;
 
-std::string CheckNode(const std::string& value) {
+platform::MaybeProblem CheckNode(const std::string& value) {
     return CheckRange("--node", value, 1, MostNodes, "(the node)");
 }
 
-std::string CheckIdleMinutes(const std::string& value) {
+platform::MaybeProblem CheckIdleMinutes(const std::string& value) {
     return CheckRange("--idle-minutes", value, 0, MostIdleMinutes, "of minutes");
 }
 
-std::string CheckCallMinutes(const std::string& value) {
+platform::MaybeProblem CheckCallMinutes(const std::string& value) {
     return CheckRange("--call-minutes", value, 0, MostIdleMinutes, "of minutes");
 }
 
-std::string CheckAddressLevel(const std::string& value) {
+platform::MaybeProblem CheckAddressLevel(const std::string& value) {
     return CheckRange("--address-level", value, -32768, 32767, "(a security level)");
 }
 
@@ -115,36 +115,40 @@ SocketKind SocketKindNamed(std::string_view name) {
     return SocketKind::Unsaid;
 }
 
-std::string CheckSocketKind(const std::string& value) {
-    if (SocketKindNamed(value) != SocketKind::Unsaid) return "";
-    return "--socket must be telnet or raw, not \"" + value + "\"";
+platform::MaybeProblem CheckSocketKind(const std::string& value) {
+    if (SocketKindNamed(value) != SocketKind::Unsaid) return {};
+    return platform::BadData("--socket must be telnet or raw, not \"" + value + "\"");
 }
 
-std::string CheckConnect(const std::string& value) {
-    if (platform::board_connection::ReadBoardAddress(value)) return "";
-    return "--connect needs HOST:PORT, the host a numeric address (127.0.0.1, [::1]) or "
-           "localhost and the port 1-65535, not \"" +
-           value + "\"";
+platform::MaybeProblem CheckConnect(const std::string& value) {
+    if (platform::board_connection::ReadBoardAddress(value)) return {};
+    return platform::BadData(
+        "--connect needs HOST:PORT, the host a numeric address (127.0.0.1, [::1]) or "
+        "localhost and the port 1-65535, not \"" +
+        value + "\"");
 }
 
-// What is wrong with the settings as a whole once every option is read (empty: nothing).
-std::string CheckTogether(const Settings& settings) {
-    if (!settings.connectTo) return "";
-    if (settings.telnet) return "--connect and --telnet cannot be used together";
+// What is wrong with the settings as a whole once every option is read (none: nothing).
+platform::MaybeProblem CheckTogether(const Settings& settings) {
+    if (!settings.connectTo) return {};
+    if (settings.telnet) return platform::BadData("--connect and --telnet cannot be used together");
     if (!settings.connectRemote && !platform::ip_address::IsLoopback(settings.connectTo->address)) {
-        return "--connect " + platform::board_connection::BoardAddressText(*settings.connectTo) +
-               " is not on this machine's loopback (127.0.0.1, [::1]); add --connect-remote "
-               "to reach a board elsewhere";
+        return platform::BadData(
+            "--connect " + platform::board_connection::BoardAddressText(*settings.connectTo) +
+            " is not on this machine's loopback (127.0.0.1, [::1]); add --connect-remote "
+            "to reach a board elsewhere");
     }
-    return "";
+    return {};
 }
 
-std::string CheckDirectory(const std::string& value) {
-    return value.empty() ? "--dir needs a directory, not an empty value" : "";
+platform::MaybeProblem CheckDirectory(const std::string& value) {
+    if (!value.empty()) return {};
+    return platform::BadData("--dir needs a directory, not an empty value");
 }
 
-std::string CheckLog(const std::string& value) {
-    return value.empty() ? "--log needs a file (or - for standard error), not an empty value" : "";
+platform::MaybeProblem CheckLog(const std::string& value) {
+    if (!value.empty()) return {};
+    return platform::BadData("--log needs a file (or - for standard error), not an empty value");
 }
 
 constexpr std::array<SettingOption, 23> SettingOptions{{
@@ -212,17 +216,17 @@ ParsedSettings ParseSettings(const std::vector<std::string>& arguments) {
     const platform::options::CommandLine line =
         platform::options::ParseOptionsOnly(OptionTable, arguments);
     if (line.problem) {
-        parsed.error = line.problem->text;
+        parsed.problem = line.problem;
         return parsed;
     }
     for (const platform::options::ParsedOption& option : line.options) {
         const SettingOption& row = SettingOptions[option.id];
-        if (row.check != nullptr) parsed.error = row.check(option.value);
-        if (!parsed.error.empty()) return parsed;
+        if (row.check != nullptr) parsed.problem = row.check(option.value);
+        if (parsed.problem) return parsed;
         row.apply(parsed.settings, option.value);
     }
-    parsed.error = CheckTogether(parsed.settings);
-    if (!parsed.error.empty()) return parsed;
+    parsed.problem = CheckTogether(parsed.settings);
+    if (parsed.problem) return parsed;
     // Whoever is at the other end of a telnet connection or a board's port is a caller, never
     // the operator.
     if (parsed.settings.telnet || parsed.settings.connectTo)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/system/board_connection.h"
+#include "platform/system/problem.h"
 #include "platform/terminal/terminal.h"
 #include "screen/run_mode.h"
 
@@ -52,7 +53,7 @@ struct Settings {
 
 struct ParsedSettings {
     Settings settings;
-    std::string error;  // empty when the command line was understood
+    platform::MaybeProblem problem;  // BadData naming what was not understood
 };
 
 ParsedSettings ParseSettings(const std::vector<std::string>& arguments);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/problem_text.h"
+
 namespace {
 
 using frame::Charset;
@@ -10,7 +12,7 @@ using frame::ParseSettings;
 
 TEST(Settings, DefaultsAreOfflineDetectedDisplayUtf8AndLpr) {
     const auto parsed = ParseSettings({});
-    EXPECT_TRUE(parsed.error.empty());
+    EXPECT_FALSE(parsed.problem);
     EXPECT_EQ(parsed.settings.runMode, frame::RunMode::Offline);
     EXPECT_EQ(parsed.settings.display, frame::DisplayChoice::Detect);
     EXPECT_EQ(frame::ChosenCharset(parsed.settings), Charset::Utf8);
@@ -36,7 +38,7 @@ TEST(Settings, CharsetDefaultsToUtf8OfflineAndAskingOnlineAndCanBeChosen) {
     };
     for (const auto& c : cases) {
         const auto parsed = ParseSettings(c.arguments);
-        EXPECT_EQ(parsed.error, "");
+        EXPECT_FALSE(parsed.problem);
         EXPECT_EQ(frame::ChosenCharset(parsed.settings), c.charset)
             << ::testing::PrintToString(c.arguments);
     }
@@ -57,7 +59,7 @@ TEST(Settings, EscapeWaitDefaultsTo60OfflineAnd250OnlineAndCanBeSet) {
     };
     for (const auto& c : cases) {
         const auto parsed = ParseSettings(c.arguments);
-        EXPECT_EQ(parsed.error, "");
+        EXPECT_FALSE(parsed.problem);
         EXPECT_EQ(frame::EscapeWait(parsed.settings), c.milliseconds)
             << ::testing::PrintToString(c.arguments);
     }
@@ -83,31 +85,38 @@ TEST(Settings, BadCharsetsAndEscapeWaitsAreReported) {
         {{"--esc-wait="}, "--esc-wait needs a whole number of milliseconds from 1 to 10000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseSettings(c.arguments).error, c.error)
+        const auto parsed = ParseSettings(c.arguments);
+        EXPECT_EQ(testsupport::ProblemText(parsed.problem), c.error)
             << ::testing::PrintToString(c.arguments);
+        ASSERT_TRUE(parsed.problem);
+        EXPECT_EQ(parsed.problem->kind, platform::ProblemKind::BadData);
     }
 }
 
 TEST(Settings, ValuesTakeTheNextArgumentOrFollowAnEqualsSign) {
     const auto parsed =
         ParseSettings({"--door-file", "/bbs/DORINFO1.DEF", "--printer=/dev/lp0", "--mono"});
-    EXPECT_TRUE(parsed.error.empty());
+    EXPECT_FALSE(parsed.problem);
     EXPECT_EQ(parsed.settings.doorFile, "/bbs/DORINFO1.DEF");
     EXPECT_EQ(parsed.settings.printer, "/dev/lp0");
     EXPECT_EQ(parsed.settings.display, frame::DisplayChoice::Mono);
 }
 
 TEST(Settings, MistakesAreReported) {
-    EXPECT_EQ(ParseSettings({"--bogus"}).error, "unknown option: --bogus");
-    EXPECT_EQ(ParseSettings({"--printer"}).error, "--printer needs a value");
-    EXPECT_EQ(ParseSettings({"--printer=x", "stray"}).error, "unexpected argument: stray");
-    EXPECT_EQ(ParseSettings({"-z"}).error, "unknown option: -z");
+    EXPECT_EQ(testsupport::ProblemText(ParseSettings({"--bogus"}).problem),
+              "unknown option: --bogus");
+    EXPECT_EQ(testsupport::ProblemText(ParseSettings({"--printer"}).problem),
+              "--printer needs a value");
+    EXPECT_EQ(testsupport::ProblemText(ParseSettings({"--printer=x", "stray"}).problem),
+              "unexpected argument: stray");
+    EXPECT_EQ(testsupport::ProblemText(ParseSettings({"-z"}).problem), "unknown option: -z");
 }
 
 TEST(Settings, ShortHelpAbbreviationsAndTheEndOfOptions) {
     EXPECT_TRUE(ParseSettings({"-h"}).settings.showHelp);
     EXPECT_EQ(ParseSettings({"--onl"}).settings.runMode, frame::RunMode::Online);
-    EXPECT_EQ(ParseSettings({"--", "--online"}).error, "unexpected argument: --online");
+    EXPECT_EQ(testsupport::ProblemText(ParseSettings({"--", "--online"}).problem),
+              "unexpected argument: --online");
     const auto parsed = ParseSettings({"--printer", "--mono"});
     EXPECT_EQ(parsed.settings.printer, "--mono");
     EXPECT_EQ(parsed.settings.display, frame::DisplayChoice::Detect);
@@ -119,15 +128,16 @@ namespace {
 
 TEST(Settings, DataDirectoryAndLog) {
     const auto parsed = ParseSettings({"--dir", "/srv/homes", "--log=/var/log/kestrova.log"});
-    EXPECT_TRUE(parsed.error.empty());
+    EXPECT_FALSE(parsed.problem);
     EXPECT_EQ(parsed.settings.dataDirectory, "/srv/homes");
     EXPECT_EQ(parsed.settings.logFile, "/var/log/kestrova.log");
     EXPECT_EQ(ParseSettings({"--log", "-"}).settings.logFile, "-");
     const auto defaults = ParseSettings({});
     EXPECT_EQ(defaults.settings.dataDirectory, "");
     EXPECT_EQ(defaults.settings.logFile, "");
-    EXPECT_EQ(ParseSettings({"--dir="}).error, "--dir needs a directory, not an empty value");
-    EXPECT_EQ(ParseSettings({"--log", ""}).error,
+    EXPECT_EQ(testsupport::ProblemText(ParseSettings({"--dir="}).problem),
+              "--dir needs a directory, not an empty value");
+    EXPECT_EQ(testsupport::ProblemText(ParseSettings({"--log", ""}).problem),
               "--log needs a file (or - for standard error), not an empty value");
 }
 
@@ -139,7 +149,7 @@ TEST(Settings, NodeSocketLimitsAndAddressLevel) {
     const auto parsed =
         ParseSettings({"--node", "3", "--socket=raw", "--idle-minutes", "10", "--time-limit",
                        "--address-level", "50", "--call-minutes", "119"});
-    ASSERT_EQ(parsed.error, "");
+    ASSERT_FALSE(parsed.problem) << parsed.problem->text;
     EXPECT_EQ(parsed.settings.node, 3);
     EXPECT_EQ(parsed.settings.socketKind, frame::SocketKind::Raw);
     EXPECT_EQ(parsed.settings.idleMinutes, 10);
@@ -177,7 +187,8 @@ TEST(Settings, ValuesOutOfTheirRangeAreMistakes) {
         {{"--time-limit=5"}, "--time-limit takes no value"},
         {{"--online", "--time=5"}, "--time-limit takes no value"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseSettings(c.arguments).error, c.error) << c.error;
+    for (const Case& c : cases)
+        EXPECT_EQ(testsupport::ProblemText(ParseSettings(c.arguments).problem), c.error) << c.error;
     EXPECT_EQ(ParseSettings({"--address-level", "-32768"}).settings.addressLevel, -32768);
     EXPECT_EQ(ParseSettings({"--idle-minutes", "0"}).settings.idleMinutes, 0);
 }
@@ -224,7 +235,7 @@ TEST(Settings, ConnectNamesTheBoardsPortOnThisMachine) {
     };
     for (const Case& c : cases) {
         const auto parsed = ParseSettings(c.arguments);
-        EXPECT_EQ(parsed.error, c.error) << c.arguments[1];
+        EXPECT_EQ(testsupport::ProblemText(parsed.problem), c.error) << c.arguments[1];
         if (!c.error.empty()) continue;
         ASSERT_TRUE(parsed.settings.connectTo) << c.arguments[1];
         EXPECT_EQ(platform::board_connection::BoardAddressText(*parsed.settings.connectTo),
