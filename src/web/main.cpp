@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     const DefaultPlaces defaults = FindDefaultPlaces();
     const web::ParsedWebSettings parsed =
         web::ParseWebSettings(arguments, defaults.door, defaults.pageDir);
-    if (!parsed.error.empty()) {
-        std::cerr << platform::options::CommandLineErrorText("kestrova-web", parsed.error);
+    if (parsed.problem) {
+        std::cerr << platform::options::CommandLineErrorText("kestrova-web", parsed.problem->text);
         return 2;
     }
     web::WebSettings settings = parsed.settings;
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const web::PageFiles page = web::LoadPageFiles(settings.pageDir);
-    if (!page.error.empty()) {
-        std::cerr << "kestrova-web: " << page.error << "\n";
+    if (page.problem) {
+        std::cerr << "kestrova-web: " << page.problem->text << "\n";
         return 1;
     }
     if (const platform::MaybeProblem failure = platform::log_file::OpenLog(settings.log)) {

@@ -140,8 +140,9 @@ PageFiles LoadPageFiles(const std::string& directory) {
             file.version = PageVersion(file.body);
             files.byPath.emplace(std::string(row.path), std::move(file));
         } else if (row.required) {
-            files.error =
-                "the page's file " + std::string(row.fileName) + " is not in " + directory;
+            files.problem = platform::Problem{
+                platform::ProblemKind::Missing,
+                "the page's file " + std::string(row.fileName) + " is not in " + directory};
             return files;
         }
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/problem.h"
+
 namespace web {
 
 struct PageFile {
@@ -20,7 +22,7 @@ struct PageFile {
 
 struct PageFiles {
     std::map<std::string, PageFile, std::less<>> byPath;  // "/", "/xterm.js", ...
-    std::string error;  // not empty: a file the page cannot do without is missing
+    platform::MaybeProblem problem;  // Missing: a file the page cannot do without
 };
 
 // The files of the table from `directory`. The font is optional (the page falls back to the

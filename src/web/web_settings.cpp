@@ -26,26 +26,27 @@ constexpr int MostIdleMinutes = 1440;
 constexpr int MostResumeMinutes = 60;
 
 // A whole number from FIRST to LAST, or an error naming the option.
-std::string ReadNumber(const std::string& value, int first, int last, int& number,
-                       std::string_view option) {
+platform::MaybeProblem ReadNumber(const std::string& value, int first, int last, int& number,
+                                  std::string_view option) {
     int read = 0;
     const auto [end, fault] = std::from_chars(value.data(), value.data() + value.size(), read);
     if (fault != std::errc{} || end != value.data() + value.size() || read < first || read > last) {
-        return "--" + std::string(option) + " needs a whole number from " + std::to_string(first) +
-               " to " + std::to_string(last);
+        return platform::BadData("--" + std::string(option) + " needs a whole number from " +
+                                 std::to_string(first) + " to " + std::to_string(last));
     }
     number = read;
     return {};
 }
 
 // A caller name the door file can hold on one line: printable ASCII only.
-std::string ReadCallerName(const std::string& value, std::string& name) {
+platform::MaybeProblem ReadCallerName(const std::string& value, std::string& name) {
     const bool printable = !value.empty() && value.size() <= LongestCallerName &&
                            value.find_first_not_of(' ') != std::string::npos;
     for (const char c : value) {
-        if (c < ' ' || c > '~') return "--caller-name takes printable ASCII characters only";
+        if (c < ' ' || c > '~')
+            return platform::BadData("--caller-name takes printable ASCII characters only");
     }
-    if (!printable) return "--caller-name takes 1 to 35 characters";
+    if (!printable) return platform::BadData("--caller-name takes 1 to 35 characters");
     name = value;
     return {};
 }
@@ -63,38 +64,40 @@ struct WebOption {
     std::string_view longName;
     char shortName;
     Argument argument;
-    std::string (*apply)(WebSettings&, const std::string& value);
+    platform::MaybeProblem (*apply)(WebSettings&, const std::string& value);
 };
 
 constexpr std::array<WebOption, 17> WebOptions{{
     {"listen", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
          if (ReadListenAddress(v, s.listen)) return {};
-         return "--listen needs ADDR:PORT with a numeric address, for example 127.0.0.1:8080";
+         return platform::BadData(
+             "--listen needs ADDR:PORT with a numeric address, for example 127.0.0.1:8080");
      }},
     {"allowed-origin", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
          if (!ReadOrigin(v))
-             return "--allowed-origin needs scheme://host[:port], for example "
-                    "https://bbs.example.org";
+             return platform::BadData(
+                 "--allowed-origin needs scheme://host[:port], for example "
+                 "https://bbs.example.org");
          s.allowedOrigins.push_back(v);
          return {};
      }},
     {"kestrova", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
-         if (v.empty()) return "--kestrova needs the door program";
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
+         if (v.empty()) return platform::BadData("--kestrova needs the door program");
          s.door = v;
          return {};
      }},
     {"dir", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
-         if (v.empty()) return "--dir needs a directory";
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
+         if (v.empty()) return platform::BadData("--dir needs a directory");
          s.databaseDir = v;
          return {};
      }},
     {"page-dir", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
-         if (v.empty()) return "--page-dir needs a directory";
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
+         if (v.empty()) return platform::BadData("--page-dir needs a directory");
          s.pageDir = v;
          return {};
      }},
@@ -125,32 +128,34 @@ constexpr std::array<WebOption, 17> WebOptions{{
          return ReadNumber(v, 0, MostResumeMinutes, s.resumeMinutes, "resume-minutes");
      }},
     {"trust-proxy", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
          const std::optional<IpAddress> proxy = ReadIpAddress(v);
          if (!proxy)
-             return "--trust-proxy needs a numeric IPv4 or IPv6 address, for example 127.0.0.1";
+             return platform::BadData(
+                 "--trust-proxy needs a numeric IPv4 or IPv6 address, for example 127.0.0.1");
          s.trustedProxies.push_back(*proxy);
          return {};
      }},
     {"log", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
-         if (v.empty()) return "--log needs a file, or - for standard error";
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
+         if (v.empty()) return platform::BadData("--log needs a file, or - for standard error");
          s.log = v;
          return {};
      }},
     {"door-log", 0, Argument::Required,
-     [](WebSettings& s, const std::string& v) -> std::string {
-         if (v.empty()) return "--door-log needs a file, or - for standard error";
+     [](WebSettings& s, const std::string& v) -> platform::MaybeProblem {
+         if (v.empty())
+             return platform::BadData("--door-log needs a file, or - for standard error");
          s.doorLog = v;
          return {};
      }},
     {"help", 'h', Argument::None,
-     [](WebSettings& s, const std::string&) -> std::string {
+     [](WebSettings& s, const std::string&) -> platform::MaybeProblem {
          s.showHelp = true;
          return {};
      }},
     {"version", 0, Argument::None,
-     [](WebSettings& s, const std::string&) -> std::string {
+     [](WebSettings& s, const std::string&) -> platform::MaybeProblem {
          s.showVersion = true;
          return {};
      }},
@@ -208,12 +213,12 @@ ParsedWebSettings ParseWebSettings(const std::vector<std::string>& arguments,
     const platform::options::CommandLine line =
         platform::options::ParseOptionsOnly(OptionTable, arguments);
     if (line.problem) {
-        parsed.error = line.problem->text;
+        parsed.problem = line.problem;
         return parsed;
     }
     for (const platform::options::ParsedOption& option : line.options) {
-        parsed.error = WebOptions[option.id].apply(parsed.settings, option.value);
-        if (!parsed.error.empty()) return parsed;
+        parsed.problem = WebOptions[option.id].apply(parsed.settings, option.value);
+        if (parsed.problem) return parsed;
     }
     return parsed;
 }

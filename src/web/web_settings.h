@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forwarded_for.h"
+#include "platform/system/problem.h"
 
 namespace web {
 
@@ -41,7 +42,7 @@ struct WebSettings {
 
 struct ParsedWebSettings {
     WebSettings settings;
-    std::string error;  // empty when the command line was understood
+    platform::MaybeProblem problem;  // BadData naming what was not understood
 };
 
 // `defaultDoor` and `defaultPageDir` are where the installed program finds the door and the page.

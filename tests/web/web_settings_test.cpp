@@ -17,7 +17,7 @@ ParsedWebSettings Parse(std::vector<std::string> arguments) {
 
 TEST(WebSettingsTest, DefaultsAreSafe) {
     const ParsedWebSettings parsed = Parse({});
-    ASSERT_EQ(parsed.error, "");
+    ASSERT_FALSE(parsed.problem) << parsed.problem->text;
     const WebSettings& s = parsed.settings;
     EXPECT_EQ(s.listen.host, "127.0.0.1");
     EXPECT_EQ(s.listen.port, 8080);
@@ -69,7 +69,7 @@ TEST(WebSettingsTest, EveryOptionSetsItsValue) {
                                             "/var/log/kw.log",
                                             "--door-log",
                                             "-"});
-    ASSERT_EQ(parsed.error, "");
+    ASSERT_FALSE(parsed.problem) << parsed.problem->text;
     const WebSettings& s = parsed.settings;
     EXPECT_EQ(s.listen.host, "::1");
     EXPECT_EQ(s.listen.port, 9000);
@@ -140,7 +140,12 @@ TEST(WebSettingsTest, MistakesAreRefusedWithTheirReason) {
         {{"--dir"}, "--dir needs a value"},
         {{"extra"}, "unexpected argument: extra"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Parse(c.arguments).error, c.error) << c.arguments[0];
+    for (const Case& c : cases) {
+        const ParsedWebSettings parsed = Parse(c.arguments);
+        ASSERT_TRUE(parsed.problem) << c.arguments[0];
+        EXPECT_EQ(parsed.problem->text, c.error) << c.arguments[0];
+        EXPECT_EQ(parsed.problem->kind, platform::ProblemKind::BadData) << c.arguments[0];
+    }
 }
 
 TEST(WebSettingsTest, RelativePathsAreTakenFromTheWorkingDirectoryAtStart) {
