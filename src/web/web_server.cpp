@@ -115,6 +115,15 @@ constexpr std::string_view CallEndedReason = "The call has ended.";
 constexpr std::string_view DoorFailedReason = "The door could not be started.";
 constexpr std::string_view ServerStoppedReason = "The board is closing. Please call again later.";
 
+// What the caller is told when the door ends: its reason and its close code together, so the
+// code never has to be read back from the words.
+struct DoorEndClose {
+    std::string_view reason;
+    websocket::close_code code;
+};
+constexpr DoorEndClose CallEndedClose{CallEndedReason, websocket::close_code::normal};
+constexpr DoorEndClose NoRoomClose{NoRoomReason, websocket::close_code::try_again_later};
+
 // Why a connection is refused, in the log.
 constexpr std::string_view LoggedAs(ConnectionRefusal refusal) {
     switch (refusal) {
@@ -345,7 +354,7 @@ class Call : public std::enable_shared_from_this<Call> {
             self->resumeTimer_.cancel();
             self->line_ = line;
             // The door ended, or was hung up, while the token went out: the caller hears so.
-            if (!callingBack) return self->CloseCaller(self->endReason_, self->EndCode());
+            if (!callingBack) return self->CloseAtDoorEnd();
             self->MoveTo(CallPhase::Connected);
             const long long seconds = UnixNow() - self->downSince_;
             self->state_.Log(line->address, "call " + std::to_string(self->number_) +
@@ -367,16 +376,16 @@ class Call : public std::enable_shared_from_this<Call> {
         ForgetToken();
         if (ending_.empty()) ending_ = "door ended";
         if (moved) LogEnd(DoorEndText(ended.exitStatus, ended.signal));
-        if (ended.signal == 0 && ended.exitStatus == DoorNoRoomStatus) endReason_ = NoRoomReason;
+        if (ended.signal == 0 && ended.exitStatus == DoorNoRoomStatus) doorEnd_ = NoRoomClose;
         if (doorLineClosed_) {
             killTimer_.cancel();
-            return CloseCaller(endReason_, EndCode());
+            return CloseAtDoorEnd();
         }
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
             if (error) return;
             self->CloseDoorLine();
-            self->CloseCaller(self->endReason_, self->EndCode());
+            self->CloseAtDoorEnd();
         });
     }
 
@@ -439,10 +448,7 @@ class Call : public std::enable_shared_from_this<Call> {
         CloseCaller(DoorFailedReason, websocket::close_code::internal_error);
     }
 
-    websocket::close_code EndCode() const {
-        return endReason_ == NoRoomReason ? websocket::close_code::try_again_later
-                                          : websocket::close_code::normal;
-    }
+    void CloseAtDoorEnd() { CloseCaller(doorEnd_.reason, doorEnd_.code); }
 
     // A new token to `line`, as a text message the page keeps: {"token":"…","minutes":N}. It
     // takes the place of the old one once it has gone out; `then` hears whether it did.
@@ -528,8 +534,7 @@ class Call : public std::enable_shared_from_this<Call> {
         if (ending_.empty()) ending_ = "door ended";
         doorLineClosed_ = true;
         resumeTimer_.cancel();
-        if (phase_ == CallPhase::HungUp || phase_ == CallPhase::Ended)
-            return CloseCaller(endReason_, EndCode());
+        if (phase_ == CallPhase::HungUp || phase_ == CallPhase::Ended) return CloseAtDoorEnd();
         MoveTo(CallPhase::DoorClosing);
         killTimer_.expires_after(HangUpGrace);
         killTimer_.async_wait([self = shared_from_this()](beast::error_code error) {
@@ -640,7 +645,7 @@ class Call : public std::enable_shared_from_this<Call> {
     std::array<char, DoorReadSize> fromDoor_{};
     std::string token_;   // the call-back token in force; empty: none (yet, or any more)
     std::string ending_;  // why the call ended, for its last log line: the first reason given
-    std::string_view endReason_ = CallEndedReason;  // what the caller is told at the door's end
+    DoorEndClose doorEnd_ = CallEndedClose;  // what the caller is told at the door's end
     CallPhase phase_ = CallPhase::Starting;
     // Beside the phase, two facts about the two lines: the caller has been sent its close
     // frame (in any phase from DoorClosing on); the door's side of its line was seen to close
