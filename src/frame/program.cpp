@@ -284,9 +284,17 @@ void KeepLineAlive(const door::CallerLine& line) {
     if (line.outputFd != line.inputFd) platform::descriptors::KeepAlive(line.outputFd);
 }
 
+// After the door's last screen: the caller's side takes it before the door lets go of the line
+// (a line already gone has nothing more to take).
+void LetLineGo(const door::CallerLine& line) {
+    if (platform::keyboard::LineGone() || platform::terminal::OutputFailed()) return;
+    platform::descriptors::LetLineEnd(line.inputFd, line.outputFd);
+}
+
 // A call the system has no room for: the caller is told on the line (and the notice stays a
 // moment, as the end of a call's does), the sysop learns why on standard error and in the log.
-int RefuseForWantOfRoom(const Settings& settings, const std::string& problem) {
+int RefuseForWantOfRoom(const Settings& settings, const door::CallerLine& line,
+                        const std::string& problem) {
     if (settings.runMode == RunMode::Online) {
         const std::array<std::string_view, 2> lines{"All lines are busy.",
                                                     "Please call again in a few minutes."};
@@ -294,6 +302,7 @@ int RefuseForWantOfRoom(const Settings& settings, const std::string& problem) {
         door::HoldFinalNotice();
     }
     platform::console::CloseConsole();
+    LetLineGo(line);
     Refuse(problem);
     return NoRoomStatus;
 }
@@ -310,6 +319,7 @@ void TellCallerTooSmall(const door::CallerLine& line, const platform::console::T
     platform::terminal::ShowInsteadOfScreen(lines);
     door::HoldFinalNotice();
     platform::console::CloseConsole();
+    LetLineGo(line);
 }
 
 }  // namespace
@@ -349,10 +359,11 @@ int RunKestrova(const Settings& given) {
                                                     : SuspendCharacter::StopsTheProgram);
     if (charset == Charset::Auto) platform::console::DetectEncoding();
     if (const std::string problem = platform::tick::StartTicking(); !problem.empty())
-        return RefuseForWantOfRoom(settings, problem);
+        return RefuseForWantOfRoom(settings, line, problem);
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();
     platform::console::CloseConsole();
+    LetLineGo(line);
     return status;
 }
 

@@ -3,6 +3,7 @@ file and DOOR32.SYS socket, TCP keep-alive, and the idle and time limits (the ti
 with keys flooding in); the call log's lines.
 Usage: door_board_test.py KESTROVA WORK (WORK/demo holds the sample databases)."""
 
+import contextlib
 import os
 import socket
 import subprocess
@@ -206,6 +207,43 @@ def limited_call(who, args, lines, notice, end_notice, log):
     check(who, exit_status(process, 10) == 0, "exit status 0")
 
 
+@contextlib.contextmanager
+def flooding(caller):
+    """Typos (on whatever screen is up), a socket buffer's worth at a time, for as long as the
+    line takes them, until the block ends; then the caller's line is shut."""
+    going = threading.Event()
+    going.set()
+
+    def flood():
+        try:
+            while going.is_set():
+                caller.send(b"x" * 4096)
+        except OSError:
+            pass
+
+    flooder = threading.Thread(target=flood)
+    flooder.start()
+    try:
+        yield
+    finally:
+        going.clear()
+        try:
+            caller.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        flooder.join(10)
+
+
+def door_ends_read_all_along(who, caller, process, end_notice):
+    """The caller reads all along (a door whose output has no room waits for it) until the door
+    has ended; its last notice has come."""
+    deadline = time.monotonic() + 100
+    while process.poll() is None and time.monotonic() < deadline:
+        caller.pump(0.05)
+    check(who, exit_status(process, 1) == 0, "the door ended, exit status 0")
+    check(who, caller.wait_anywhere(end_notice, 60), f"end notice [{end_notice}]")
+
+
 # A caller who keeps keys coming faster than the door takes them (some are always waiting) is
 # still held to the minute, and gets the last notice. The board keeps its end of the line open
 # while the door runs, as boards do (the board's own screens come after the door), so the last
@@ -228,36 +266,30 @@ def flooded_call(who, args, name, minutes, log):
         line.close()
         return
     caller.key("y")
-    flooding = threading.Event()
-    flooding.set()
-
-    def flood():
-        # Typos on the database menu, a socket buffer's worth at a time, for as long as the line
-        # takes them.
-        try:
-            while flooding.is_set():
-                caller.send(b"x" * 4096)
-        except OSError:
-            pass
-
-    flooder = threading.Thread(target=flood)
-    flooder.start()
-    end_notice = "Your time is up: this call has ended."
     try:
-        # The caller reads all along: a door whose output has no room waits for it.
-        deadline = time.monotonic() + 100
-        while process.poll() is None and time.monotonic() < deadline:
-            caller.pump(0.05)
-        check(who, exit_status(process, 1) == 0, "the door ended, exit status 0")
-        check(who, caller.wait_anywhere(end_notice, 60), f"end notice [{end_notice}]")
+        with flooding(caller):
+            door_ends_read_all_along(who, caller, process, "Your time is up: this call has ended.")
     finally:
-        flooding.clear()
         line.close()
-        try:
-            caller.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        flooder.join(10)
+
+
+# A caller with no time left, keys flooding in from the first byte, on a line the door alone
+# holds (as a service hands it over: systemd's socket for telnet, kestrova-web): the door ends
+# at once with the flood unread, and its last notice reaches the caller all the same.
+def flooded_alone(who, args, name, log):
+    door_file = os.path.join(folder(who), "DORINFO1.DEF")
+    first, last = name.split()
+    write_lines(door_file, dorinfo_lines(first, last, 30, 0))
+    with board.placing:
+        client = socket.create_connection(("127.0.0.1", board.port), timeout=WAIT_SECONDS)
+        line, _ = board.listener.accept()
+    process = subprocess.Popen([KESTROVA, "--online", "--door-file", door_file, "--log", log] +
+                               args, cwd=DEMO, stdin=line, stdout=line,
+                               stderr=subprocess.DEVNULL, close_fds=True)
+    line.close()
+    caller = Caller(client)
+    with flooding(caller):
+        door_ends_read_all_along(who, caller, process, "Your time is up: this call has ended.")
 
 
 # --call-minutes is a service's own cut-off: it binds with the door file's minutes left to
@@ -285,6 +317,9 @@ for who, args, name, minutes in (("flood", ["--time-limit"], "FLO FLOOD", 1),
     log = os.path.join(WORK, f"{who.replace(' ', '-')}.log")
     threads.append((who, log, name, minutes, "time", threading.Thread(
         target=flooded_call, args=(who, args, name, minutes, log))))
+log = os.path.join(WORK, "flood-alone.log")
+threads.append(("flood alone", log, "FLO ALONE", 0, "time", threading.Thread(
+    target=flooded_alone, args=("flood alone", ["--telnet", "--time-limit"], "FLO ALONE", log))))
 for *_, thread in threads:
     thread.start()
 for who, log, name, minutes, end_word, thread in threads:

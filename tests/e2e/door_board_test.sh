@@ -3,7 +3,8 @@
 # door file of a name no board uses (the warning), a DOOR32.SYS socket that is not there (the
 # refusal), the three kinds of DOOR32.SYS socket, TCP
 # keep-alive on the caller's socket, and calls ended by --idle-minutes and --time-limit with
-# their notices, the last one held on the line, both time limits also for a caller who floods keys;
+# their notices, the last one held on the line, both time limits also for a caller who floods keys
+# (and the time limit on a line the door alone holds);
 # the call log's lines for each (the calls are door_board_test.py's).
 set -euo pipefail
 

@@ -1,15 +1,20 @@
 // The socket checks and the close-on-exec flag, by fstat, getsockopt, getpeername and fcntl; the
-// standard descriptors made sure of at start.
+// standard descriptors made sure of at start; a socket line's end, by recv, poll and the
+// ioctl that tells what is still unacknowledged.
 #include "platform/system/descriptors.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace platform::descriptors {
 namespace {
@@ -74,6 +79,50 @@ int PendingSocketError(int fd) {
     socklen_t length = sizeof error;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return 0;
     return error;
+}
+
+namespace {
+
+using LineClock = std::chrono::steady_clock;
+// How often the far end's acknowledgement is looked for (there is no event for it).
+constexpr int AcknowledgementLookMilliseconds = 10;
+
+// Reads and drops what has come on `fd` until nothing more is there, the time is up, or the line
+// has ended (false then).
+bool DropWaitingInput(int fd, LineClock::time_point end) {
+    char dropped[4096];
+    while (LineClock::now() < end) {
+        const ssize_t got = ::recv(fd, dropped, sizeof dropped, MSG_DONTWAIT);
+        if (got > 0) continue;
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+    return true;
+}
+
+// Bytes written on `fd` that its far end has not acknowledged yet (for a local socket: not read
+// yet); 0 when that cannot be told.
+int UnacknowledgedBytes(int fd) {
+    int bytes = 0;
+    return ::ioctl(fd, TIOCOUTQ, &bytes) == 0 ? bytes : 0;
+}
+
+}  // namespace
+
+void LetLineEnd(int inputFd, int outputFd) {
+    if (!IsSocket(outputFd)) return;
+    const bool inputIsSocket = IsSocket(inputFd);
+    const LineClock::time_point end =
+        LineClock::now() + std::chrono::milliseconds(LineEndWaitMilliseconds);
+    for (;;) {
+        if (inputIsSocket && !DropWaitingInput(inputFd, end)) return;
+        if (UnacknowledgedBytes(outputFd) == 0) return;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - LineClock::now()).count();
+        if (left <= 0) return;
+        pollfd input{inputIsSocket ? inputFd : -1, POLLIN, 0};
+        ::poll(&input, 1,
+               static_cast<int>(std::min<long long>(left, AcknowledgementLookMilliseconds)));
+    }
 }
 
 void KeepFromChildren(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }

@@ -32,6 +32,17 @@ bool KeepAlive(int fd);
 // The error pending on a socket (SO_ERROR, which reading it clears), or 0.
 int PendingSocketError(int fd);
 
+// The end of a caller's line that is a socket, after the last write: everything written is
+// given time to be taken by the far end before the program lets go of the line. A socket closed
+// with input unread is answered with a reset, and that throws away what is still on its way
+// out (held back for the far end's acknowledgement, or not sent yet): a caller whose keys kept
+// coming would lose the last screen. So the input is read and dropped until the far end has
+// acknowledged all that was written (or the line has ended), for at most this long: a caller
+// who keeps sending does not hold the door. The socket is not shut down: a board that handed it
+// over may still speak on it after the door. Nothing happens when `outputFd` is not a socket.
+inline constexpr int LineEndWaitMilliseconds = 2000;
+void LetLineEnd(int inputFd, int outputFd);
+
 // The descriptor is closed in every program this one starts.
 void KeepFromChildren(int fd);
 
