@@ -245,7 +245,7 @@ inline constexpr std::array<SearchItemRow, 11> SearchItems{{
         .choice = &SearchCriteria::FinancingChoice,
         .choices = &FinancingChoices,
         .progressLabel = "Financing Matches    -       ",
-        .field = database::IndexField::Financing1,
+        .field = database::IndexField::Financing1,  // where its codes would be compared
         .comparison = Comparison::None,
     },
 }};
