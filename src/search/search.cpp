@@ -1,6 +1,6 @@
 // The scan keeps its counts in MatchCounts and brings the progress screen up to date with them
-// before every poll of the keyboard, before the terminal may be flushed, when a key stops it and
-// at the end, so that the screen then shows just what writing each changed count after each
+// at a check-in before the line is read and before the terminal is flushed, when a key stops it
+// and at the end, so that the screen then shows just what writing each changed count after each
 // record would show. Keys already waiting are taken one a record, as a poll after each would;
 // the line itself is read at check-ins, at most every LineReadInterval.
 #include "search/search.h"
@@ -86,13 +86,23 @@ bool IsAbortKey(const platform::keyboard::KeyRead& read) {
 // at its start instead of 32 times.
 constexpr auto LineReadInterval = std::chrono::milliseconds(10);
 
-// After the record in hand: the screen brought up to date, the terminal flushed when due, what
-// the line holds read into the key queue when LineReadInterval has passed since it was last read
-// (one look at the line), and the keyboard polled. True when the user stopped the scan.
+// After the record in hand: the terminal flushed when due; what the line holds read into the key
+// queue when LineReadInterval has passed since it was last read, and the keyboard polled (one look
+// at the line), or else a key already queued taken. The screen is brought up to date first when
+// either is due (a key read may bring a redraw of the screen, after a resize, say), and when a
+// key or a hang-up came. True when the user stopped the scan.
 bool CheckIn(ScanState& scan) {
+    namespace keyboard = platform::keyboard;
+    const bool readLine = keyboard::LineReadDue(LineReadInterval, scan.lineReadAt);
+    const bool flush = platform::terminal::FlushDue();
+    if (readLine || flush) ShowCounts(scan);
+    if (flush) platform::terminal::Flush();
+    const keyboard::KeyRead read = readLine                     ? keyboard::ReadAndPollKey()
+                                   : keyboard::KeyMayBeQueued() ? keyboard::QueuedKey()
+                                                                : keyboard::KeyRead{};
+    if (read.status == keyboard::KeyStatus::Nothing) return false;
     ShowCounts(scan);
-    platform::terminal::FlushIfDue();
-    return IsAbortKey(platform::keyboard::ReadAndPollKeyEvery(LineReadInterval, scan.lineReadAt));
+    return IsAbortKey(read);
 }
 
 // After every other record: a key already in the queue is taken, one a record, as a poll after

@@ -427,38 +427,30 @@ TEST_F(PipeInputTest, ReadAndPollKeyHandsOutAHangUpRequestFirst) {
     AttachInput(fds_[0]);  // a new session forgets the request
 }
 
-// A check-in that comes before its interval has passed takes only what is queued and leaves the
-// line alone; once it has passed, the line is read and the time of the read kept.
-TEST_F(PipeInputTest, ReadAndPollKeyEveryReadsTheLineOnlyOnceItsIntervalHasPassed) {
+// A check-in reads the line only once its interval has passed since the line was last read, and
+// then keeps the time of this read.
+TEST_F(PipeInputTest, LineReadDueOnlyOnceItsIntervalHasPassed) {
     using Clock = std::chrono::steady_clock;
     const auto hour = std::chrono::hours(1);
-    Send("ab");
     AttachInput(fds_[0]);
-    Clock::time_point readAt = Clock::now();
-    const Clock::time_point lastRead = readAt;
-    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt).status, KeyStatus::Nothing);  // not read yet
-    EXPECT_EQ(readAt, lastRead);
-    ReadWaitingInput();
-    Send("c");
-    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt), KeyOf(Key::Char('a')));  // queued ones
-    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt), KeyOf(Key::Char('b')));
-    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt).status, KeyStatus::Nothing);
+    const Clock::time_point lastRead = Clock::now();
+    Clock::time_point readAt = lastRead;
+    EXPECT_FALSE(LineReadDue(hour, readAt));
     EXPECT_EQ(readAt, lastRead);
     readAt = lastRead - 2 * hour;
-    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt), KeyOf(Key::Char('c')));  // the line read
+    EXPECT_TRUE(LineReadDue(hour, readAt));
     EXPECT_GE(readAt, lastRead);
-    Send("d");
-    RequestHangUp();
-    EXPECT_EQ(ReadAndPollKeyEvery(hour, readAt).status, KeyStatus::HungUp);
-    AttachInput(fds_[0]);  // a new session forgets the request
+    EXPECT_FALSE(LineReadDue(hour, readAt));
 }
 
 // A headless script's keys come from polls alone: every check-in polls it.
-TEST(ScriptInputTest, ReadAndPollKeyEveryPollsAScriptEveryTime) {
-    AttachScript({Key::Char('x'), Key::Char('y')});
-    auto readAt = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadAndPollKeyEvery(std::chrono::hours(1), readAt), KeyOf(Key::Char('x')));
-    EXPECT_EQ(ReadAndPollKeyEvery(std::chrono::hours(1), readAt), KeyOf(Key::Char('y')));
+TEST(ScriptInputTest, LineReadDueAtEveryCheckInOfAScript) {
+    AttachScript({Key::Char('x')});
+    const auto lastRead = std::chrono::steady_clock::now();
+    auto readAt = lastRead;
+    EXPECT_TRUE(LineReadDue(std::chrono::hours(1), readAt));
+    EXPECT_TRUE(LineReadDue(std::chrono::hours(1), readAt));
+    EXPECT_EQ(ReadAndPollKey(), KeyOf(Key::Char('x')));
     AttachScript({});
 }
 

@@ -664,14 +664,13 @@ KeyRead ReadAndPollKey() {
     return {};
 }
 
-KeyRead ReadAndPollKeyEvery(std::chrono::steady_clock::duration interval,
-                            std::chrono::steady_clock::time_point& lineReadAt) {
-    if (State().source == Source::Descriptor) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lineReadAt < interval) return QueuedKey();
-        lineReadAt = now;
-    }
-    return ReadAndPollKey();
+bool LineReadDue(std::chrono::steady_clock::duration interval,
+                 std::chrono::steady_clock::time_point& lineReadAt) {
+    if (State().source != Source::Descriptor) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lineReadAt < interval) return false;
+    lineReadAt = now;
+    return true;
 }
 
 KeyRead QueuedKey() {

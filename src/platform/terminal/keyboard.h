@@ -157,11 +157,12 @@ void ReadWaitingInput();
 // ReadWaitingInput, then the key PollKey would give, with one look at the line instead of two:
 // for long work at its check-ins, where the second look costs more than the work between them.
 KeyRead ReadAndPollKey();
-// For check-ins of long work that come much faster than anyone types: ReadAndPollKey once
-// `interval` has passed since `lineReadAt` (which it then sets), QueuedKey before that. A
-// headless script is polled every time, as its keys come from polls alone.
-KeyRead ReadAndPollKeyEvery(std::chrono::steady_clock::duration interval,
-                            std::chrono::steady_clock::time_point& lineReadAt);
+// For check-ins of long work that come much faster than anyone types: whether to read the line
+// (ReadAndPollKey) instead of taking only a key already queued (QueuedKey). True once `interval`
+// has passed since `lineReadAt`, which it then sets; always for a headless script, whose keys
+// come from polls alone.
+bool LineReadDue(std::chrono::steady_clock::duration interval,
+                 std::chrono::steady_clock::time_point& lineReadAt);
 // A key already in the key queue (read from the line and complete), or the hang-up; never reads
 // the line and never waits. A headless script's keys are not queued: they come from PollKey and
 // WaitKey only.

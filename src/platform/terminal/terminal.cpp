@@ -556,13 +556,20 @@ bool HeldByAnotherThread(const Output& output) {
     FlushLocked(output);
 }
 
+bool FlushDueLocked(const Output& output) {
+    return !HeldByAnotherThread(output) && SteadyNow() - output.lastFlush >= FlushInterval;
+}
+
 void FlushIfDue() {
     Output& output = State();
     const std::lock_guard lock(output.mutex);
-    if (HeldByAnotherThread(output)) return;
-    if (SteadyNow() - output.lastFlush >= FlushInterval) {
-        FlushLocked(output);
-    }
+    if (FlushDueLocked(output)) FlushLocked(output);
+}
+
+bool FlushDue() {
+    Output& output = State();
+    const std::lock_guard lock(output.mutex);
+    return FlushDueLocked(output);
 }
 
 void ShowInsteadOfScreen(std::span<const std::string_view> lines) {

@@ -96,6 +96,9 @@ bool Attached();
 void Flush();
 // During long work: flushes only when the last flush is older than the bounded interval.
 void FlushIfDue();
+// Whether FlushIfDue would flush now, for long work that brings screen memory up to date only
+// when it is to be shown.
+bool FlushDue();
 
 // While one exists, only the thread that made it flushes (the clock's flushes from its own
 // thread are skipped; its cells go out with the holder's next flush). Long work that brings the
