@@ -25,10 +25,10 @@ constexpr std::int64_t MostCsvBytes = 512LL * 1024 * 1024;
 
 int Build(const Arguments& arguments, Io& io) {
     std::string name;
-    std::string problem = TakeNameAndDescription(arguments, name);
-    if (!problem.empty()) return UsageError(io, problem);
+    platform::MaybeProblem problem = TakeNameAndDescription(arguments, name);
+    if (problem) return UsageError(io, problem->text);
     const ListingHeader header = HeaderTexts(arguments, problem);
-    if (!problem.empty()) return UsageError(io, problem);
+    if (problem) return UsageError(io, problem->text);
 
     const std::string& csvName = arguments.positionals.front();
     platform::safe_files::OpenedFile csv = platform::safe_files::OpenForReading(csvName);

@@ -45,9 +45,8 @@ int Check(const Arguments& arguments, Io& io) {
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
     OpenDatabase database;
-    const std::string problem = OpenPairForReading(io, directory, name, database);
-    if (!problem.empty())
-        return DataError(io, problem + (database.unreadable ? "; nothing checked" : ""));
+    if (const platform::MaybeProblem problem = OpenPairForReading(io, directory, name, database))
+        return DataError(io, problem->text + (database.unreadable ? "; nothing checked" : ""));
     const PairNames& names = database.names;
     platform::safe_files::OpenedFile& home = database.home;
     platform::safe_files::OpenedFile& index = database.index;

@@ -11,17 +11,24 @@
 
 namespace mkdb {
 
+namespace {
+
+// The option's text as the header record holds it (code page 437), checked against the width
+// of its field; `problem` set (BadData) when it does not fit.
 std::string HeaderText(const Arguments& arguments, std::string_view option,
-                       const database::FieldLayout& layout, std::string& problem) {
+                       const database::FieldLayout& layout, platform::MaybeProblem& problem) {
     const std::string text = info::ToCodePage437(arguments.Value(option).value_or(""));
     if (text.size() > static_cast<std::size_t>(layout.width)) {
-        problem = std::string(option) + ": text of " + std::to_string(text.size()) +
-                  " characters is longer than the field's " + std::to_string(layout.width);
+        problem = platform::BadData(
+            std::string(option) + ": text of " + std::to_string(text.size()) +
+            " characters is longer than the field's " + std::to_string(layout.width));
     }
     return text;
 }
 
-ListingHeader HeaderTexts(const Arguments& arguments, std::string& problem) {
+}  // namespace
+
+ListingHeader HeaderTexts(const Arguments& arguments, platform::MaybeProblem& problem) {
     ListingHeader header;
     header.databaseDescription =
         HeaderText(arguments, "--description", database::DatabaseDescriptionLayout, problem);
@@ -30,23 +37,29 @@ ListingHeader HeaderTexts(const Arguments& arguments, std::string& problem) {
     return header;
 }
 
-std::string TakeNameAndDescription(const Arguments& arguments, std::string& name) {
+platform::MaybeProblem TakeNameAndDescription(const Arguments& arguments, std::string& name) {
     name = platform::ascii_text::UpperAscii(arguments.Value("--name").value_or(""));
-    if (!IsDatabaseName(name)) return "--name must be one to eight letters or digits";
-    if (!arguments.Value("--description")) return "--description is required";
-    return {};
+    if (!IsDatabaseName(name))
+        return platform::BadData("--name must be one to eight letters or digits");
+    if (!arguments.Value("--description")) return platform::BadData("--description is required");
+    return std::nullopt;
 }
 
-std::string ReadSmallFile(const std::string& path, std::string& text) {
+platform::MaybeProblem ReadSmallFile(const std::string& path, std::string& text) {
     platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
-    if (opened.problem)
-        return "cannot read " + ShownText(path) + ": " + opened.problem->text + "; nothing written";
+    if (opened.problem) {
+        return platform::Problem{
+            opened.problem->kind,
+            "cannot read " + ShownText(path) + ": " + opened.problem->text + "; nothing written"};
+    }
     if (opened.size > 1024 * 1024)
-        return ShownText(path) + " is larger than 1 MiB; nothing written";
+        return platform::BadData(ShownText(path) + " is larger than 1 MiB; nothing written");
     text.assign(static_cast<std::size_t>(opened.size), '\0');
-    if (opened.file.ReadAt(0, text) != opened.size)
-        return "cannot read " + ShownText(path) + "; nothing written";
-    return {};
+    if (opened.file.ReadAt(0, text) != opened.size) {
+        return platform::Problem{platform::ProblemKind::InputOutput,
+                                 "cannot read " + ShownText(path) + "; nothing written"};
+    }
+    return std::nullopt;
 }
 
 int ReadSourceRules(Io& io, const Arguments& arguments, SourceKind kind, SourceRules& rules) {
@@ -58,8 +71,8 @@ int ReadSourceRules(Io& io, const Arguments& arguments, SourceKind kind, SourceR
             rules.map = ResoColumnMap();
         } else {
             std::string text;
-            const std::string problem = ReadSmallFile(*columns, text);
-            if (!problem.empty()) return DataError(io, problem);
+            if (const platform::MaybeProblem problem = ReadSmallFile(*columns, text))
+                return DataError(io, problem->text);
             rules.map = ParseColumnMap(*columns, text, fileErrors);
             // A record leaves out the names it has no value for.
             if (kind == SourceKind::Service) rules.map.headersOptional = true;
@@ -68,8 +81,8 @@ int ReadSourceRules(Io& io, const Arguments& arguments, SourceKind kind, SourceR
     }
     if (const std::optional<std::string> areasFile = arguments.Value("--areas")) {
         std::string text;
-        const std::string problem = ReadSmallFile(*areasFile, text);
-        if (!problem.empty()) return DataError(io, problem);
+        if (const platform::MaybeProblem problem = ReadSmallFile(*areasFile, text))
+            return DataError(io, problem->text);
         rules.areas = ParseAreaTable(*areasFile, text, fileErrors);
         rules.options.areas = &rules.areas;
     }

@@ -11,23 +11,21 @@
 #include "mkdb/command.h"
 #include "mkdb/csv_listings.h"
 #include "mkdb/listing_writer.h"
+#include "platform/system/problem.h"
 
 namespace mkdb {
 
-// The option's text as the header record holds it (code page 437), checked against the width
-// of its field; `problem` set when it does not fit.
-std::string HeaderText(const Arguments& arguments, std::string_view option,
-                       const database::FieldLayout& layout, std::string& problem);
+// --description and --requested-by as the header record holds them; `problem` set (BadData, a
+// usage problem) when one does not fit.
+ListingHeader HeaderTexts(const Arguments& arguments, platform::MaybeProblem& problem);
 
-// --description and --requested-by as the header record holds them; `problem` set (a usage
-// problem) when one does not fit.
-ListingHeader HeaderTexts(const Arguments& arguments, std::string& problem);
+// --name in capitals and whether --description is given: no problem, or a usage problem
+// (BadData).
+platform::MaybeProblem TakeNameAndDescription(const Arguments& arguments, std::string& name);
 
-// --name in capitals and whether --description is given: a usage problem, or empty.
-std::string TakeNameAndDescription(const Arguments& arguments, std::string& name);
-
-// A column map or an areas file: a regular file of at most a mebibyte. The problem, or empty.
-std::string ReadSmallFile(const std::string& path, std::string& text);
+// A column map or an areas file: a regular file of at most a mebibyte. No problem, or the
+// problem (BadData for a larger file, else the system's kind).
+platform::MaybeProblem ReadSmallFile(const std::string& path, std::string& text);
 
 // The column map and areas file a source is read through, and the options pointing at them
 // (so they are neither copied nor moved).

@@ -6,6 +6,7 @@
 #include "mkdb/database_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "database/swap_marker.h"
 #include "mkdb/shown_text.h"
@@ -151,14 +152,14 @@ std::optional<std::vector<std::pair<std::string, std::string>>> DatabaseWriter::
                                                             {marker->homeFrom, marker->homeTo}};
 }
 
-std::string DatabaseWriter::RollForward(
+platform::MaybeProblem DatabaseWriter::RollForward(
     const std::vector<std::pair<std::string, std::string>>& moves) {
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const auto& [from, to] = moves[i];
         if (directory_.Kind(from) == EntryKind::Missing) continue;  // renamed already
         platform::MaybeProblem problem;
         if (!directory_.Rename(from, to, problem))
-            return "cannot rename " + from + ": " + problem->text;
+            return platform::Problem{problem->kind, "cannot rename " + from + ": " + problem->text};
         Step(i == 0 ? "index in place" : "home in place");
     }
     directory_.Sync();
@@ -213,10 +214,9 @@ std::vector<std::string> DatabaseWriter::Recover(const std::string& name) {
             for (const auto& move : *moves) obeyed = trusted(move.first) && obeyed;
         }
         if (obeyed) {
-            const std::string problem = RollForward(*moves);
-            if (!problem.empty()) {
+            if (const platform::MaybeProblem problem = RollForward(*moves)) {
                 done.push_back("could not finish putting in place the " + name +
-                               " pair an earlier run wrote: " + problem);
+                               " pair an earlier run wrote: " + problem->text);
                 return done;
             }
             done.push_back("finished putting in place the " + name +
@@ -233,27 +233,31 @@ std::vector<std::string> DatabaseWriter::Recover(const std::string& name) {
     return done;
 }
 
-std::string DatabaseWriter::Start(const std::string& name) {
+platform::MaybeProblem DatabaseWriter::Start(const std::string& name) {
     name_ = name;
     names_ = Names(name);
     for (const std::string& target : {names_.home, names_.index}) {
         const EntryKind kind = directory_.Kind(target);
         if (kind == EntryKind::Directory || kind == EntryKind::Other)
-            return target + " is " + KindProblem(kind) + ", so no database can go there";
+            return platform::Problem{
+                platform::ProblemKind::Exists,
+                target + " is " + KindProblem(kind) + ", so no database can go there"};
     }
     home_ = NewFile{};
     index_ = NewFile{};
     platform::MaybeProblem problem;
     home_.file = directory_.CreateUnique(NewFilePrefix(name, "HMS"), home_.name, problem);
-    if (!home_.file.IsOpen()) return "cannot make a new file: " + problem->text;
+    if (!home_.file.IsOpen())
+        return platform::Problem{problem->kind, "cannot make a new file: " + problem->text};
     index_.file = directory_.CreateUnique(NewFilePrefix(name, "DAT"), index_.name, problem);
     started_ = true;
-    if (!index_.file.IsOpen()) return "cannot make a new file: " + problem->text;
+    if (!index_.file.IsOpen())
+        return platform::Problem{problem->kind, "cannot make a new file: " + problem->text};
     homes_ = 0;
     // The header is written again at the end, with the number of homes.
     if (!Append(home_, PackHeader(ListingHeader{}, 0)) ||
         !Append(index_, std::string(database::IndexRecordLength, '\0')))
-        return "cannot write the new files";
+        return platform::SystemProblem(errno, "cannot write the new files");
     Step("files begun");
     return {};
 }
@@ -276,45 +280,51 @@ bool DatabaseWriter::Add(const ListingHome& home) {
     return true;
 }
 
-std::string DatabaseWriter::FinishFile(NewFile& file, std::string_view header) {
+platform::MaybeProblem DatabaseWriter::FinishFile(NewFile& file, std::string_view header) {
     if (!Flush(file) || (!header.empty() && !file.file.WriteAt(0, header)) || !file.file.Sync() ||
         !file.file.Close())
-        return "cannot write the new files: " + platform::safe_files::LastErrorText();
+        return platform::SystemProblem(
+            errno, "cannot write the new files: " + platform::safe_files::LastErrorText());
     return {};
 }
 
-std::string DatabaseWriter::MarkSwap() {
+platform::MaybeProblem DatabaseWriter::MarkSwap() {
     platform::MaybeProblem problem;
     std::string temporary;
     platform::safe_files::File marker =
         directory_.CreateUnique("." + name_ + ".swap.new-", temporary, problem);
-    if (!marker.IsOpen()) return "cannot make the swap marker: " + problem->text;
+    if (!marker.IsOpen())
+        return platform::Problem{problem->kind, "cannot make the swap marker: " + problem->text};
     const std::string text =
         database::FormatSwapMarker({index_.name, names_.index, home_.name, names_.home});
     if (!marker.WriteAll(text) || !marker.Sync() || !marker.Close() ||
         !directory_.Rename(temporary, SwapMarkerName(name_), problem) || !directory_.Sync()) {
         directory_.Remove(temporary);
         directory_.Remove(SwapMarkerName(name_));
-        return "cannot write the swap marker";
+        return platform::Problem{platform::ProblemKind::InputOutput,
+                                 "cannot write the swap marker"};
     }
     return {};
 }
 
-std::string DatabaseWriter::Finish(const ListingHeader& header) {
-    std::string problem = FinishFile(home_, PackHeader(header, homes_));
-    if (problem.empty()) problem = FinishFile(index_, {});
-    if (problem.empty()) {
+platform::MaybeProblem DatabaseWriter::Finish(const ListingHeader& header) {
+    platform::MaybeProblem problem = FinishFile(home_, PackHeader(header, homes_));
+    if (!problem) problem = FinishFile(index_, {});
+    if (!problem) {
         Step("files written");
         problem = MarkSwap();
     }
-    if (!problem.empty()) {
+    if (problem) {
         Abandon();
         return problem;
     }
     Step("swap marked");
     started_ = false;  // from here on the new pair is the database
     problem = RollForward({{index_.name, names_.index}, {home_.name, names_.home}});
-    if (!problem.empty()) return problem + "; the next run of kestrova-mkdb finishes it";
+    if (problem) {
+        problem->text += "; the next run of kestrova-mkdb finishes it";
+        return problem;
+    }
     Step("done");
     return {};
 }
@@ -329,15 +339,15 @@ void DatabaseWriter::Abandon() {
     directory_.Sync();
 }
 
-std::string WritePair(const std::string& directory, const std::string& name,
-                      const ListingHeader& header, const std::vector<ListingHome>& homes) {
+platform::MaybeProblem WritePair(const std::string& directory, const std::string& name,
+                                 const ListingHeader& header,
+                                 const std::vector<ListingHome>& homes) {
     DatabaseWriter writer;
-    if (const platform::MaybeProblem opened = writer.Open(directory)) return opened->text;
+    if (platform::MaybeProblem opened = writer.Open(directory)) return opened;
     writer.Recover(name);
-    std::string problem = writer.Start(name);
-    if (!problem.empty()) return problem;
+    if (platform::MaybeProblem problem = writer.Start(name)) return problem;
     for (const ListingHome& home : homes) {
-        if (!writer.Add(home)) return "cannot write the new files";
+        if (!writer.Add(home)) return platform::SystemProblem(errno, "cannot write the new files");
     }
     return writer.Finish(header);
 }

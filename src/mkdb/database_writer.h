@@ -73,14 +73,16 @@ class DatabaseWriter {
     // finds databases), or NAME.HMS and NAME.DAT.
     PairNames Names(const std::string& name) const;
 
-    // Starts a new pair for `name` in new hidden files. Empty, or the problem.
-    std::string Start(const std::string& name);
+    // Starts a new pair for `name` in new hidden files. No problem, or the problem (Exists
+    // where a directory or other file not regular has the pair's name).
+    platform::MaybeProblem Start(const std::string& name);
     // Adds one home to the new pair; false when it cannot be written.
     bool Add(const ListingHome& home);
     int HomesAdded() const { return homes_; }
     // Writes the header, makes both files durable and puts the pair in place of the old one.
-    // Empty, or the problem (the old pair is then as it was, unless the problem says otherwise).
-    std::string Finish(const ListingHeader& header);
+    // No problem, or the problem (the old pair is then as it was, unless the problem says
+    // otherwise).
+    platform::MaybeProblem Finish(const ListingHeader& header);
     // Drops the new pair (also done when the writer goes unfinished).
     void Abandon();
 
@@ -100,9 +102,10 @@ class DatabaseWriter {
     void Step(std::string_view step) const;
     bool Flush(NewFile& file);
     bool Append(NewFile& file, std::string_view bytes);
-    std::string FinishFile(NewFile& file, std::string_view header);
-    std::string MarkSwap();
-    std::string RollForward(const std::vector<std::pair<std::string, std::string>>& moves);
+    platform::MaybeProblem FinishFile(NewFile& file, std::string_view header);
+    platform::MaybeProblem MarkSwap();
+    platform::MaybeProblem RollForward(
+        const std::vector<std::pair<std::string, std::string>>& moves);
     std::optional<std::vector<std::pair<std::string, std::string>>> ReadSwap(
         const std::string& name) const;
     int RemoveLeftovers(const std::string& name, const database::TrustedOwners& owners,
@@ -119,9 +122,10 @@ class DatabaseWriter {
     bool started_ = false;
 };
 
-// Writes `homes` as database `name` in `directory` with one DatabaseWriter: empty, or the
+// Writes `homes` as database `name` in `directory` with one DatabaseWriter: no problem, or the
 // problem.
-std::string WritePair(const std::string& directory, const std::string& name,
-                      const ListingHeader& header, const std::vector<ListingHome>& homes);
+platform::MaybeProblem WritePair(const std::string& directory, const std::string& name,
+                                 const ListingHeader& header,
+                                 const std::vector<ListingHome>& homes);
 
 }  // namespace mkdb

@@ -27,6 +27,11 @@ LockWait LockWaitOf(Io& io, const fs::path& directory) {
         }};
 }
 
+// A home the writer could not add.
+platform::Problem WriteFailure() {
+    return {platform::ProblemKind::InputOutput, "cannot write the new files"};
+}
+
 std::string Written(const fs::path& directory, const std::string& name, const PairNames& names,
                     int homes) {
     return name + ": " + std::to_string(homes) + (homes == 1 ? " home" : " homes") +
@@ -34,38 +39,53 @@ std::string Written(const fs::path& directory, const std::string& name, const Pa
            Shown(directory / names.index) + "\n";
 }
 
-}  // namespace
-
-std::string OpenDestination(Io& io, const fs::path& directory, const std::string& name,
-                            DatabaseWriter& writer) {
-    const platform::MaybeProblem problem =
-        writer.Open(directory.string(), LockWaitOf(io, directory));
-    if (problem && (problem->kind == platform::ProblemKind::Missing ||
-                    problem->kind == platform::ProblemKind::NotADirectory))
-        return "no directory " + Shown(directory) + "; nothing written";
-    if (problem) return "cannot write into " + Shown(directory) + ": " + problem->text;
+// The directory locked, what an earlier run left put right.
+platform::MaybeProblem OpenDestination(Io& io, const fs::path& directory, const std::string& name,
+                                       DatabaseWriter& writer) {
+    using platform::ProblemKind;
+    if (platform::MaybeProblem problem =
+            writer.Open(directory.string(), LockWaitOf(io, directory))) {
+        problem->text =
+            problem->kind == ProblemKind::Missing || problem->kind == ProblemKind::NotADirectory
+                ? "no directory " + Shown(directory) + "; nothing written"
+                : "cannot write into " + Shown(directory) + ": " + problem->text;
+        return problem;
+    }
     for (const std::string& done : writer.Recover(name)) io.err << Program << ": " << done << "\n";
-    return {};
+    return std::nullopt;
 }
 
-std::string WriteProblem(const DatabaseWriter& writer, const std::string& name, bool force) {
+// Exists where the pair is there and not to be replaced.
+platform::MaybeProblem WriteProblem(const DatabaseWriter& writer, const std::string& name,
+                                    bool force) {
     const PairNames names = writer.Names(name);
     if (!names.existing.empty() && !force) {
-        return ShownText(names.existing.front()) +
-               " already exists; add --force to replace it (nothing written)";
+        return platform::Problem{
+            platform::ProblemKind::Exists,
+            ShownText(names.existing.front()) +
+                " already exists; add --force to replace it (nothing written)"};
     }
-    return {};
+    return std::nullopt;
+}
+
+}  // namespace
+
+platform::MaybeProblem OpenForWriting(Io& io, const fs::path& directory, const std::string& name,
+                                      bool force, DatabaseWriter& writer) {
+    platform::MaybeProblem problem = OpenDestination(io, directory, name, writer);
+    if (!problem) problem = WriteProblem(writer, name, force);
+    return problem;
 }
 
 int WriteDatabase(Io& io, DatabaseWriter& writer, const fs::path& directory,
                   const std::string& name, const ListingHeader& header,
                   const std::vector<ListingHome>& homes) {
-    std::string problem = writer.Start(name);
-    for (std::size_t i = 0; problem.empty() && i < homes.size(); ++i) {
-        if (!writer.Add(homes[i])) problem = "cannot write the new files";
+    platform::MaybeProblem problem = writer.Start(name);
+    for (std::size_t i = 0; !problem && i < homes.size(); ++i) {
+        if (!writer.Add(homes[i])) problem = WriteFailure();
     }
-    if (problem.empty()) problem = writer.Finish(header);
-    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    if (!problem) problem = writer.Finish(header);
+    if (problem) return DataError(io, problem->text + "; nothing written");
     io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
     return ExitSuccess;
 }
@@ -75,10 +95,9 @@ int BuildFromSource(Io& io, const Arguments& arguments, const NewDatabase& datab
     const fs::path directory = arguments.Value("--out").value_or(".");
     const std::string& name = database.name;
     DatabaseWriter writer;
-    std::string problem = OpenDestination(io, directory, name, writer);
-    if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
-    if (problem.empty()) problem = writer.Start(name);
-    if (!problem.empty()) return DataError(io, problem);
+    platform::MaybeProblem problem = OpenForWriting(io, directory, name, arguments.force, writer);
+    if (!problem) problem = writer.Start(name);
+    if (problem) return DataError(io, problem->text);
 
     bool writeFailed = false;
     std::int64_t offset = 0;
@@ -108,9 +127,8 @@ int BuildFromSource(Io& io, const Arguments& arguments, const NewDatabase& datab
     for (const std::string& line : report.summary) io.err << line << "\n";
     for (const std::string& error : report.errors) io.err << error << "\n";
     if (!report.errors.empty()) return DataError(io, "nothing written");
-    problem =
-        writeFailed ? std::string("cannot write the new files") : writer.Finish(database.header);
-    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    problem = writeFailed ? WriteFailure() : writer.Finish(database.header);
+    if (problem) return DataError(io, problem->text + "; nothing written");
     io.out << Written(directory, name, writer.Names(name), writer.HomesAdded());
     return ExitSuccess;
 }

@@ -12,17 +12,18 @@
 #include "mkdb/database_writer.h"
 #include "mkdb/listing_source.h"
 #include "mkdb/listing_writer.h"
+#include "platform/system/problem.h"
 #include "platform/system/safe_files.h"
 
 namespace mkdb {
 
-// Opens `directory` through `writer`, locked for this run, with whatever an earlier run left
-// half done there for database `name` finished or undone. The problem, or empty.
-std::string OpenDestination(Io& io, const std::filesystem::path& directory, const std::string& name,
-                            DatabaseWriter& writer);
-
-// The problem with writing database `name` now that its directory is open, or empty.
-std::string WriteProblem(const DatabaseWriter& writer, const std::string& name, bool force);
+// Opens `directory` through `writer` for writing database `name`: locked for this run, with
+// whatever an earlier run left half done there finished or undone. No problem, or the problem:
+// Missing or NotADirectory where there is no such directory, Busy where another builder kept
+// its lock, Exists where the pair is there and not to be replaced (`force` unset), or the
+// writer's own.
+platform::MaybeProblem OpenForWriting(Io& io, const std::filesystem::path& directory,
+                                      const std::string& name, bool force, DatabaseWriter& writer);
 
 // Writes `homes` as database `name` through `writer`, whose directory is open.
 int WriteDatabase(Io& io, DatabaseWriter& writer, const std::filesystem::path& directory,

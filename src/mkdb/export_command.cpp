@@ -19,32 +19,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using platform::Problem;
+using platform::ProblemKind;
+
 // Where the CSV goes: standard output, or a new file renamed over FILE when complete.
 class ExportTarget {
   public:
     ExportTarget(Io& io, std::optional<std::string> path) : io_(io), path_(std::move(path)) {}
 
-    std::string Open(bool force) {
-        if (!path_) return {};
+    // Ready to write: no problem, or the problem (Exists where FILE is there and not to be
+    // replaced, InputOutput where it is no regular file, or the system's kind).
+    platform::MaybeProblem Open(bool force) {
+        if (!path_) return std::nullopt;
         const fs::path path(*path_);
         const std::string parent = path.parent_path().empty() ? "." : path.parent_path().string();
         platform::MaybeProblem opened;
+        const auto cannotWrite = [&] {
+            return Problem{opened->kind,
+                           "cannot write into " + ShownText(parent) + ": " + opened->text};
+        };
         directory_ = platform::safe_files::Directory::Open(parent, opened);
-        if (!directory_.IsOpen())
-            return "cannot write into " + ShownText(parent) + ": " + opened->text;
+        if (!directory_.IsOpen()) return cannotWrite();
         name_ = path.filename().string();
-        if (const std::string problem = TargetProblem(path, force); !problem.empty())
-            return problem + " (nothing written)";
+        if (platform::MaybeProblem problem = TargetProblem(path, force)) {
+            problem->text += " (nothing written)";
+            return problem;
+        }
         file_ = directory_.CreateUnique("." + name_ + ".new-", temporary_, opened);
-        if (!file_.IsOpen()) return "cannot write into " + ShownText(parent) + ": " + opened->text;
+        if (!file_.IsOpen()) return cannotWrite();
         // The file replaced keeps its permissions (a private export stays private), set before
         // a byte is written.
         const int replaced = directory_.Permissions(name_);
         if (replaced >= 0 && !file_.SetPermissions(replaced)) {
             Abandon();
-            return "cannot give the new " + ShownText(*path_) + " the permissions of the old";
+            return Problem{ProblemKind::InputOutput, "cannot give the new " + ShownText(*path_) +
+                                                         " the permissions of the old"};
         }
-        return {};
+        return std::nullopt;
     }
 
     bool Write(std::string_view text) {
@@ -56,9 +67,13 @@ class ExportTarget {
         return written;
     }
 
-    std::string Finish(bool force) {
-        if (!path_) return io_.out.flush() ? std::string() : "cannot write standard output";
-        if (std::string problem = TargetProblem(fs::path(*path_), force); !problem.empty()) {
+    // The CSV complete (in place of FILE): no problem, or the problem.
+    platform::MaybeProblem Finish(bool force) {
+        if (!path_) {
+            if (io_.out.flush()) return std::nullopt;
+            return Problem{ProblemKind::InputOutput, "cannot write standard output"};
+        }
+        if (platform::MaybeProblem problem = TargetProblem(fs::path(*path_), force)) {
             Abandon();
             return problem;
         }
@@ -66,10 +81,10 @@ class ExportTarget {
         if (!file_.WriteAll(buffer_) || !file_.Sync() || !file_.Close() ||
             !directory_.Rename(temporary_, name_, renamed)) {
             Abandon();
-            return "cannot write " + ShownText(*path_);
+            return Problem{ProblemKind::InputOutput, "cannot write " + ShownText(*path_)};
         }
         temporary_.clear();
-        return {};
+        return std::nullopt;
     }
 
     void Abandon() {
@@ -84,20 +99,22 @@ class ExportTarget {
   private:
     // Why the CSV may not go to `path`: only nothing, or a regular file with --force, is
     // replaced; a link (never followed), a device, a FIFO, a socket or a directory never is.
-    std::string TargetProblem(const fs::path& path, bool force) const {
+    platform::MaybeProblem TargetProblem(const fs::path& path, bool force) const {
         using platform::safe_files::EntryKind;
         const EntryKind kind = name_.empty() || name_ == "." || name_ == ".."
                                    ? EntryKind::Directory
                                    : directory_.Kind(name_);
-        if (kind == EntryKind::Missing) return {};
+        if (kind == EntryKind::Missing) return std::nullopt;
         if (kind == EntryKind::Regular) {
-            if (force) return {};
-            return Shown(path) + " already exists; add --force to replace it";
+            if (force) return std::nullopt;
+            return Problem{ProblemKind::Exists,
+                           Shown(path) + " already exists; add --force to replace it"};
         }
         const std::string what =
             kind == EntryKind::Directory ? "a directory" : directory_.KindText(name_);
-        return Shown(path) + " is " + what +
-               "; export writes only a new file or over a regular file";
+        return Problem{
+            ProblemKind::InputOutput,
+            Shown(path) + " is " + what + "; export writes only a new file or over a regular file"};
     }
 
     Io& io_;
@@ -161,11 +178,11 @@ int Export(const Arguments& arguments, Io& io) {
     if (!IsDatabaseName(name)) return UsageError(io, "NAME must be one to eight letters or digits");
     const fs::path directory = arguments.Value("--dir").value_or(".");
     OpenDatabase database;
-    std::string problem = OpenPairForReading(io, directory, name, database);
-    if (!problem.empty()) return DataError(io, problem);
+    platform::MaybeProblem problem = OpenPairForReading(io, directory, name, database);
+    if (problem) return DataError(io, problem->text);
     ExportTarget target(io, arguments.Value("--out"));
     problem = target.Open(arguments.force);
-    if (!problem.empty()) return DataError(io, problem);
+    if (problem) return DataError(io, problem->text);
 
     const long long homeRecords = database.home.size / database::HomeRecordLength;
     const long long indexRecords = database.index.size / database::IndexRecordLength;
@@ -207,8 +224,9 @@ int Export(const Arguments& arguments, Io& io) {
     }
     if (reports > MostExportReports)
         io.err << Program << ": ... and " << reports - MostExportReports << " more\n";
-    problem = written ? target.Finish(arguments.force) : "cannot write the CSV file";
-    if (!problem.empty()) return DataError(io, problem + "; nothing written");
+    problem = written ? target.Finish(arguments.force)
+                      : Problem{ProblemKind::InputOutput, "cannot write the CSV file"};
+    if (problem) return DataError(io, problem->text + "; nothing written");
 
     const ExportedHeader texts = ExportHeader(header);
     std::ostream& summary = target.ToStandardOutput() ? io.err : io.out;

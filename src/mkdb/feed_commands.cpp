@@ -103,15 +103,17 @@ int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
     platform::safe_files::File scratch;
     {
         DatabaseWriter writer;
-        problem = OpenDestination(io, directory, name, writer);
-        if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
+        platform::MaybeProblem opened =
+            OpenForWriting(io, directory, name, arguments.force, writer);
         platform::safe_files::Directory scratchDirectory =
             platform::safe_files::Directory::Open(directory.string(), scratchProblem);
-        if (problem.empty() && scratchDirectory.IsOpen())
+        if (!opened && scratchDirectory.IsOpen())
             scratch = scratchDirectory.CreateScratch(scratchProblem);
-        if (problem.empty() && !scratch.IsOpen())
-            problem = "cannot write into " + Shown(directory) + ": " + scratchProblem->text;
-        if (!problem.empty()) return DataError(io, problem);
+        if (!opened && !scratch.IsOpen()) {
+            opened = scratchProblem;
+            opened->text = "cannot write into " + Shown(directory) + ": " + scratchProblem->text;
+        }
+        if (opened) return DataError(io, opened->text);
     }
 
     FeedResult fetched;

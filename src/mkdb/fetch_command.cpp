@@ -18,12 +18,13 @@ constexpr std::size_t MostAddressBytes = 8192;
 
 // The feed's address: --url URL, or the first line of --url-file FILE (- standard input);
 // `usage` tells a wrong command line from a file that cannot be read.
-std::string TakeAddress(const Arguments& arguments, std::string& address, bool& usage) {
+platform::MaybeProblem TakeAddress(const Arguments& arguments, std::string& address, bool& usage) {
+    using platform::BadData;
     const std::optional<std::string> url = arguments.Value("--url");
     const std::optional<std::string> file = arguments.Value("--url-file");
     usage = true;
-    if (url && file) return "--url or --url-file: not both";
-    if (!url && !file) return "--url is required";
+    if (url && file) return BadData("--url or --url-file: not both");
+    if (!url && !file) return BadData("--url is required");
     if (url) {
         address = *url;
     } else {
@@ -31,7 +32,7 @@ std::string TakeAddress(const Arguments& arguments, std::string& address, bool& 
         if (*file == "-") {
             char c = 0;
             while (text.size() <= MostAddressBytes && std::cin.get(c) && c != '\n') text += c;
-        } else if (std::string problem = ReadSmallFile(*file, text); !problem.empty()) {
+        } else if (platform::MaybeProblem problem = ReadSmallFile(*file, text)) {
             usage = false;
             return problem;
         }
@@ -41,29 +42,30 @@ std::string TakeAddress(const Arguments& arguments, std::string& address, bool& 
         address = first == std::string::npos ? "" : text.substr(first, last - first + 1);
         if (address.empty()) {
             usage = false;
-            return (*file == "-" ? std::string("standard input") : ShownText(*file)) +
-                   " holds no address (--url-file); nothing written";
+            return BadData((*file == "-" ? std::string("standard input") : ShownText(*file)) +
+                           " holds no address (--url-file); nothing written");
         }
     }
     if (!IsHttpsAddress(address))
-        return "--url must be an https:// address: listings are fetched only over HTTPS, the "
-               "certificate checked";
+        return BadData(
+            "--url must be an https:// address: listings are fetched only over HTTPS, the "
+            "certificate checked");
     usage = false;
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace
 
 int Fetch(const Arguments& arguments, Io& io) {
     std::string name;
-    std::string problem = TakeNameAndDescription(arguments, name);
-    if (!problem.empty()) return UsageError(io, problem);
+    platform::MaybeProblem problem = TakeNameAndDescription(arguments, name);
+    if (problem) return UsageError(io, problem->text);
     std::string address;
     bool usage = false;
     problem = TakeAddress(arguments, address, usage);
-    if (!problem.empty()) return usage ? UsageError(io, problem) : DataError(io, problem);
+    if (problem) return usage ? UsageError(io, problem->text) : DataError(io, problem->text);
     const ListingHeader header = HeaderTexts(arguments, problem);
-    if (!problem.empty()) return UsageError(io, problem);
+    if (problem) return UsageError(io, problem->text);
     return FetchListings(io, arguments, name, header, address);
 }
 

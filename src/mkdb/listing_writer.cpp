@@ -158,7 +158,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view con
 
 bool WriteListingDatabase(const std::string& directory, const std::string& name,
                           const ListingHeader& header, const std::vector<ListingHome>& homes) {
-    return WritePair(directory, name, header, homes).empty();
+    return !WritePair(directory, name, header, homes);
 }
 
 }  // namespace mkdb

@@ -185,11 +185,12 @@ std::vector<platform::options::OptionRow> OptionTable(const Command& command) {
     return table;
 }
 
-std::string TakeApart(const Command& command, const std::vector<std::string>& words,
-                      Arguments& arguments) {
+// The command line of `command` into `arguments`: no problem, or what is wrong with it (BadData).
+platform::MaybeProblem TakeApart(const Command& command, const std::vector<std::string>& words,
+                                 Arguments& arguments) {
     const platform::options::CommandLine line =
         platform::options::ParseCommandLine(OptionTable(command), words);
-    if (line.problem) return line.problem->text;
+    if (line.problem) return line.problem;
     for (const platform::options::ParsedOption& option : line.options) {
         const MkdbOption& row = MkdbOptions[static_cast<std::size_t>(option.id)];
         const std::string name = "--" + std::string(row.longName);
@@ -202,19 +203,20 @@ std::string TakeApart(const Command& command, const std::vector<std::string>& wo
         } else if (row.longName == "summary") {
             arguments.summary = true;
         } else if (arguments.Value(name)) {
-            return name + " is given twice";
+            return platform::BadData(name + " is given twice");
         } else {
             arguments.values.emplace_back(name, option.value);
         }
     }
     arguments.positionals = line.operands;
     if (!arguments.help && arguments.positionals.size() != command.positionals) {
-        return command.positionals == 0
-                   ? "unexpected " + ShownText(arguments.positionals.front())
-                   : std::string(command.name) + " takes " + std::to_string(command.positionals) +
-                         " argument besides its options";
+        return platform::BadData(command.positionals == 0
+                                     ? "unexpected " + ShownText(arguments.positionals.front())
+                                     : std::string(command.name) + " takes " +
+                                           std::to_string(command.positionals) +
+                                           " argument besides its options");
     }
-    return {};
+    return std::nullopt;
 }
 
 const Command* FindCommand(std::string_view name) {
@@ -247,9 +249,9 @@ int RunMkdb(std::span<const std::string> arguments, std::ostream& out, std::ostr
     const Command* command = FindCommand(first);
     if (!command) return UsageError(io, "unknown command " + ShownText(first));
     Arguments taken;
-    const std::string problem = TakeApart(
-        *command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken);
-    if (!problem.empty()) return UsageError(io, problem);
+    if (const platform::MaybeProblem problem = TakeApart(
+            *command, std::vector<std::string>(arguments.begin() + 1, arguments.end()), taken))
+        return UsageError(io, problem->text);
     if (taken.help) {
         PrintHelp(out);
         return ExitSuccess;

@@ -11,27 +11,31 @@ namespace mkdb {
 
 namespace fs = std::filesystem;
 
-std::string OpenPairForReading(Io& io, const fs::path& directory, const std::string& name,
-                               OpenDatabase& database) {
+platform::MaybeProblem OpenPairForReading(Io& io, const fs::path& directory,
+                                          const std::string& name, OpenDatabase& database) {
+    using platform::Problem;
+    using platform::ProblemKind;
     platform::MaybeProblem problem;
     database.directory = platform::safe_files::Directory::Open(directory.string(), problem);
     if (!database.directory.IsOpen())
-        return "cannot read " + Shown(directory) + ": " + problem->text;
+        return Problem{problem->kind, "cannot read " + Shown(directory) + ": " + problem->text};
     database.names = PairNamesIn(database.directory, name);
     const auto exists = [&](const std::string& file) {
         return std::find(database.names.existing.begin(), database.names.existing.end(), file) !=
                database.names.existing.end();
     };
-    if (!exists(database.names.home)) return "no " + name + ".HMS in " + Shown(directory);
+    if (!exists(database.names.home))
+        return Problem{ProblemKind::Missing, "no " + name + ".HMS in " + Shown(directory)};
     if (!exists(database.names.index))
-        return "no " + name + ".DAT beside " + Shown(directory / database.names.home);
+        return Problem{ProblemKind::Missing,
+                       "no " + name + ".DAT beside " + Shown(directory / database.names.home)};
     const database::DirectoryView view = ViewOf(database.directory);
     for (int waited = 0;; waited += database::PairChoicePauseMilliseconds) {
         const database::PairChoice choice =
             database::ChoosePair(view, database.names.home, database.names.index, name);
         const bool changed = !database::Unchanged(view, choice);
         if (choice.problem && (!changed || waited >= database::PairChoiceMilliseconds))
-            return name + ": " + choice.problem->text;
+            return Problem{choice.problem->kind, name + ": " + choice.problem->text};
         if (choice.problem) {
             // A marker gone or replaced while it was read is chosen by again.
             std::this_thread::sleep_for(
@@ -45,18 +49,22 @@ std::string OpenPairForReading(Io& io, const fs::path& directory, const std::str
                                               database.index.file.Facts())) {
             for (const database::LeftAlone& file : choice.leftAlone)
                 io.err << Program << ": left " << LeftAloneText(file) << "\n";
-            return {};
+            return std::nullopt;
         }
         if (!opened && database::Unchanged(view, choice)) {
             const bool home = database.home.problem.has_value();
+            const Problem& unread = *(home ? database.home.problem : database.index.problem);
             database.unreadable = true;
-            return "cannot read " + Shown(directory / (home ? choice.home : choice.index)) + ": " +
-                   (home ? database.home.problem : database.index.problem)->text;
+            return Problem{unread.kind, "cannot read " +
+                                            Shown(directory / (home ? choice.home : choice.index)) +
+                                            ": " + unread.text};
         }
         if (waited >= database::PairChoiceMilliseconds)
-            return "cannot read " + Shown(directory) + ": a builder kept replacing " + name +
-                   " for more than " + std::to_string(database::PairChoiceMilliseconds / 1000) +
-                   " seconds";
+            return Problem{ProblemKind::Busy,
+                           "cannot read " + Shown(directory) + ": a builder kept replacing " +
+                               name + " for more than " +
+                               std::to_string(database::PairChoiceMilliseconds / 1000) +
+                               " seconds"};
         std::this_thread::sleep_for(
             std::chrono::milliseconds(database::PairChoicePauseMilliseconds));
     }

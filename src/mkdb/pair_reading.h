@@ -7,6 +7,7 @@
 
 #include "mkdb/command.h"
 #include "mkdb/database_writer.h"
+#include "platform/system/problem.h"
 #include "platform/system/safe_files.h"
 
 namespace mkdb {
@@ -22,8 +23,10 @@ struct OpenDatabase {
 
 // Opens database `name` in `directory` for reading: the pair a door would open now, taken
 // without a lock (so a stalled reader holds up nobody) and without finishing what a builder
-// left half done (only a writer does that). The problem, or empty.
-std::string OpenPairForReading(Io& io, const std::filesystem::path& directory,
-                               const std::string& name, OpenDatabase& database);
+// left half done (only a writer does that). No problem, or the problem: Missing where the
+// directory or a file of the pair is not there, Busy where a builder kept replacing the pair,
+// BadData for a swap marker that cannot be obeyed, or the system's kind.
+platform::MaybeProblem OpenPairForReading(Io& io, const std::filesystem::path& directory,
+                                          const std::string& name, OpenDatabase& database);
 
 }  // namespace mkdb

@@ -64,30 +64,34 @@ struct SampleRequest {
     ListingHeader header;
 };
 
-std::string SampleNumbers(const Arguments& arguments, const SampleDatabase* known,
-                          SampleRequest& request) {
+platform::MaybeProblem SampleNumbers(const Arguments& arguments, const SampleDatabase* known,
+                                     SampleRequest& request) {
+    using platform::BadData;
     const std::optional<std::string> homes = arguments.Value("--homes");
     const std::optional<std::string> seed = arguments.Value("--seed");
     if (!known && (!homes || !seed))
-        return "--homes and --seed are required for a database other than PORTLAND, METRO and "
-               "OREGON";
+        return BadData(
+            "--homes and --seed are required for a database other than PORTLAND, METRO and "
+            "OREGON");
     const std::optional<long long> count = homes ? ParseWholeNumber(*homes) : known->homes;
     if (!count || *count < 1 || *count > MostHomes)
-        return "--homes must be a whole number from 1 to " + std::to_string(MostHomes);
+        return BadData("--homes must be a whole number from 1 to " + std::to_string(MostHomes));
     const std::optional<std::uint64_t> seedValue = seed ? ParseSeed(*seed) : known->seed;
-    if (!seedValue) return "--seed must be a whole number (decimal, or hexadecimal after 0x)";
+    if (!seedValue)
+        return BadData("--seed must be a whole number (decimal, or hexadecimal after 0x)");
     request.homes = *count;
     request.seed = *seedValue;
-    return {};
+    return std::nullopt;
 }
 
-std::string SampleTexts(const Arguments& arguments, const SampleDatabase* known,
-                        SampleRequest& request) {
+platform::MaybeProblem SampleTexts(const Arguments& arguments, const SampleDatabase* known,
+                                   SampleRequest& request) {
     const std::optional<std::string> areas = arguments.Value("--areas");
     request.areas = areas ? ParseAreas(*areas) : std::string(known ? known->areas : AllAreas);
     if (request.areas.empty())
-        return "--areas must list area labels separated by commas, such as 141,142";
-    std::string problem;
+        return platform::BadData(
+            "--areas must list area labels separated by commas, such as 141,142");
+    platform::MaybeProblem problem;
     Arguments withDefaults = arguments;
     if (!arguments.Value("--description")) {
         withDefaults.values.emplace_back(
@@ -97,10 +101,7 @@ std::string SampleTexts(const Arguments& arguments, const SampleDatabase* known,
     }
     if (!arguments.Value("--requested-by") && known)
         withDefaults.values.emplace_back("--requested-by", std::string(known->requesterName));
-    request.header.databaseDescription =
-        HeaderText(withDefaults, "--description", database::DatabaseDescriptionLayout, problem);
-    request.header.requesterName =
-        HeaderText(withDefaults, "--requested-by", database::RequesterNameLayout, problem);
+    request.header = HeaderTexts(withDefaults, problem);
     return problem;
 }
 }  // namespace
@@ -111,15 +112,15 @@ int Sample(const Arguments& arguments, Io& io) {
     if (!IsDatabaseName(request.name))
         return UsageError(io, "--name must be one to eight letters or digits");
     const SampleDatabase* known = FindSample(request.name);
-    std::string problem = SampleNumbers(arguments, known, request);
-    if (problem.empty()) problem = SampleTexts(arguments, known, request);
-    if (!problem.empty()) return UsageError(io, problem);
+    platform::MaybeProblem problem = SampleNumbers(arguments, known, request);
+    if (!problem) problem = SampleTexts(arguments, known, request);
+    if (problem) return UsageError(io, problem->text);
 
     const fs::path directory = arguments.Value("--out").value_or(".");
     DatabaseWriter writer;
-    problem = OpenDestination(io, directory, request.name, writer);
-    if (problem.empty()) problem = WriteProblem(writer, request.name, arguments.force);
-    if (!problem.empty()) return DataError(io, problem);
+    if (const platform::MaybeProblem opened =
+            OpenForWriting(io, directory, request.name, arguments.force, writer))
+        return DataError(io, opened->text);
     const SampleDatabase sample{request.name, static_cast<int>(request.homes), "", "", request.seed,
                                 request.areas};
     return WriteDatabase(io, writer, directory, request.name, request.header,
@@ -135,9 +136,9 @@ int Samples(const Arguments& arguments, Io& io) {
     DatabaseWriter writer;
     for (const SampleDatabase& sample : SampleDatabases) {
         const std::string name(sample.name);
-        std::string problem = OpenDestination(io, directory, name, writer);
-        if (problem.empty()) problem = WriteProblem(writer, name, arguments.force);
-        if (!problem.empty()) return DataError(io, problem);
+        if (const platform::MaybeProblem opened =
+                OpenForWriting(io, directory, name, arguments.force, writer))
+            return DataError(io, opened->text);
     }
     for (const SampleDatabase& sample : SampleDatabases) {
         const int status = WriteDatabase(io, writer, directory, std::string(sample.name),

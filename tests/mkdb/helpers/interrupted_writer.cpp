@@ -41,14 +41,13 @@ int main(int argc, char** argv) {
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
-    const platform::MaybeProblem opened = writer.Open(directory);
-    std::string problem = opened ? opened->text : std::string();
-    if (problem.empty()) writer.Recover(name);
-    if (problem.empty()) problem = writer.Start(name);
+    platform::MaybeProblem problem = writer.Open(directory);
+    if (!problem) writer.Recover(name);
+    if (!problem) problem = writer.Start(name);
     for (const mkdb::ListingHome& home : mkdb::MakeSampleHomes(sample)) {
-        if (problem.empty() && !writer.Add(home)) problem = "cannot write";
+        if (!problem && !writer.Add(home)) problem = platform::Problem{{}, "cannot write"};
     }
-    if (problem.empty()) problem = writer.Finish(mkdb::SampleHeader(sample));
-    if (!problem.empty()) std::cerr << "interrupted_writer: " << problem << "\n";
-    return problem.empty() ? 0 : 1;
+    if (!problem) problem = writer.Finish(mkdb::SampleHeader(sample));
+    if (problem) std::cerr << "interrupted_writer: " << problem->text << "\n";
+    return problem ? 1 : 0;
 }
