@@ -358,8 +358,8 @@ int RunKestrova(const Settings& given) {
         settings.runMode == screen::RunMode::Online ? SuspendCharacter::IsAKey
                                                     : SuspendCharacter::StopsTheProgram);
     if (charset == Charset::Auto) platform::console::DetectEncoding();
-    if (const std::string problem = platform::tick::StartTicking(); !problem.empty())
-        return RefuseForWantOfRoom(settings, line, problem);
+    if (const platform::MaybeProblem problem = platform::tick::StartTicking())
+        return RefuseForWantOfRoom(settings, line, problem->text);
     const int status = RunToEnd(settings);
     platform::tick::StopTicking();
     platform::console::CloseConsole();

@@ -190,14 +190,15 @@ void AskHandlerAgain() {
     tickWake.Post();
 }
 
-std::string StartTicking() {
+MaybeProblem StartTicking() {
     std::lock_guard lock(tickMutex);
     if (tickThread.joinable()) return {};
     stopping = false;
     try {
         tickThread = std::thread(TickLoop);
     } catch (const std::system_error& failure) {
-        return "cannot start the clock's thread: " + failure.code().message();
+        return SystemProblem(failure.code().value(),
+                             "cannot start the clock's thread: " + failure.code().message());
     }
     return {};
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/system/problem.h"
+
 namespace platform::tick {
 
 inline constexpr int TicksPerSecond = 18;
@@ -41,9 +43,9 @@ constexpr Count NextWholeSecond(Count ticks) {
 void AskHandlerAgain();
 
 // Real backend: start and stop the tick thread (it sleeps while no handler is installed).
-// Starting says why when the system has no room for another thread (a task limit reached);
-// nothing when the thread runs.
-std::string StartTicking();
+// Starting says why when the system has no room for another thread (a task limit reached:
+// Busy); no problem when the thread runs.
+MaybeProblem StartTicking();
 void StopTicking();
 
 }  // namespace platform::tick
