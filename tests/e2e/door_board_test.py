@@ -244,13 +244,11 @@ def door_ends_read_all_along(who, caller, process, end_notice):
     check(who, caller.wait_anywhere(end_notice, 60), f"end notice [{end_notice}]")
 
 
-# A caller who keeps keys coming faster than the door takes them (some are always waiting) is
-# still held to the minute, and gets the last notice. The board keeps its end of the line open
-# while the door runs, as boards do (the board's own screens come after the door), so the last
-# screens reach the caller however much of the flood is still unread.
-def flooded_call(who, args, name, minutes, log):
-    node = folder(who)
-    door_file = os.path.join(node, "DORINFO1.DEF")
+def door_on_a_line(who, args, name, minutes, log):
+    """The door started for a caller of that name with that many minutes left (a DORINFO1.DEF),
+    on a new line as its standard input and output: the board's end of the line, the caller and
+    the door's process."""
+    door_file = os.path.join(folder(who), "DORINFO1.DEF")
     first, last = name.split()
     write_lines(door_file, dorinfo_lines(first, last, 30, minutes))
     with board.placing:
@@ -259,7 +257,15 @@ def flooded_call(who, args, name, minutes, log):
     process = subprocess.Popen([KESTROVA, "--online", "--door-file", door_file, "--log", log] +
                                args, cwd=DEMO, stdin=line, stdout=line,
                                stderr=subprocess.DEVNULL, close_fds=True)
-    caller = Caller(client)
+    return line, Caller(client), process
+
+
+# A caller who keeps keys coming faster than the door takes them (some are always waiting) is
+# still held to the minute, and gets the last notice. The board keeps its end of the line open
+# while the door runs, as boards do (the board's own screens come after the door), so the last
+# screens reach the caller however much of the flood is still unread.
+def flooded_call(who, args, name, minutes, log):
+    line, caller, process = door_on_a_line(who, args, name, minutes, log)
     # The minute's notice comes at once, over the colour question, which the "y" answers.
     if not caller.wait_anywhere("One minute of your time is left."):
         check(who, False, "no notice")
@@ -277,17 +283,8 @@ def flooded_call(who, args, name, minutes, log):
 # holds (as a service hands it over: systemd's socket for telnet, kestrova-web): the door ends
 # at once with the flood unread, and its last notice reaches the caller all the same.
 def flooded_alone(who, args, name, log):
-    door_file = os.path.join(folder(who), "DORINFO1.DEF")
-    first, last = name.split()
-    write_lines(door_file, dorinfo_lines(first, last, 30, 0))
-    with board.placing:
-        client = socket.create_connection(("127.0.0.1", board.port), timeout=WAIT_SECONDS)
-        line, _ = board.listener.accept()
-    process = subprocess.Popen([KESTROVA, "--online", "--door-file", door_file, "--log", log] +
-                               args, cwd=DEMO, stdin=line, stdout=line,
-                               stderr=subprocess.DEVNULL, close_fds=True)
+    line, caller, process = door_on_a_line(who, args, name, 0, log)
     line.close()
-    caller = Caller(client)
     with flooding(caller):
         door_ends_read_all_along(who, caller, process, "Your time is up: this call has ended.")
 
