@@ -3,31 +3,20 @@
 // database, a bedroom search, the short list and the long view) is read back row by row from the
 // page's terminal; closing the tab hangs up the door; a door that ends closes the call, and the
 // page says how to call again. Leaves a screenshot of the long view (KESTROVA_WEB_SCREENSHOT).
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  temporaryDirectory, makeDatabases, startServer, waitFor, processAlive, doorPids, launchBrowser,
-  screenRows, waitForScreen, keyShowingDoor, bytesUntilQ,
+  startServer, waitFor, processAlive, doorPids, screenRows, waitForScreen, keyShowingDoor,
+  bytesUntilQ, setUpBrowserTests,
 } from "./web_lib.mjs";
 
 let work;
 let server;
 let browser;
-
-before(async () => {
-  work = temporaryDirectory("kestrova-web-browser");
-  makeDatabases(work);
-  server = await startServer(work, ["--door-log", path.join(work, "calls.log")]);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(work, { recursive: true, force: true });
-});
+setUpBrowserTests("kestrova-web-browser", (made) => ({ work, server, browser } = made),
+  { serverArguments: (dir) => ["--door-log", path.join(dir, "calls.log")] });
 
 // The first row from FIRST that is not the line given ("##:##:##xm" stands for the clock's
 // time), as a message; null when every row is.

@@ -2,29 +2,17 @@
 // kestrova-web cuts every connection mid-call (a search item set, a home in the long view) and
 // takes none for a while; the page calls back by itself and, once back, shows the door's screen
 // cell for cell as it was, and goes on. Past --resume-minutes the call ends as a hang-up does.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import net from "node:net";
 import { isDeepStrictEqual } from "node:util";
 import {
-  temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser, waitForScreen,
-  processAlive, doorPids,
+  startServer, waitFor, waitForScreen, processAlive, doorPids, setUpBrowserTests,
 } from "./web_lib.mjs";
 
 let work;
 let browser;
-
-before(async () => {
-  work = temporaryDirectory("kestrova-web-call-back");
-  makeDatabases(work);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  fs.rmSync(work, { recursive: true, force: true });
-});
+setUpBrowserTests("kestrova-web-call-back", (made) => ({ work, browser } = made), { server: false });
 
 // A relay on a port of its own to a kestrova-web that allows its origin. cut(ms) resets every
 // connection through it and, for ms, resets each new one at once (a phone in a tunnel);

@@ -3,7 +3,7 @@
 // font is a small WOFF2 with code page 437's characters, and the screen opens before the font
 // has come, taking it when it does. Over raw sockets: the encodings a request may ask for, the
 // validators and what may be kept for good.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -11,27 +11,13 @@ import net from "node:net";
 import path from "node:path";
 import zlib from "node:zlib";
 import {
-  Programs, temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser, waitForScreen,
+  Programs, waitFor, waitForScreen, setUpBrowserTests, Desktop,
 } from "./web_lib.mjs";
 
 let work;
 let server;
 let browser;
-
-before(async () => {
-  work = temporaryDirectory("kestrova-web-light");
-  makeDatabases(work);
-  server = await startServer(work);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(work, { recursive: true, force: true });
-});
-
-const Desktop = { width: 1100, height: 760, deviceScaleFactor: 1 };
+setUpBrowserTests("kestrova-web-light", (made) => ({ work, server, browser } = made));
 
 // A page in a browser context of its own (an empty cache), with its DevTools session recording
 // each response that came over the network (not from the browser's cache): path, status as it

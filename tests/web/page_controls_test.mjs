@@ -2,31 +2,16 @@
 // page's buttons and Shift+Tab comes back (and the page says so), the focus goes to Call again
 // when a call ends, the title says how the call is, and the "Brighter colours" switch raises
 // the door's dark colours to a contrast of 4.5:1 and is remembered.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import {
-  temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser, waitForScreen,
+  waitFor, waitForScreen, setUpBrowserTests, Desktop,
 } from "./web_lib.mjs";
 
 let work;
 let server;
 let browser;
-
-before(async () => {
-  work = temporaryDirectory("kestrova-web-controls");
-  makeDatabases(work);
-  server = await startServer(work);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(work, { recursive: true, force: true });
-});
-
-const Desktop = { width: 1100, height: 760, deviceScaleFactor: 1 };
+setUpBrowserTests("kestrova-web-controls", (made) => ({ work, server, browser } = made));
 
 // A page in a browser context of its own (its own storage), every title it has had recorded.
 async function openPage() {

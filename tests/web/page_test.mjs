@@ -2,14 +2,14 @@
 // chromium with device emulation: the screen's fit and the key bar, the screen-reader switch and
 // the accessibility tree, and what the page says when a line drops or the board ends a call.
 // Leaves a screenshot of a phone on its side (web-phone.png, next to KESTROVA_WEB_SCREENSHOT).
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-  Programs, requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser,
-  waitForScreen, keyShowingDoor, bytesUntilQ,
+  Programs, requireTool, startServer, waitFor, waitForScreen, keyShowingDoor, bytesUntilQ,
+  setUpBrowserTests, Desktop,
 } from "./web_lib.mjs";
 
 const { KnownDevices } = requireTool("puppeteer-core");
@@ -17,24 +17,11 @@ const { KnownDevices } = requireTool("puppeteer-core");
 let work;
 let server;
 let browser;
-
-before(async () => {
-  work = temporaryDirectory("kestrova-web-page");
-  makeDatabases(work);
-  server = await startServer(work);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(work, { recursive: true, force: true });
-});
+setUpBrowserTests("kestrova-web-page", (made) => ({ work, server, browser } = made));
 
 const Phone = KnownDevices["iPhone 13"].viewport;                    // 390 x 844, touch
 const PhoneOnItsSide = KnownDevices["iPhone 13 landscape"].viewport; // 844 x 390, touch
 const TouchDesktop = { width: 1920, height: 1080, deviceScaleFactor: 1, hasTouch: true };
-const Desktop = { width: 1100, height: 760, deviceScaleFactor: 1 };
 
 async function openPage(viewport, url = `${server.url}/`) {
   const page = await browser.newPage();

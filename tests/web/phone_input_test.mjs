@@ -2,12 +2,11 @@
 // terminal's field is large enough that iOS does not zoom, the screen and the key bar stay in
 // the part of the window a soft keyboard leaves, and an Android keyboard that composes words
 // (the composition left open while typing) still delivers each letter as it is typed.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import {
-  requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser,
-  waitForScreen, keyShowingDoor, bytesShown, bytesUntilQ,
+  requireTool, startServer, waitFor, waitForScreen, keyShowingDoor, bytesShown, bytesUntilQ,
+  setUpBrowserTests,
 } from "./web_lib.mjs";
 
 const { KnownDevices } = requireTool("puppeteer-core");
@@ -15,19 +14,7 @@ const { KnownDevices } = requireTool("puppeteer-core");
 let work;
 let server;
 let browser;
-
-before(async () => {
-  work = temporaryDirectory("kestrova-web-phone");
-  makeDatabases(work);
-  server = await startServer(work);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(work, { recursive: true, force: true });
-});
+setUpBrowserTests("kestrova-web-phone", (made) => ({ work, server, browser } = made));
 
 const PhoneOnItsSide = KnownDevices["iPhone 13 landscape"].viewport;  // 844 x 390
 const Phone = KnownDevices["iPhone 13"].viewport;                     // 390 x 844

@@ -2,32 +2,17 @@
 // tells a screen reader (each changed row apart, no frames, not the clock's seconds), and text
 // that comes without key events (dictation, a tapped suggestion) typed to the door once, the
 // terminal's field keeping none of it.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import {
-  temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser, screenRows,
-  waitForScreen, keyShowingDoor, bytesUntilQ,
+  startServer, waitFor, screenRows, waitForScreen, keyShowingDoor, bytesUntilQ, setUpBrowserTests,
+  Desktop,
 } from "./web_lib.mjs";
 
 let work;
 let server;
 let browser;
-
-before(async () => {
-  work = temporaryDirectory("kestrova-web-reader");
-  makeDatabases(work);
-  server = await startServer(work);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.stop();
-  fs.rmSync(work, { recursive: true, force: true });
-});
-
-const Desktop = { width: 1100, height: 760, deviceScaleFactor: 1 };
+setUpBrowserTests("kestrova-web-reader", (made) => ({ work, server, browser } = made));
 
 // A page of `url` with the screen-reader switch as asked, every telling of the page's live
 // region recorded (each as the list of its lines).

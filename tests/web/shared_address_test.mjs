@@ -1,12 +1,10 @@
 // Callers behind one address (a home, an office, a mobile carrier), in Debian's chromium: phones
 // that load the page and call at once all get in; one past --max-per-address is told in words
 // a caller understands.
-import { test, before, after } from "node:test";
+import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import {
-  requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, launchBrowser,
-  waitForScreen,
+  requireTool, startServer, waitFor, waitForScreen, setUpBrowserTests,
 } from "./web_lib.mjs";
 
 const { KnownDevices } = requireTool("puppeteer-core");
@@ -16,17 +14,10 @@ let work;
 let browser;
 const servers = [];
 
-before(async () => {
-  work = temporaryDirectory("kestrova-web-shared-address");
-  makeDatabases(work);
-  browser = await launchBrowser();
-});
-
 after(async () => {
-  if (browser) await browser.close();
   for (const server of servers) await server.stop();
-  fs.rmSync(work, { recursive: true, force: true });
 });
+setUpBrowserTests("kestrova-web-shared-address", (made) => ({ work, browser } = made), { server: false });
 
 async function serve(extra = []) {
   const server = await startServer(work, extra);

@@ -1,6 +1,7 @@
 // Shared helpers of kestrova-web's tests: the built programs, a listing database written for the
 // test, a server on a free loopback port, a WebSocket call, a browser and its page's terminal,
 // and waits with a bound (never a fixed sleep).
+import { before, after } from "node:test";
 import { spawn, execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
@@ -153,6 +154,29 @@ export async function launchBrowser(extraArguments = []) {
   const args = ["--disable-gpu", "--no-first-run", "--disable-extensions", ...extraArguments];
   if (process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({ executablePath: Programs.chromium, headless: true, args });
+}
+
+// The window of a desktop browser in these tests.
+export const Desktop = { width: 1100, height: 760, deviceScaleFactor: 1 };
+
+// What a test file of pages in a browser sets up before its tests and removes after them: a
+// work directory (its name from `prefix`) with the test's databases, a browser, and a server on
+// those databases (with `serverArguments(work)`; none when `server` is false). `made` is given
+// them, as { work, server, browser }, once they are there.
+export function setUpBrowserTests(prefix, made, { server = true, serverArguments = () => [] } = {}) {
+  const setUp = {};
+  before(async () => {
+    setUp.work = temporaryDirectory(prefix);
+    makeDatabases(setUp.work);
+    if (server) setUp.server = await startServer(setUp.work, serverArguments(setUp.work));
+    setUp.browser = await launchBrowser();
+    made(setUp);
+  });
+  after(async () => {
+    if (setUp.browser) await setUp.browser.close();
+    if (setUp.server) await setUp.server.stop();
+    if (setUp.work) fs.rmSync(setUp.work, { recursive: true, force: true });
+  });
 }
 
 // The 25 rows of a page's terminal, each with its trailing blanks removed (blanks the program
