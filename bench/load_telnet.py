@@ -17,6 +17,8 @@ Bounded in time (--deadline) and loopback only.
 import argparse, asyncio, json, multiprocessing, multiprocessing.connection, os, re, shutil, socket
 import statistics, subprocess, sys, tempfile, time
 
+from proc_stats import cpu_seconds as live_cpu_seconds
+
 IAC = 255
 SCRIPT = [
     # (keys sent, the text that ends the answer; None: the answer ends when the line is quiet)
@@ -122,19 +124,6 @@ def children(pid):
             return [int(p) for p in f.read().split()]
     except OSError:
         return []
-
-
-def live_cpu_seconds(pid):
-    """CPU time of a running process and all its threads so far, to the nanosecond (schedstat;
-    the clock ticks of /proc/PID/stat round each idle door's few milliseconds away)."""
-    total = 0
-    try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-    except OSError:
-        pass
-    return total / 1e9
 
 
 def voluntary_switches(pid):

@@ -15,18 +15,9 @@ A program named floor is taken as the idle floor (bench/idle_floor.cpp): it gets
 import argparse, os, resource, selectors, shutil, socket, statistics, subprocess, sys, tempfile
 import threading, time
 
+from proc_stats import cpu_seconds
+
 KEYS = [(b"Y", 2.0), (b"x", 1.5), (b"x", 2.0)]  # colour question, opening and access screens
-
-
-def cpu_seconds(pid):
-    total = 0
-    try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-    except OSError:
-        pass
-    return total / 1e9
 
 
 def pss_kib(pid):
