@@ -40,7 +40,9 @@ int BuildFromJsonFile(Io& io, const Arguments& arguments, const std::string& nam
 }
 
 // The token options: a token file, or all three of the client-credentials grant, or none.
-std::string TakeCredentials(const Arguments& arguments, FeedRequest& request, bool& usage) {
+platform::MaybeProblem TakeCredentials(const Arguments& arguments, FeedRequest& request,
+                                       bool& usage) {
+    using platform::BadData;
     const std::optional<std::string> tokenFile = arguments.Value("--token-file");
     const std::optional<std::string> id = arguments.Value("--client-id");
     const std::optional<std::string> secretFile = arguments.Value("--client-secret-file");
@@ -48,13 +50,15 @@ std::string TakeCredentials(const Arguments& arguments, FeedRequest& request, bo
     usage = true;
     const bool grant = id || secretFile || tokenUrl;
     if (tokenFile && grant)
-        return "--token-file, or --client-id, --client-secret-file and --token-url: not both";
+        return BadData(
+            "--token-file, or --client-id, --client-secret-file and --token-url: not both");
     if (grant && !(id && secretFile && tokenUrl))
-        return "--client-id, --client-secret-file and --token-url go together";
-    if (tokenUrl && !IsHttpsAddress(*tokenUrl)) return "--token-url must be an https:// address";
+        return BadData("--client-id, --client-secret-file and --token-url go together");
+    if (tokenUrl && !IsHttpsAddress(*tokenUrl))
+        return BadData("--token-url must be an https:// address");
     usage = false;
     if (tokenFile) return ReadSecretFile(*tokenFile, request.token);
-    if (!grant) return {};
+    if (!grant) return std::nullopt;
     request.clientId = *id;
     request.tokenUrl = *tokenUrl;
     return ReadSecretFile(*secretFile, request.clientSecret);
@@ -86,9 +90,10 @@ int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
         request.maxSeconds = static_cast<int>(*value);
     }
     bool usage = false;
-    std::string problem = TakeCredentials(arguments, request, usage);
-    if (!problem.empty())
-        return usage ? UsageError(io, problem) : DataError(io, problem + "; nothing fetched");
+    if (const platform::MaybeProblem problem = TakeCredentials(arguments, request, usage)) {
+        return usage ? UsageError(io, problem->text)
+                     : DataError(io, problem->text + "; nothing fetched");
+    }
 
     SourceRules rules;
     if (const int status = ReadSourceRules(io, arguments, SourceKind::Service, rules);

@@ -534,28 +534,35 @@ FeedResult FetchFeed(const FeedRequest& request, platform::safe_files::File& scr
     return FeedFetcher(request, scratch, progress, wait).Run();
 }
 
-std::string ReadSecretFile(const std::string& path, std::string& secret) {
+platform::MaybeProblem ReadSecretFile(const std::string& path, std::string& secret) {
+    using platform::BadData;
     platform::safe_files::OpenedFile opened = platform::safe_files::OpenForReading(path);
-    if (opened.problem) return "cannot read " + ShownText(path) + ": " + opened.problem->text;
+    if (opened.problem) {
+        return platform::Problem{opened.problem->kind,
+                                 "cannot read " + ShownText(path) + ": " + opened.problem->text};
+    }
     const int permissions = opened.file.Permissions();
     if (permissions < 0 || (permissions & 077) != 0) {
         char octal[16];
         std::snprintf(octal, sizeof octal, "%04o", permissions < 0 ? 0 : permissions);
-        return "permissions " + std::string(octal) + " for " + ShownText(path) +
-               " are too open: it must be readable by its owner only (chmod 600 " +
-               ShownText(path) + ")";
+        return BadData("permissions " + std::string(octal) + " for " + ShownText(path) +
+                       " are too open: it must be readable by its owner only (chmod 600 " +
+                       ShownText(path) + ")");
     }
-    if (opened.size > MostSecretBytes) return ShownText(path) + " is larger than 64 KiB";
+    if (opened.size > MostSecretBytes) return BadData(ShownText(path) + " is larger than 64 KiB");
     std::string text(static_cast<std::size_t>(opened.size), '\0');
-    if (opened.file.ReadAt(0, text) != opened.size) return "cannot read " + ShownText(path);
+    if (opened.file.ReadAt(0, text) != opened.size)
+        return platform::Problem{platform::ProblemKind::InputOutput,
+                                 "cannot read " + ShownText(path)};
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     const std::size_t last = text.find_last_not_of(" \t\r\n");
     secret = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    if (secret.empty()) return ShownText(path) + " is empty";
+    if (secret.empty()) return BadData(ShownText(path) + " is empty");
     if (!IsTokenText(secret))
-        return ShownText(path) + " holds characters a token or secret never has (only visible " +
-               "ASCII characters, on one line)";
-    return {};
+        return BadData(ShownText(path) +
+                       " holds characters a token or secret never has (only visible " +
+                       "ASCII characters, on one line)");
+    return std::nullopt;
 }
 
 }  // namespace mkdb

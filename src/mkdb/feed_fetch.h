@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/problem.h"
 #include "platform/system/safe_files.h"
 
 namespace mkdb {
@@ -65,7 +66,8 @@ std::string FirstPageUrl(const FeedRequest& request);
 
 // Reads a token or a client secret from `path`: a regular file only its owner may read (as ssh
 // wants of a key), of visible ASCII characters only (blanks and line ends around it dropped).
-// Empty, or the problem.
-std::string ReadSecretFile(const std::string& path, std::string& secret);
+// No problem, or the problem (BadData for a file too open, too large, empty or of other
+// characters, else the system's kind).
+platform::MaybeProblem ReadSecretFile(const std::string& path, std::string& secret);
 
 }  // namespace mkdb
