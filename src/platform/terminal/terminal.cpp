@@ -352,7 +352,7 @@ constexpr int WriteWaitSliceMilliseconds = 200;
 constexpr std::size_t WriteChunkBytes = 256;
 
 // Never destroyed: the console's exit handler may still restore the terminal during exit.
-Output& State() {
+[[gnu::hot]] Output& State() {
     static Output* output = new Output;
     return *output;
 }

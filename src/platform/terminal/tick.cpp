@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -93,22 +92,22 @@ bool askAgain = false;
 
 void RestartLocked(Count ticks) { timeline = TimelineFrom(ticks); }
 
-// After a wait that ended at or after the tick `due`: the count now. A wake-up more than a second
-// late (the program was stopped) counts only up to `due` and ticks on from there (from the next
-// whole second's count at most).
-[[gnu::hot]] Count CountAfterWaitLocked(Count due) {
-    const Count now = CountAtLocked(SteadyNow());
-    if (now <= due + TicksPerSecond) return std::max(now, due);
+// After a wait that ended at `now`, at or after the tick `due`: the count now. A wake-up more
+// than a second late (the program was stopped) counts only up to `due` and ticks on from there
+// (from the next whole second's count at most).
+[[gnu::hot]] Count CountAfterWaitLocked(Count due, Clock::time_point now) {
+    const Count count = CountAtLocked(now);
+    if (count <= due + TicksPerSecond) return std::max(count, due);
     RestartLocked(due);
     return due;
 }
 
-// Sleeps without the lock until `deadline` (none: until woken) or a post of the wake semaphore.
-// True when the deadline passed. The wait is for an absolute time of the steady clock, the
-// tick's own: one system call a wake-up (a timed futex wait), no descriptor looked up, and one
-// moment for all the doors that wait for the same second. (A condition variable costs a futex
-// wake besides at every time-out, a poll on a wake pipe the look-up of its descriptor.)
-[[gnu::hot]] bool WaitUntil(std::unique_lock<std::mutex>& lock, const Clock::time_point* deadline) {
+// Sleeps without the lock until `deadline` (none: until woken), a post of the wake semaphore or
+// a signal. The wait is for an absolute time of the steady clock, the tick's own: one system call
+// a wake-up (a timed futex wait), no descriptor looked up, and one moment for all the doors that
+// wait for the same second. (A condition variable costs a futex wake besides at every time-out,
+// a poll on a wake pipe the look-up of its descriptor.)
+[[gnu::hot]] void WaitUntil(std::unique_lock<std::mutex>& lock, const Clock::time_point* deadline) {
     timespec until{};
     if (deadline != nullptr) {
         const auto sinceEpoch = deadline->time_since_epoch();
@@ -121,23 +120,25 @@ void RestartLocked(Count ticks) { timeline = TimelineFrom(ticks); }
     const int woken = deadline != nullptr
                           ? sem_clockwait(&tickWake.semaphore, CLOCK_MONOTONIC, &until)
                           : sem_wait(&tickWake.semaphore);
-    const bool passed = woken != 0 && errno == ETIMEDOUT;
     if (woken == 0) {
         while (sem_trywait(&tickWake.semaphore) == 0) {
         }  // one wake-up answers every post so far
     }
     lock.lock();
-    return passed;
 }
 
-// Sleeps until the tick `due`, a change of handler or a stop; returns the count then.
+// Sleeps until the tick `due`, a change of handler or a stop; returns the count then. Whether
+// the deadline passed is told by the clock read once after the wait (the count needs it), not by
+// the wait's errno.
 [[gnu::hot]] Count SleepUntilLocked(std::unique_lock<std::mutex>& lock, Count due) {
     const Clock::time_point deadline = due == Never ? Clock::time_point::max() : TimeOfLocked(due);
     for (;;) {
         if (stopping || askAgain) return CountAtLocked(SteadyNow());
-        const bool passed = WaitUntil(lock, due == Never ? nullptr : &deadline);
+        WaitUntil(lock, due == Never ? nullptr : &deadline);
         if (stopping || askAgain) return CountAtLocked(SteadyNow());
-        if (passed || (due != Never && SteadyNow() >= deadline)) return CountAfterWaitLocked(due);
+        if (due == Never) continue;
+        const Clock::time_point now = SteadyNow();
+        if (now >= deadline) return CountAfterWaitLocked(due, now);
     }
 }
 
