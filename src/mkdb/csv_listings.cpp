@@ -294,33 +294,42 @@ class ListingRowRules {
         return BindHeader(header);
     }
 
-    // One row after the header by itself, as ReadHomes reads it: its report alone.
-    ListingReport ReadRow(const SourceRow& row) {
+    // One row after the header by itself, as ReadHomes reads it: its errors alone, in parts.
+    void ReadRow(const SourceRow& row, std::vector<FieldProblem>& problems) {
         report_ = ListingReport{};
         errorCount_ = 0;
+        problems.clear();
+        fieldProblems_ = &problems;
         if (!IsBlankRow(row)) ReadHome(row);
-        return std::move(report_);
+        fieldProblems_ = nullptr;
     }
 
     RowPlace place;  // names a place in the rows other than by line and column
 
   private:
+    // The name of the header's column `column` (from 1), empty when it has none.
+    std::string_view ColumnName(int column) const {
+        const bool named = column > 0 && column <= static_cast<int>(columns_.size());
+        return named ? std::string_view(columns_[column - 1].name) : "";
+    }
+
     std::string Where(int line, int column) const {
-        if (place) {
-            const bool named = column > 0 && column <= static_cast<int>(columns_.size());
-            return place(line, named ? std::string_view(columns_[column - 1].name) : "");
-        }
+        if (place) return place(line, ColumnName(column));
         std::string where = ShownText(fileName_) + " line " + std::to_string(line);
         if (column > 0) {
             where += ", column " + std::to_string(column);
-            if (column <= static_cast<int>(columns_.size()) && !columns_[column - 1].name.empty())
-                where += " (" + ShownText(columns_[column - 1].name) + ")";
+            if (!ColumnName(column).empty()) where += " (" + ShownText(ColumnName(column)) + ")";
         }
         return where;
     }
 
     void Error(int line, int column, std::string_view message) {
         if (++errorCount_ > MostErrors) return;
+        if (fieldProblems_) {
+            fieldProblems_->push_back(
+                {ShownText(ColumnName(column)), Where(line, column), std::string(message)});
+            return;
+        }
         report_.errors.push_back(Where(line, column) + ": " + std::string(message));
     }
 
@@ -840,7 +849,8 @@ class ListingRowRules {
     std::vector<Column> columns_;
     ListingReport report_;
     int errorCount_ = 0;
-    bool stopped_ = false;  // at the first row past the most homes
+    bool stopped_ = false;                                // at the first row past the most homes
+    std::vector<FieldProblem>* fieldProblems_ = nullptr;  // where ReadRow's errors go, in parts
 };
 
 // In the order of MappedField.
@@ -892,9 +902,10 @@ ListingRowReader::ListingRowReader() : parts_(std::make_unique<Parts>()) {
 
 ListingRowReader::~ListingRowReader() = default;
 
-const ListingHome* ListingRowReader::Read(const SourceRow& row, std::vector<std::string>& errors) {
+const ListingHome* ListingRowReader::Read(const SourceRow& row,
+                                          std::vector<FieldProblem>& problems) {
     parts_->home.reset();
-    errors = parts_->reader.ReadRow(row).errors;
+    parts_->reader.ReadRow(row, problems);
     return parts_->home ? &*parts_->home : nullptr;
 }
 

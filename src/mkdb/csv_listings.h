@@ -67,6 +67,14 @@ class ListingRows {
     std::unique_ptr<Reader> reader_;
 };
 
+// Why a row's field was refused, in parts: the column's name as messages show it (empty when
+// the place is no column of the header), the place in full as ReadCsvListings words it, and why.
+struct FieldProblem {
+    std::string field;
+    std::string where;
+    std::string reason;
+};
+
 // Rows of field texts under the builder's own column names (in CsvColumnNames' order), each
 // read as ReadCsvListings reads a row of such a file after its header row, for telling what a
 // row would give back without writing it out and parsing it again.
@@ -78,9 +86,9 @@ class ListingRowReader {
     ListingRowReader& operator=(const ListingRowReader&) = delete;
 
     // The home `row` (its fields as the CSV reader gives them, on line 2 of a file named "")
-    // gives, kept until the next call: none for a blank row, or when there are errors, which go
-    // to `errors` worded as ReadCsvListings words them.
-    const ListingHome* Read(const SourceRow& row, std::vector<std::string>& errors);
+    // gives, kept until the next call: none for a blank row, or when there are problems, which
+    // go to `problems`.
+    const ListingHome* Read(const SourceRow& row, std::vector<FieldProblem>& problems);
 
   private:
     struct Parts;

@@ -233,13 +233,9 @@ std::string Number(double value) {
     return text;
 }
 
-// The reader's error for a field ("FILE line L, column C (NAME): WHY") as "NAME: WHY".
-std::string FieldDifference(const std::string& error) {
-    const std::size_t colon = error.find("): ");
-    const std::size_t open = error.find(" (");
-    return open != std::string::npos && colon != std::string::npos
-               ? error.substr(open + 2, colon - open - 2) + ": " + error.substr(colon + 3)
-               : error;
+// The reader's problem with a field as "NAME: WHY" (the place in full where it names no column).
+std::string FieldDifference(const FieldProblem& problem) {
+    return (problem.field.empty() ? problem.where : problem.field) + ": " + problem.reason;
 }
 
 }  // namespace
@@ -286,8 +282,9 @@ void HomeExporter::AppendRow(const database::HomeRecord& home, const database::I
 std::vector<std::string> HomeExporter::Differences(const database::HomeRecord& home,
                                                    const database::IndexRecord& index) {
     std::vector<std::string> differences;
-    const ListingHome* const built = reader_.Read(fields_, differences);
-    for (std::string& difference : differences) difference = FieldDifference(difference);
+    std::vector<FieldProblem> problems;
+    const ListingHome* const built = reader_.Read(fields_, problems);
+    for (const FieldProblem& problem : problems) differences.push_back(FieldDifference(problem));
     if (!differences.empty() || !built) return differences;
     const std::string packed = PackHome(*built);
     for (const database::FieldLayout& layout : database::HomeFieldLayouts) {
