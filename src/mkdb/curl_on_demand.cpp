@@ -83,10 +83,12 @@ const CurlFunctions* Curl() {
 
 }  // namespace
 
-std::string CurlLoadProblem() {
-    if (Curl() != nullptr) return "";
+platform::MaybeProblem CurlLoadProblem() {
+    if (Curl() != nullptr) return std::nullopt;
     const platform::MaybeProblem& said = Loaded().library.Problem();
-    return std::string(CurlSoname) + (said ? ": " + said->text : " cannot be loaded");
+    return platform::Problem{
+        said ? said->kind : platform::ProblemKind::Missing,
+        std::string(CurlSoname) + (said ? ": " + said->text : " cannot be loaded")};
 }
 
 }  // namespace mkdb

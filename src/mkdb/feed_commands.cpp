@@ -134,7 +134,7 @@ int FetchListings(Io& io, const Arguments& arguments, const std::string& name,
                        << "\n";
             });
     }
-    if (!fetched.problem.empty()) return DataError(io, fetched.problem + "; nothing written");
+    if (fetched.problem) return DataError(io, fetched.problem->text + "; nothing written");
     return BuildFromJsonFile(io, arguments, name, header, rules.options, "the feed", scratch,
                              fetched.bytes, SourceOrigin::Feed);
 }

@@ -25,6 +25,10 @@
 
 namespace mkdb {
 
+using platform::BadData;
+using platform::Failure;
+using platform::MaybeProblem;
+using platform::Problem;
 using platform::ascii_text::LowerAscii;
 
 namespace {
@@ -233,39 +237,51 @@ class Connection {
     char error_[CURL_ERROR_SIZE] = {};
 };
 
-std::string TransferProblem(const Answer& answer) {
-    if (answer.code == CURLE_PEER_FAILED_VERIFICATION)
-        return "the service's certificate is not trusted (" + ShownText(answer.error, 120) +
-               "); name the authority that signed it with --ca-file";
-    if (answer.code == CURLE_SSL_CACERT_BADFILE)
-        return "the --ca-file cannot be read as certificates (" + ShownText(answer.error, 120) +
-               ")";
-    if (answer.code == CURLE_UNSUPPORTED_PROTOCOL)
-        return "only https:// addresses are fetched (" + ShownText(answer.error, 120) + ")";
-    return ShownText(answer.error, 160);
+// `problem` with `before` put in front of its text.
+Problem Prefixed(const std::string& before, Problem problem) {
+    problem.text.insert(0, before);
+    return problem;
 }
 
-std::string StatusProblem(long status) {
+Problem TransferProblem(const Answer& answer) {
+    if (answer.code == CURLE_PEER_FAILED_VERIFICATION)
+        return Failure("the service's certificate is not trusted (" + ShownText(answer.error, 120) +
+                       "); name the authority that signed it with --ca-file");
+    if (answer.code == CURLE_SSL_CACERT_BADFILE)
+        return Failure("the --ca-file cannot be read as certificates (" +
+                       ShownText(answer.error, 120) + ")");
+    if (answer.code == CURLE_UNSUPPORTED_PROTOCOL)
+        return BadData("only https:// addresses are fetched (" + ShownText(answer.error, 120) +
+                       ")");
+    return Failure(ShownText(answer.error, 160));
+}
+
+// The service's refusal: Busy for one still too busy after every try.
+Problem StatusProblem(long status) {
     switch (status) {
         case 401:
-            return "the service refused the token (HTTP 401 Unauthorized)";
+            return Failure("the service refused the token (HTTP 401 Unauthorized)");
         case 403:
-            return "the service does not let this token read the listings (HTTP 403 Forbidden)";
+            return Failure(
+                "the service does not let this token read the listings (HTTP 403 Forbidden)");
         case 404:
-            return "the service has nothing at this address (HTTP 404 Not Found); check --url";
+            return Failure(
+                "the service has nothing at this address (HTTP 404 Not Found); check --url");
         case 429:
-            return "the service still answers HTTP 429 Too Many Requests after " +
-                   std::to_string(MostRetries) + " tries";
+            return {platform::ProblemKind::Busy,
+                    "the service still answers HTTP 429 Too Many Requests after " +
+                        std::to_string(MostRetries) + " tries"};
         case 503:
-            return "the service still answers HTTP 503 Service Unavailable after " +
-                   std::to_string(MostRetries) + " tries";
+            return {platform::ProblemKind::Busy,
+                    "the service still answers HTTP 503 Service Unavailable after " +
+                        std::to_string(MostRetries) + " tries"};
         default:
             break;
     }
     if (status >= 300 && status < 400)
-        return "the service answered HTTP " + std::to_string(status) +
-               ", a redirect, which is not followed; give --url the address it names";
-    return "the service answered HTTP " + std::to_string(status);
+        return Failure("the service answered HTTP " + std::to_string(status) +
+                       ", a redirect, which is not followed; give --url the address it names");
+    return Failure("the service answered HTTP " + std::to_string(status));
 }
 
 // The parts of a URL that must stay the same for the token to go there: scheme, host, port.
@@ -280,28 +296,25 @@ std::optional<std::string> Origin(CURLU* url) {
     return origin;
 }
 
-// `link` taken relative to `base`; empty when it cannot be, or leads off the service.
-std::string Resolved(const std::string& base, const std::string& link, std::string& problem) {
+// `link` taken relative to `base` into `resolved`; the problem (BadData) when it cannot be, or
+// when it leads off the service.
+MaybeProblem Resolved(const std::string& base, const std::string& link, std::string& resolved) {
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) {
-        problem = "cannot read the page's address";
-        return {};
-    }
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK)
+        return BadData("cannot read the page's address");
     const std::optional<std::string> before = Origin(url.get());
-    if (curl_url_set(url.get(), CURLUPART_URL, link.c_str(), 0) != CURLUE_OK) {
-        problem = "its next link " + QuotedText(link) + " is not an address";
-        return {};
-    }
+    if (curl_url_set(url.get(), CURLUPART_URL, link.c_str(), 0) != CURLUE_OK)
+        return BadData("its next link " + QuotedText(link) + " is not an address");
     if (Origin(url.get()) != before) {
-        problem = "its next link leads to another server (" + QuotedText(link) +
-                  "), where the token is not sent";
-        return {};
+        return BadData("its next link leads to another server (" + QuotedText(link) +
+                       "), where the token is not sent");
     }
     char* text = nullptr;
     curl_url_get(url.get(), CURLUPART_URL, &text, 0);
-    std::string resolved = text ? text : "";
+    resolved = text ? text : "";
     curl_free(text);
-    return resolved;
+    if (resolved.empty()) return BadData("cannot read the page's address");
+    return std::nullopt;
 }
 
 // The access token of a token service's answer ({"access_token": "...", ...}).
@@ -350,11 +363,11 @@ class FeedFetcher {
           deadline_(Clock::now() + std::chrono::seconds(request.maxSeconds)) {}
 
     FeedResult Run() {
-        if (!connection_.IsOpen()) return Failed("libcurl could not be started");
+        if (!connection_.IsOpen()) return Failed(Failure("libcurl could not be started"));
         if (!request_.tokenUrl.empty()) {
-            const std::string problem = AskForToken();
+            MaybeProblem problem = AskForToken();
             if (overran_) return Failed(OverranProblem("the token service"));
-            if (!problem.empty()) return Failed(problem);
+            if (problem) return Failed(std::move(*problem));
         }
         const std::string first = FirstPageUrl(request_);
         std::string url = first;
@@ -362,37 +375,38 @@ class FeedFetcher {
         int emptyRun = 0;
         for (long long page = 1;; ++page) {
             if (page > MostPages)
-                return Failed("more than " + std::to_string(MostPages) +
-                              " pages: the service's pages do not end");
+                return Failed(BadData("more than " + std::to_string(MostPages) +
+                                      " pages: the service's pages do not end"));
             seen.emplace(url, page);
+            const std::string onPage = "page " + std::to_string(page) + ": ";
             std::string body;
-            std::string problem = FetchPage(url, page, body);
+            MaybeProblem problem = FetchPage(url, page, body);
             if (overran_) return Failed(OverranProblem("page " + std::to_string(page)));
-            if (!problem.empty()) return Failed("page " + std::to_string(page) + ": " + problem);
+            if (problem) return Failed(Prefixed(onPage, std::move(*problem)));
             const JsonPageCheck check = CheckJsonPage(body);
-            if (!check.problem.empty())
-                return Failed("page " + std::to_string(page) + " is not a page of listings (" +
-                              check.problem + ")");
+            if (check.problem)
+                return Failed(BadData("page " + std::to_string(page) +
+                                      " is not a page of listings (" + check.problem->text + ")"));
             result_.bytes += static_cast<std::int64_t>(body.size()) + 1;
             if (result_.bytes > MostFeedBytes)
                 return Failed(
-                    "the pages come to more than 512 MiB, more than any database of "
-                    "32,766 homes needs");
+                    BadData("the pages come to more than 512 MiB, more than any database of "
+                            "32,766 homes needs"));
             if (!scratch_.WriteAll(body) || !scratch_.WriteAll("\n"))
-                return Failed("cannot keep page " + std::to_string(page) +
-                              " in the scratch file (is the disk full?)");
+                return Failed(Failure("cannot keep page " + std::to_string(page) +
+                                      " in the scratch file (is the disk full?)"));
             result_.pages = page;
             result_.records += check.records;
             if (progress_) progress_(result_.pages, result_.records);
             if (result_.records > 32766)
                 return Failed(
-                    "the feed has more than 32,766 homes, the most a database can "
-                    "hold; narrow it with --filter");
+                    BadData("the feed has more than 32,766 homes, the most a database can "
+                            "hold; narrow it with --filter"));
             emptyRun = check.records == 0 ? emptyRun + 1 : 0;
             std::string next;
             if (!check.nextLink.empty()) {
-                next = Resolved(url, check.nextLink, problem);
-                if (next.empty()) return Failed("page " + std::to_string(page) + ": " + problem);
+                if (MaybeProblem unresolved = Resolved(url, check.nextLink, next))
+                    return Failed(Prefixed(onPage, std::move(*unresolved)));
             } else if (check.records >= PageRecords && !followedLinks_) {
                 // A service that pages only when asked: the next $skip.
                 next = first + "&$skip=" + std::to_string(page * PageRecords);
@@ -400,59 +414,61 @@ class FeedFetcher {
             if (next.empty()) return std::move(result_);
             if (!check.nextLink.empty()) followedLinks_ = true;
             if (const auto again = seen.find(next); again != seen.end())
-                return Failed("page " + std::to_string(page) + "'s next link leads back to page " +
-                              std::to_string(again->second) +
-                              ": the service's pages go round in a loop");
+                return Failed(BadData(
+                    "page " + std::to_string(page) + "'s next link leads back to page " +
+                    std::to_string(again->second) + ": the service's pages go round in a loop"));
             if (emptyRun >= MostEmptyPages)
-                return Failed(std::to_string(emptyRun) +
-                              " pages in a row without a record, each with a next link: the "
-                              "service's pages do not end");
+                return Failed(BadData(std::to_string(emptyRun) +
+                                      " pages in a row without a record, each with a next link: "
+                                      "the service's pages do not end"));
             url = next;
         }
     }
 
   private:
-    std::string OverranProblem(const std::string& where) const {
-        return "the fetch took longer than --max-time " + std::to_string(request_.maxSeconds) +
-               (request_.maxSeconds == 1 ? " second" : " seconds") + " (at " + where + ")";
+    Problem OverranProblem(const std::string& where) const {
+        return Failure("the fetch took longer than --max-time " +
+                       std::to_string(request_.maxSeconds) +
+                       (request_.maxSeconds == 1 ? " second" : " seconds") + " (at " + where + ")");
     }
 
-    // Whether the transfer ended for the deadline or a stall; the problem for a stall.
-    std::string Interrupted(const Answer& answer) {
+    // Whether the transfer ended for the deadline or a stall: none when it did not, else the
+    // problem (for a stall, what came too slowly).
+    MaybeProblem Interrupted(const Answer& answer) {
         if (answer.overran) {
             overran_ = true;
-            return "past the deadline";
+            return Failure("past the deadline");
         }
-        if (!answer.stalled) return {};
+        if (!answer.stalled) return std::nullopt;
         if (!answer.gotFirstByte)
-            return "stalled: nothing came for " + std::to_string(FirstByteSeconds) + " seconds";
-        return "stalled: less than " + std::to_string(StallBytes / 1024) + " KiB came in " +
-               std::to_string(StallSeconds) + " seconds";
+            return Failure("stalled: nothing came for " + std::to_string(FirstByteSeconds) +
+                           " seconds");
+        return Failure("stalled: less than " + std::to_string(StallBytes / 1024) + " KiB came in " +
+                       std::to_string(StallSeconds) + " seconds");
     }
 
-    FeedResult Failed(std::string problem) {
+    FeedResult Failed(Problem problem) {
         result_.problem = std::move(problem);
         return std::move(result_);
     }
 
-    // One page into `body`, waited for as the service asks; empty, or the problem.
-    std::string FetchPage(const std::string& url, long long page, std::string& body) {
+    // One page into `body`, waited for as the service asks; none, or the problem.
+    MaybeProblem FetchPage(const std::string& url, long long page, std::string& body) {
         bool renewed = false;
         for (int attempt = 1;; ++attempt) {
             Answer answer = connection_.Ask(url, token_, std::nullopt, MostPageBytes, deadline_);
-            if (std::string problem = Interrupted(answer); !problem.empty()) return problem;
-            if (answer.tooLarge) return "larger than 64 MiB, more than a page may be";
+            if (MaybeProblem problem = Interrupted(answer)) return problem;
+            if (answer.tooLarge) return BadData("larger than 64 MiB, more than a page may be");
             if (answer.code != CURLE_OK) return TransferProblem(answer);
             if (answer.status == 200) {
                 body = std::move(answer.body);
-                return {};
+                return std::nullopt;
             }
             if (answer.status == 401 && !request_.tokenUrl.empty() && !renewed) {
                 // The token may have run out: one new one.
                 renewed = true;
-                const std::string problem = AskForToken();
-                if (!problem.empty()) return problem;
-                if (overran_) return "past the deadline";
+                if (MaybeProblem problem = AskForToken()) return problem;
+                if (overran_) return Failure("past the deadline");
                 continue;
             }
             const bool busy = answer.status == 429 || answer.status == 503;
@@ -460,38 +476,41 @@ class FeedFetcher {
             const RetryWait retry = ReadRetryAfter(answer.retryAfter);
             const std::string asked = "the service asks to wait " + retry.asked + " (HTTP " +
                                       std::to_string(answer.status) + ")";
-            if (retry.seconds > MostRetryWaitSeconds) return asked + "; try again later";
+            if (retry.seconds > MostRetryWaitSeconds)
+                return Problem{platform::ProblemKind::Busy, asked + "; try again later"};
             if (Clock::now() + std::chrono::seconds(retry.seconds) > deadline_)
-                return asked + ", past --max-time " + std::to_string(request_.maxSeconds) +
-                       " seconds; try again later";
+                return Problem{platform::ProblemKind::Busy,
+                               asked + ", past --max-time " + std::to_string(request_.maxSeconds) +
+                                   " seconds; try again later"};
             const int seconds = static_cast<int>(retry.seconds);
             if (wait_) wait_(page, seconds, answer.status);
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
         }
     }
 
-    std::string AskForToken() {
+    // A token from the token service into `token_`; none, or the problem.
+    MaybeProblem AskForToken() {
         const std::string form =
             "grant_type=client_credentials&client_id=" + connection_.Escaped(request_.clientId) +
             "&client_secret=" + connection_.Escaped(request_.clientSecret);
         Answer answer =
             connection_.Ask(request_.tokenUrl, "", form, MostTokenAnswerBytes, deadline_);
         const std::string from = "the token service (--token-url): ";
-        if (std::string problem = Interrupted(answer); !problem.empty()) return from + problem;
-        if (answer.tooLarge) return from + "its answer is larger than 1 MiB";
-        if (answer.code != CURLE_OK) return from + TransferProblem(answer);
+        if (MaybeProblem problem = Interrupted(answer)) return Prefixed(from, std::move(*problem));
+        if (answer.tooLarge) return BadData(from + "its answer is larger than 1 MiB");
+        if (answer.code != CURLE_OK) return Prefixed(from, TransferProblem(answer));
         if (answer.status == 400 || answer.status == 401)
-            return from + "it refused the client id and secret (HTTP " +
-                   std::to_string(answer.status) + ")";
-        if (answer.status != 200) return from + StatusProblem(answer.status);
+            return Failure(from + "it refused the client id and secret (HTTP " +
+                           std::to_string(answer.status) + ")");
+        if (answer.status != 200) return Prefixed(from, StatusProblem(answer.status));
         TokenAnswer parsed;
         rapidjson::Reader reader;
         rapidjson::StringStream stream(answer.body.c_str());
         reader.Parse<rapidjson::kParseIterativeFlag>(stream, parsed);
         if (reader.HasParseError() || !IsTokenText(parsed.token))
-            return from + "its answer holds no access token";
+            return BadData(from + "its answer holds no access token");
         token_ = parsed.token;
-        return {};
+        return std::nullopt;
     }
 
     const FeedRequest& request_;
@@ -527,10 +546,12 @@ std::string FirstPageUrl(const FeedRequest& request) {
 
 FeedResult FetchFeed(const FeedRequest& request, platform::safe_files::File& scratch,
                      const FeedProgress& progress, const FeedWait& wait) {
-    const std::string missing = CurlLoadProblem();
-    if (!missing.empty()) return {"libcurl could not be loaded (" + missing + ")", 0, 0, 0};
+    if (MaybeProblem missing = CurlLoadProblem()) {
+        missing->text = "libcurl could not be loaded (" + missing->text + ")";
+        return {std::move(missing), 0, 0, 0};
+    }
     static const CURLcode started = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (started != CURLE_OK) return {"libcurl could not be started", 0, 0, 0};
+    if (started != CURLE_OK) return {Failure("libcurl could not be started"), 0, 0, 0};
     return FeedFetcher(request, scratch, progress, wait).Run();
 }
 

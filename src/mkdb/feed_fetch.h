@@ -50,7 +50,7 @@ using FeedProgress = std::function<void(long long pages, long long records)>;
 using FeedWait = std::function<void(long long page, int seconds, long status)>;
 
 struct FeedResult {
-    std::string problem;  // empty when every page came
+    platform::MaybeProblem problem;  // none when every page came
     long long pages = 0;
     long long records = 0;
     std::int64_t bytes = 0;  // written to the scratch file

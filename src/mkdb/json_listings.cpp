@@ -323,13 +323,14 @@ class RecordHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Rec
 
 bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Why the text stopped being read, with its line, or empty when it was read to its end.
-// `onDocument` is called after each whole document.
-std::string ReadDocuments(SourceStream& stream, RecordHandler& handler,
-                          const std::function<void()>& onDocument) {
+// Why the text stopped being read, with its line (BadData, or a failure to read it), or none
+// when it was read to its end. `onDocument` is called after each whole document.
+platform::MaybeProblem ReadDocuments(SourceStream& stream, RecordHandler& handler,
+                                     const std::function<void()>& onDocument) {
+    using platform::BadData;
     if (stream.Peek() == '\xEF') {
         if (stream.Take() != '\xEF' || stream.Take() != '\xBB' || stream.Take() != '\xBF')
-            return "line 1: not JSON: a broken byte-order mark";
+            return BadData("line 1: not JSON: a broken byte-order mark");
     }
     rapidjson::Reader reader;
     while (true) {
@@ -341,21 +342,22 @@ std::string ReadDocuments(SourceStream& stream, RecordHandler& handler,
         if (stream.Peek() == '\0' && !stream.HasNul()) break;
         handler.BeginDocument();
         const rapidjson::ParseResult result = reader.Parse<ParseFlags>(stream, handler);
-        if (handler.Stopped()) return {};
+        if (handler.Stopped()) return std::nullopt;
         const std::string line = "line " + std::to_string(stream.Line()) + ": ";
-        if (!handler.Problem().empty()) return line + handler.Problem();
-        if (stream.ReadFailed()) return line + "the text could not be read to its end";
+        if (!handler.Problem().empty()) return BadData(line + handler.Problem());
+        if (stream.ReadFailed())
+            return platform::Failure(line + "the text could not be read to its end");
         if (stream.TooLong()) {
-            return line + (handler.InRecord() ? "a record" : "a value") + " longer than " +
-                   std::to_string(MostRecordBytes / (1024 * 1024)) + " MiB";
+            return BadData(line + (handler.InRecord() ? "a record" : "a value") + " longer than " +
+                           std::to_string(MostRecordBytes / (1024 * 1024)) + " MiB");
         }
-        if (stream.HasNul()) return line + "a NUL byte, which JSON text never holds";
+        if (stream.HasNul()) return BadData(line + "a NUL byte, which JSON text never holds");
         if (result.IsError())
-            return line + "not JSON: " + rapidjson::GetParseError_En(result.Code());
+            return BadData(line + "not JSON: " + rapidjson::GetParseError_En(result.Code()));
         if (onDocument) onDocument();
     }
-    if (stream.ReadFailed()) return "the text could not be read to its end";
-    return {};
+    if (stream.ReadFailed()) return platform::Failure("the text could not be read to its end");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -393,11 +395,10 @@ ListingReport ReadJsonListings(const ListingSource& source, const HomeSink& sink
                              ": given twice in the record (a record gives each name once)");
         });
     current = &handler;
-    const std::string problem = ReadDocuments(stream, handler, {});
-    if (!problem.empty()) {
+    if (const platform::MaybeProblem problem = ReadDocuments(stream, handler, {})) {
         rows.SourceError(origin == SourceOrigin::Feed
-                             ? "page " + std::to_string(handler.Documents()) + ", " + problem
-                             : file + " " + problem);
+                             ? "page " + std::to_string(handler.Documents()) + ", " + problem->text
+                             : file + " " + problem->text);
     }
     return rows.Finish();
 }
@@ -411,7 +412,8 @@ JsonPageCheck CheckJsonPage(std::string_view page) {
         check.records += handler.RecordsInDocument();
         if (!handler.NextLink().empty()) check.nextLink = handler.NextLink();
     });
-    if (check.problem.empty() && handler.Documents() == 0) check.problem = "no JSON in it";
+    if (!check.problem && handler.Documents() == 0)
+        check.problem = platform::BadData("no JSON in it");
     return check;
 }
 

@@ -9,6 +9,7 @@
 #include "mkdb/csv_listings.h"
 #include "mkdb/listing_source.h"
 #include "mkdb/source_rows.h"
+#include "platform/system/problem.h"
 
 namespace mkdb {
 
@@ -32,11 +33,11 @@ ListingReport ReadJsonListings(const ListingSource& source, const HomeSink& sink
                                const ReadOptions& options);
 
 // What one page of a feed holds, checked as it arrives: its records, the link to the next
-// page, or why it is not a page (empty when it is one).
+// page, or why it is not a page (BadData; none when it is one).
 struct JsonPageCheck {
     long long records = 0;
     std::string nextLink;
-    std::string problem;
+    platform::MaybeProblem problem;
 };
 JsonPageCheck CheckJsonPage(std::string_view page);
 

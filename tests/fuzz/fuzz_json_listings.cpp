@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const mkdb::JsonPageCheck check = mkdb::CheckJsonPage(text);
     fuzzsupport::Require(check.records >= 0, "a page has no fewer than no records");
-    RequirePlainText(check.problem);
+    if (check.problem) RequirePlainText(check.problem->text);
     return 0;
 }
 #else

@@ -213,8 +213,10 @@ class JsonPages : public testing::TestWithParam<PageCase> {};
 
 TEST_P(JsonPages, AreCheckedAsTheyArrive) {
     const JsonPageCheck check = CheckJsonPage(GetParam().page);
-    EXPECT_EQ(check.problem, GetParam().problem);
-    if (check.problem.empty()) {
+    EXPECT_EQ(check.problem ? check.problem->text : "", GetParam().problem);
+    if (check.problem) {
+        EXPECT_EQ(check.problem->kind, platform::ProblemKind::BadData);
+    } else {
         EXPECT_EQ(check.records, GetParam().records);
         EXPECT_EQ(check.nextLink, GetParam().nextLink);
     }
