@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/child_process.h"
 #include "platform/system/log_file.h"
 #include "platform/system/log_text.h"
 #include "platform/system/options.h"
@@ -35,6 +36,9 @@ std::string Shown(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A stop that comes while the server starts waits for the server's own handler, which ends
+    // it cleanly: nothing it makes on the way (its run directory) can be left behind.
+    platform::child_process::HoldBackStopSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const DefaultPlaces defaults = FindDefaultPlaces();
     const web::ParsedWebSettings parsed =

@@ -1057,6 +1057,7 @@ struct RunDirectoryHeld {
 
 int RunWebServer(const WebSettings& settings, const PageFiles& page) {
     child::IgnoreBrokenPipes();
+    child::HoldBackStopSignals();
     RunDirectoryHeld run;
     if (run.directory.path.empty()) {
         std::cerr << "kestrova-web: " << run.directory.problem->text << "\n";
@@ -1108,8 +1109,12 @@ int RunWebServer(const WebSettings& settings, const PageFiles& page) {
         stopTimer.expires_after(StopGrace);
         stopTimer.async_wait([&](beast::error_code) { state.io.stop(); });
     });
+    // Only now, with every handler in place: a stop that came during the start is taken here.
+    child::LetStopSignalsIn();
     state.io.run();
-    // While a second SIGTERM or SIGINT is still caught: nothing of the calls stays behind.
+    // Held back again, a second SIGTERM or SIGINT cannot cut the clean-up short: nothing of the
+    // calls stays behind.
+    child::HoldBackStopSignals();
     platform::run_directory::CloseRunDirectory(run.directory);
     return 0;
 }

@@ -7,7 +7,8 @@
 
 namespace web {
 
-// Listens and serves until SIGTERM or SIGINT; returns the program's exit status. This server's
+// Listens and serves until SIGTERM or SIGINT (one that came during the start included: they are
+// held back until the handler is in place); returns the program's exit status. This server's
 // own lines (the calls, the refusals, where it listens) go to the log opened by
 // platform::log_file.
 int RunWebServer(const WebSettings& settings, const PageFiles& page);

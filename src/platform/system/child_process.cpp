@@ -165,6 +165,22 @@ void CloseLine(int fd) {
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
+namespace {
+
+void MaskStopSignals(int how) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(how, &stopSignals, nullptr);
+}
+
+}  // namespace
+
+void HoldBackStopSignals() { MaskStopSignals(SIG_BLOCK); }
+
+void LetStopSignalsIn() { MaskStopSignals(SIG_UNBLOCK); }
+
 std::string MakePrivateDirectory(std::string_view prefix, MaybeProblem& problem,
                                  const std::string& parent) {
     const char* base = std::getenv("TMPDIR");

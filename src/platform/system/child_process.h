@@ -56,6 +56,12 @@ void CloseLine(int fd);
 // A write to a line whose other end is gone fails with an error instead of ending the process.
 void IgnoreBrokenPipes();
 
+// Holds SIGTERM and SIGINT back: blocked in this thread (and in the threads it starts after),
+// so one that comes meanwhile waits, pending, instead of ending the process. LetStopSignalsIn
+// lets it in, to the handler set up by then. A child started meanwhile still gets an empty mask.
+void HoldBackStopSignals();
+void LetStopSignalsIn();
+
 // A new directory only this user can enter, named PREFIX.XXXXXX in `parent` (empty: $TMPDIR,
 // or /tmp). Empty on failure, with the reason in `problem`.
 std::string MakePrivateDirectory(std::string_view prefix, MaybeProblem& problem,
