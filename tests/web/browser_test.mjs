@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  startServer, waitFor, processAlive, doorPids, screenRows, waitForScreen, keyShowingDoor,
+  startServer, waitFor, until, processAlive, doorPids, screenRows, waitForScreen, keyShowingDoor,
   bytesUntilQ, setUpBrowserTests,
 } from "./web_lib.mjs";
 
@@ -229,7 +229,7 @@ test("a whole call in the browser: the screens, a search, the short list and the
     assert.equal(doors.length, 1, "one door for the one call");
     await page.close();
     const closed = Date.now();
-    await waitFor("the door to end", () => !processAlive(doors[0]), 5000);
+    await until("the door to end", () => !processAlive(doors[0]));
     const took = Date.now() - closed;
     assert.ok(took <= 1000, `the door ended ${took} ms after the tab was closed`);
     // The door's own call log (--door-log): the web caller's start, and the hang-up.

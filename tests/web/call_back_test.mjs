@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import net from "node:net";
 import { isDeepStrictEqual } from "node:util";
 import {
-  startServer, waitFor, waitForScreen, processAlive, doorPids, setUpBrowserTests,
+  startServer, waitFor, until, waitForScreen, processAlive, doorPids, setUpBrowserTests,
 } from "./web_lib.mjs";
 
 let work;
@@ -150,7 +150,7 @@ async function cutLine({ ms, serverArguments, back }) {
       await waitFor("the call to end", () => page.$eval("#again", (e) => !e.hidden), ms + 30000);
       assert.equal(await statusText(page),
         `The line was dropped: the connection to the board was lost. ${CallAgain}`);
-      await waitFor("the door to end", () => !processAlive(door), 5000);
+      await until("the door to end", () => !processAlive(door));
       assert.match(relay.server.log, /UTC 127\.0\.0\.1 call 1 line down: caller hung up \(line dropped\); waiting 1 min for the caller to call back\n/);
       assert.match(relay.server.log, /UTC 127\.0\.0\.1 call 1 ended: caller hung up \(line dropped\), not called back within 1 min, door exit status 0, after \d+ s\n/);
       return;

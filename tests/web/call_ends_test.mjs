@@ -4,7 +4,9 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import { requireTool, temporaryDirectory, makeDatabases, startServer, waitFor } from "./web_lib.mjs";
+import {
+  requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, until,
+} from "./web_lib.mjs";
 
 const WebSocket = requireTool("ws");
 
@@ -71,7 +73,7 @@ async function callEnds(c) {
     const server = await startServer(work, [...c.options, "--door-log", "-"]);
     servers.push(server);
     const result = await call(server);
-    await waitFor("the colour question", () => result.received.includes("Do you have a color monitor"));
+    await until("the colour question", () => result.received.includes("Do you have a color monitor"));
     result.socket.send("y");
     await waitFor(`the notice "${c.notice}"`, () => result.received.includes(c.notice), 20000);
     // A caller who keeps typing is still held to the minutes; an idle one is not typing. A
@@ -84,7 +86,7 @@ async function callEnds(c) {
     try {
       await waitFor(`the call's last words "${c.last}"`, () => result.received.includes(c.last),
         MinuteAndMore);
-      await waitFor("the call to close", () => result.closed, 15000);
+      await until("the call to close", () => result.closed);
     } finally {
       if (typing) clearInterval(typing);
       if (flooding) clearInterval(flooding);

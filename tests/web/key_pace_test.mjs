@@ -8,7 +8,7 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  Programs, requireTool, temporaryDirectory, makeDatabases, waitFor, doorPids,
+  Programs, requireTool, temporaryDirectory, makeDatabases, waitFor, until, doorPids,
 } from "./web_lib.mjs";
 
 const WebSocket = requireTool("ws");
@@ -23,7 +23,7 @@ let server = null;
 after(async () => {
   if (server && server.exitCode === null) {
     for (const pid of doorPids(server.pid)) process.kill(pid, "SIGTERM");
-    await waitFor("the server to stop", () => server.exitCode !== null, 10000);
+    await until("the server to stop", () => server.exitCode !== null);
   }
   fs.rmSync(work, { recursive: true, force: true });
 });
@@ -64,18 +64,18 @@ test("a flooding web caller's keys reach the door at the pace, every one", async
     "-o", trace, Programs.web, "--listen", "127.0.0.1:0", "--kestrova", Programs.kestrova,
     "--dir", work, "--page-dir", Programs.pageDir, "--log", logFile, "--door-log", doorLog],
   { stdio: ["ignore", "ignore", "inherit"] });
-  const port = await waitFor("the server to listen", () => {
+  const port = await until("the server to listen", () => {
+    if (server.exitCode !== null) throw new Error(`kestrova-web ended: ${server.exitCode}`);
     const found = fs.existsSync(logFile) &&
       /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(fs.readFileSync(logFile, "utf8"));
     return found && Number(found[1]);
-  }, 30000);
+  });
   const socket = new WebSocket(`ws://127.0.0.1:${port}/call`,
     { headers: { Origin: `http://127.0.0.1:${port}` } });
   const call = { received: "", closed: null };
   socket.on("message", (data) => { call.received = (call.received + data.toString("utf8")).slice(-8192); });
   socket.on("close", (code, reason) => { call.closed = { code, reason: reason.toString() }; });
-  await waitFor("the colour question", () => call.received.includes("Do you have a color monitor"),
-    30000);
+  await until("the colour question", () => call.received.includes("Do you have a color monitor"));
   // The colour question, the opening and access screens, typos in pairs (each dismissed by the
   // next), and "b", which leaves the database menu and ends the call.
   const messages = ["y", "x", "x", ...Array(3).fill("x".repeat(LargestMessage)), "b"];

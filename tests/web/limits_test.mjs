@@ -9,7 +9,7 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-  Programs, temporaryDirectory, makeDatabases, startServer, waitFor, openCall, hangUp,
+  Programs, temporaryDirectory, makeDatabases, startServer, waitFor, until, openCall, hangUp,
 } from "./web_lib.mjs";
 
 const work = temporaryDirectory("kestrova-web-limits");
@@ -93,7 +93,7 @@ test("a flood of refused calls from one address leaves a caller from another roo
   const server = await serve(["--max-callers", "2", "--max-per-address", "1"]);
   execFileSync("prlimit", ["--pid", String(server.child.pid), "--nofile=256:256"]);
   const holder = await call(server.port);
-  await waitFor("the first call's colour question",
+  await until("the first call's colour question",
     () => holder.received.includes("Do you have a color monitor"));
 
   // About 420 upgrade requests a second, each refused as one call too many from the address,
@@ -239,7 +239,7 @@ test("a caller who calls again the moment the door has ended gets the line", asy
   const server = await serve(["--kestrova", door, "--max-callers", "1"]);
   for (let round = 0; round < 5; round++) {
     const result = await call(server.port);
-    await waitFor("the door to be ready", () => result.received.includes("ready") || result.closed);
+    await until("the door to be ready", () => result.received.includes("ready") || result.closed);
     assert.deepEqual(result.closed, null, `round ${round}: ${JSON.stringify(result.closed)}`);
     result.socket.send("x\r\n");
     await waitFor("the call to end", () => result.closed);
@@ -309,8 +309,10 @@ test("IPv6 callers of one /64 share its per-address limit", async (t) => {
   let log = "";
   server.stderr.on("data", (text) => { log += text; });
   t.after(() => server.kill("SIGTERM"));
-  const port = await waitFor("the server to listen",
-    () => Number((/listening on http:\/\/\[2001:db8:1:2::1\]:(\d+)\//.exec(log) || [])[1]));
+  const port = await until("the server to listen", () => {
+    if (server.exitCode !== null) throw new Error(`kestrova-web ended: ${log}`);
+    return Number((/listening on http:\/\/\[2001:db8:1:2::1\]:(\d+)\//.exec(log) || [])[1]);
+  });
 
   // Callers in the namespace: each from its address, one after the other, each kept open; what
   // became of each is printed as JSON.

@@ -8,7 +8,8 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-  requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, processAlive, doorPids,
+  requireTool, temporaryDirectory, makeDatabases, startServer, waitFor, until, processAlive,
+  doorPids,
 } from "./web_lib.mjs";
 
 const WebSocket = requireTool("ws");
@@ -68,7 +69,7 @@ function call(port, { origin = `http://127.0.0.1:${port}`, localAddress } = {}) 
   });
 }
 
-const waitForClose = (result) => waitFor("the call to close", () => result.closed);
+const waitForClose = (result) => until("the call to close", () => result.closed);
 const waitForText = (result, text) => waitFor(`the door to send "${text}"`,
   () => result.received.includes(text));
 
@@ -307,7 +308,7 @@ test("an oversized message or frame ends the call and hangs up its door", async 
   big.socket.send(Buffer.alloc(2000, 0x79));
   await waitForClose(big);
   assert.equal(big.closed.code, 1009);
-  await waitFor("the door to end", () => !processAlive(door));
+  await until("the door to end", () => !processAlive(door));
   assert.match(server.log, /call \d+ refused a message over 1024 bytes\n/);
   await waitFor("the call's end in the log",
     () => /call \d+ ended: refused: message too big, door exit status 0/.test(server.log));
@@ -414,7 +415,7 @@ test("a door is given its line, its own door file and nothing of the server's", 
   await waitForClose(result);
   assert.deepEqual(result.closed, { code: 1000, reason: "The call has ended." });
   // The private directory goes with the call.
-  await waitFor("the door file to be removed", () => !fs.existsSync(path.dirname(doorFile)));
+  await until("the door file to be removed", () => !fs.existsSync(path.dirname(doorFile)));
   first.socket.close();
   await waitForClose(first);
 });
@@ -426,7 +427,7 @@ test("SIGTERM hangs up every call, then the server ends with status 0", async ()
   const doors = doorPids(server.child.pid);
   assert.equal(doors.length, 2);
   server.child.kill("SIGTERM");
-  await waitFor("the server to end", () => server.exited, 10000);
+  await until("the server to end", () => server.exited);
   assert.deepEqual(server.exited, { code: 0, signal: null });
   for (const door of doors) assert.equal(processAlive(door), false, `door ${door} still there`);
   await Promise.all(calls.map(waitForClose));

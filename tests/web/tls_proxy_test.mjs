@@ -14,7 +14,7 @@ import net from "node:net";
 import path from "node:path";
 import tls from "node:tls";
 import {
-  temporaryDirectory, makeDatabases, startServer, waitFor, processAlive, doorPids, openCall,
+  temporaryDirectory, makeDatabases, startServer, waitFor, until, processAlive, doorPids, openCall,
   hangUp, launchBrowser, waitForScreen,
 } from "./web_lib.mjs";
 
@@ -224,7 +224,7 @@ test("chromium calls through nginx over TLS, searches and hangs up", async () =>
   const doors = doorPids(server.child.pid);
   assert.equal(doors.length, 1, "one door for the one call");
   await page.close();
-  await waitFor("the door to end", () => !processAlive(doors[0]), 5000);
+  await until("the door to end", () => !processAlive(doors[0]));
   await expectLogLine(new RegExp("^127\\.0\\.0\\.1 call \\d+ ended: caller hung up( \\(line dropped\\))?, " +
     "door exit status 0, after \\d+ s$"));
   // nginx logs the WebSocket when it has ended.

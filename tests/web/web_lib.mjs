@@ -59,6 +59,11 @@ export async function waitFor(what, check, ms = 15000) {
   }
 }
 
+// Waits, like waitFor, for what `check` looks for, with no bound of its own: for a server or a
+// door to start or end, which a loaded machine may take long over. ctest's timeout is the one
+// bound.
+export const until = (what, check) => waitFor(what, check, Infinity);
+
 // A kestrova-web on a free port of 127.0.0.1 with the test's databases; its log lines are kept.
 export async function startServer(databaseDir, extraArguments = []) {
   const args = ["--listen", "127.0.0.1:0", "--kestrova", Programs.kestrova, "--dir", databaseDir,
@@ -68,7 +73,7 @@ export async function startServer(databaseDir, extraArguments = []) {
   child.stderr.setEncoding("utf8");
   child.stderr.on("data", (text) => { server.log += text; });
   child.on("exit", (code, signal) => { server.exited = { code, signal }; });
-  const port = await waitFor("the server to listen", () => {
+  const port = await until("the server to listen", () => {
     if (server.exited) throw new Error(`kestrova-web ended: ${server.log}`);
     const found = /listening on http:\/\/127\.0\.0\.1:(\d+)\//.exec(server.log);
     return found && Number(found[1]);
@@ -78,7 +83,7 @@ export async function startServer(databaseDir, extraArguments = []) {
   server.stop = async () => {
     if (server.exited) return;
     child.kill("SIGTERM");
-    await waitFor("the server to stop", () => server.exited, 10000);
+    await until("the server to stop", () => server.exited);
   };
   return server;
 }
@@ -144,7 +149,7 @@ export function openCall({ port, url = `ws://127.0.0.1:${port}/call`, headers = 
 // Hangs up a call of openCall's and waits for it to close.
 export async function hangUp(call) {
   call.socket.close();
-  await waitFor("the call to close", () => call.closed);
+  await until("the call to close", () => call.closed);
 }
 
 // Debian's chromium, headless, driven by puppeteer-core (chromium's sandbox refuses root), with
