@@ -111,6 +111,18 @@ void curl_easy_cleanup(CURL* handle) {
     if (Curl() && handle) Curl()->easyCleanup(handle);
 }
 
+// The two functions below start their variable arguments after an enumeration. clang before
+// version 16 warns of any enumeration there, as if it were widened on the way in (which would
+// leave va_start reading from the wrong place); these two are as wide as the integer they are
+// promoted to, as checked here, so the warning is a false alarm, silenced for these two only.
+static_assert(sizeof(+CURLoption{}) == sizeof(CURLoption) &&
+                  sizeof(+CURLINFO{}) == sizeof(CURLINFO),
+              "curl_easy_setopt and curl_easy_getinfo take their enumeration unwidened");
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // The option's argument is a long, a pointer, a function or a curl_off_t, as the option's number
 // tells (the ranges of curl.h's CURLOPTTYPE_*), just as libcurl itself reads it.
 CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
@@ -146,6 +158,10 @@ CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
     va_end(arguments);
     return Curl()->easyGetinfo(handle, info, into);
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 const char* curl_easy_strerror(CURLcode code) {
     return Curl() ? Curl()->easyStrerror(code) : "libcurl is not loaded";
