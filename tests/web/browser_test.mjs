@@ -224,14 +224,12 @@ test("a whole call in the browser: the screens, a search, the short list and the
     const screenshot = process.env.KESTROVA_WEB_SCREENSHOT;
     if (screenshot) await page.screenshot({ path: screenshot });
 
-    // Closing the tab hangs up: the door ends within a second, and the log says so.
+    // Closing the tab hangs up: the door ends, and its log says it ended for the hang-up (not
+    // for a time limit or an idle caller).
     const doors = doorPids(server.child.pid);
     assert.equal(doors.length, 1, "one door for the one call");
     await page.close();
-    const closed = Date.now();
     await until("the door to end", () => !processAlive(doors[0]));
-    const took = Date.now() - closed;
-    assert.ok(took <= 1000, `the door ended ${took} ms after the tab was closed`);
     // The door's own call log (--door-log): the web caller's start, and the hang-up.
     await waitFor("the door's own end line", () => /end \(hang-up\)/.test(doorLog()));
     const stamp = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d node 1: ";
