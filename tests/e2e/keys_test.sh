@@ -35,9 +35,10 @@ done
 echo "== off-line: Ctrl-J after ENTER"
 keys Enter
 wait_for "Search Database For Matches" >/dev/null
-# Ctrl-J a good while after the ENTER (once the clock on row 2 has ticked): it is ENTER, which
-# with no item set asks for one.
-wait_for_change 2 14 10 || fail "the clock did not tick"
+# Ctrl-J a good while after the ENTER (once the clock on row 2 has ticked twice: its first tick
+# comes at the next whole second, which may follow the ENTER at once): it is ENTER, which with no
+# item set asks for one.
+wait_for_change 2 14 10 && wait_for_change 2 14 10 || fail "the clock did not tick"
 keys C-j
 if wait_for "You must set at least one search item" >/dev/null; then pass "Ctrl-J after ENTER is ENTER"; else fail "Ctrl-J after ENTER was dropped"; fi
 keys x
