@@ -23,30 +23,9 @@ while [ $# -gt 0 ]; do
   *) echo "builder_outputs: unknown option $1" >&2; exit 2 ;;
   esac
 done
-OUT=$(readlink -m "${DIFF_OUT:-$REPO/build/differential}")
-JOBS=${JOBS:-6}
-CMAKE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_BENCHMARKS=OFF)
-
-OLD_COMMIT=$(git -C "$REPO" rev-parse --verify "$BASE^{commit}")
-mkdir -p "$OUT"
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-builder-outputs.XXXXXX")
-cleanup() {
-  if [ "${KEEP:-0}" = 1 ]; then echo "cases kept in $WORK"; else rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-
-# Builds kestrova-mkdb of a source tree in its own build directory, quietly (the log is shown
-# when the build fails); extra CMake options after the two directories.
-build_builder() {
-  local source=$1 build=$2 log=$2.log
-  shift 2
-  if ! { cmake -S "$source" -B "$build" "${CMAKE_OPTIONS[@]}" "$@" &&
-    cmake --build "$build" -j "$JOBS" --target kestrova-mkdb; } >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "builder_outputs: the build of $source failed (log: $log)" >&2
-    exit 2
-  fi
-}
+CHECK_NAME=builder_outputs KEPT_WHAT=cases
+# shellcheck source=tests/differential/common.sh
+. "$HERE/common.sh"
 
 # The earlier commit from `git archive` (no worktree is registered), unpacked once per commit
 # (the screen check's run.sh shares it).
@@ -57,10 +36,10 @@ if [ ! -f "$OLD_SOURCE/CMakeLists.txt" ]; then
   git -C "$REPO" archive "$OLD_COMMIT" | tar -x -C "$OLD_SOURCE"
 fi
 echo "building the earlier commit ${OLD_COMMIT:0:12}'s kestrova-mkdb and today's, with and without feeds"
-build_builder "$OLD_SOURCE" "$OLD_SOURCE-build"
-build_builder "$OLD_SOURCE" "$OLD_SOURCE-build-feedless" -DKESTROVA_FEED=OFF
-build_builder "$REPO" "$OUT/today-build"
-build_builder "$REPO" "$OUT/today-build-feedless" -DKESTROVA_FEED=OFF
+build_targets "$OLD_SOURCE" "$OLD_SOURCE-build" kestrova-mkdb
+build_targets "$OLD_SOURCE" "$OLD_SOURCE-build-feedless" kestrova-mkdb -DKESTROVA_FEED=OFF
+build_targets "$REPO" "$OUT/today-build" kestrova-mkdb
+build_targets "$REPO" "$OUT/today-build-feedless" kestrova-mkdb -DKESTROVA_FEED=OFF
 
 # The inputs, the same for both programs: the manual's examples, generated large files, and
 # databases made by the earlier commit's builder (good ones and damaged copies).

@@ -17,29 +17,9 @@ REPO=$(git -C "$HERE" rev-parse --show-toplevel)
 BASE=${1:-HEAD~1}
 [ $# -gt 0 ] && shift
 [ "${1:-}" = "--" ] && shift
-OUT=$(readlink -m "${DIFF_OUT:-$REPO/build/differential}")
-JOBS=${JOBS:-6}
-CMAKE_OPTIONS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVA_BENCHMARKS=OFF)
-
-OLD_COMMIT=$(git -C "$REPO" rev-parse --verify "$BASE^{commit}")
-mkdir -p "$OUT"
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-differential.XXXXXX")
-cleanup() {
-  if [ "${KEEP:-0}" = 1 ]; then echo "sessions kept in $WORK"; else rm -rf "$WORK"; fi
-}
-trap cleanup EXIT
-
-# Builds the two programs of a source tree in its own build directory, quietly (the log is
-# shown when the build fails).
-build_tree() {
-  local source=$1 build=$2 log=$2.log
-  if ! { cmake -S "$source" -B "$build" "${CMAKE_OPTIONS[@]}" &&
-    cmake --build "$build" -j "$JOBS" --target kestrova kestrova-mkdb; } >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "differential: the build of $source failed (log: $log)" >&2
-    exit 2
-  fi
-}
+CHECK_NAME=differential KEPT_WHAT=sessions
+# shellcheck source=tests/differential/common.sh
+. "$HERE/common.sh"
 
 # The earlier commit from `git archive` (no worktree is registered), built once per commit.
 OLD_SOURCE=$OUT/old-$OLD_COMMIT
@@ -49,8 +29,8 @@ if [ ! -x "$OLD_SOURCE-build/kestrova" ]; then
   git -C "$REPO" archive "$OLD_COMMIT" | tar -x -C "$OLD_SOURCE"
 fi
 echo "building the earlier commit ${OLD_COMMIT:0:12} and today's tree"
-build_tree "$OLD_SOURCE" "$OLD_SOURCE-build"
-build_tree "$REPO" "$OUT/today-build"
+build_targets "$OLD_SOURCE" "$OLD_SOURCE-build" "kestrova kestrova-mkdb"
+build_targets "$REPO" "$OUT/today-build" "kestrova kestrova-mkdb"
 
 DRIVER=$OUT/screen_diff
 if [ ! -x "$DRIVER" ] || [ "$HERE/screen_diff.cpp" -nt "$DRIVER" ]; then
